@@ -1,0 +1,1 @@
+int tarnhost_placeholder;
