@@ -1,0 +1,23 @@
+// Encoding tags: 32-bit values laid out as base encoding (bits 0-15), variant (bits 16-25) and
+// format (bits 26-31). Two forms are this library's own: kEncodingUnknown, and
+// kEncodingCodePageBase + code page for a Windows code page that has no tag of its own.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t kEncodingUTF16 = 0x00000100;         // UTF-16, machine (little-endian) order
+constexpr uint32_t kEncodingUTF16LE = 0x14000100;
+constexpr uint32_t kEncodingUTF16BE = 0x10000100;
+constexpr uint32_t kEncodingUTF32 = 0x0C000100;         // order from a byte-order mark, default machine
+constexpr uint32_t kEncodingUTF32BE = 0x18000100;
+constexpr uint32_t kEncodingUTF32LE = 0x1C000100;
+constexpr uint32_t kEncodingUTF8 = 0x08000100;
+constexpr uint32_t kEncodingASCII = 0x00000600;
+constexpr uint32_t kEncodingWindowsLatin1 = 0x00000500;
+constexpr uint32_t kEncodingShiftJIS = 0x00000A01;
+constexpr uint32_t kEncodingEUCJP = 0x00000920;
+constexpr uint32_t kEncodingISO2022JP = 0x00000820;
+constexpr uint32_t kEncodingUnknown = 0x0000FFFF;       // system ANSI encoding, or not known
+constexpr uint32_t kEncodingCodePageBase = 0xFFFF0000;  // + code page (low 16 bits)
+
+// The UTF-16 family: every tag from 0x100 to 0x1FF.
+constexpr bool IsUTF16Family(uint32_t tag) { return tag >= 0x100 && tag <= 0x1FF; }
