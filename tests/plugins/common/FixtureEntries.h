@@ -1,0 +1,121 @@
+/* Support for the record fixtures: the member entries as plug-ins built for interface versions
+ * below 10 lay them out (shorter strides than PluginRecords.h's newest layout), the member tables
+ * the record fixtures share, and a helper that registers one record through the resolver.
+ *
+ * Every table is a few entries with distinctive texts and flag words, so that a reader using the
+ * wrong stride or reading a field its version does not have shows up as a wrong text. */
+#ifndef TARN_FIXTURE_ENTRIES_H
+#define TARN_FIXTURE_ENTRIES_H
+
+#include "PluginRecords.h"
+
+/* Method entry below version 7 (12 bytes) and from 7 to 9 (16 bytes). */
+typedef struct MethodEntry12 {
+    TarnFunction function;
+    TarnFunction setter;
+    const char* declaration;
+} MethodEntry12;
+
+typedef struct MethodEntry16 {
+    TarnFunction function;
+    TarnFunction setter;
+    const char* declaration;
+    uint32_t flags;
+} MethodEntry16;
+
+/* Property entry below version 10 (40 bytes). */
+typedef struct PropertyEntry40 {
+    const char* group;
+    const char* name;
+    const char* type;
+    uint32_t flags;
+    TarnFunction getter;
+    TarnFunction setter;
+    int32_t param;
+    TarnFunction editor;
+    int32_t enumCount;
+    const char* const* enumEntries;
+} PropertyEntry40;
+
+/* Event entry (8 bytes), constant entry (12), enumeration entry (20) and structure entry (16)
+ * below version 10. */
+typedef struct EventEntry8 {
+    const char* declaration;
+    int32_t eventId;
+} EventEntry8;
+
+typedef struct ConstantEntry12 {
+    const char* declaration;
+    int32_t reserved;
+    uint32_t flags;
+} ConstantEntry12;
+
+typedef struct EnumEntry20 {
+    const char* name;
+    const char* type;
+    uint32_t flags;
+    const char* const* fields;
+    int32_t fieldCount;
+} EnumEntry20;
+
+typedef struct StructureEntry16 {
+    const char* name;
+    uint32_t flags;
+    const char* const* fields;
+    int32_t fieldCount;
+} StructureEntry16;
+
+TARN_STATIC_ASSERT(sizeof(MethodEntry12) == 12, "method entry below 7");
+TARN_STATIC_ASSERT(sizeof(MethodEntry16) == 16, "method entry 7 to 9");
+TARN_STATIC_ASSERT(sizeof(PropertyEntry40) == 40, "property entry below 10");
+TARN_STATIC_ASSERT(sizeof(EventEntry8) == 8, "event entry below 10");
+TARN_STATIC_ASSERT(sizeof(ConstantEntry12) == 12, "constant entry below 10");
+TARN_STATIC_ASSERT(sizeof(EnumEntry20) == 20, "enumeration entry below 10");
+TARN_STATIC_ASSERT(sizeof(StructureEntry16) == 16, "structure entry below 10");
+
+/* A function that does nothing, for every function word that must merely be non-null. */
+void FixtureNothing(void);
+#define kFixtureFunction ((TarnFunction)FixtureNothing)
+
+/* Entries at the strides below version 7 ("6"), from 7 to 9 ("9") and from 10 ("10"). The
+ * texts each table holds are listed beside it. */
+extern const PropertyEntry40 gProperties9[1];       /* Width */
+extern const PropertyEntry40 gSharedProperties9[1]; /* Instances */
+extern const MethodEntry12 gMethods6[2];            /* Resize, Value */
+extern const MethodEntry16 gMethods9[2];            /* Reset, DiscardIncompleteText */
+extern const MethodEntry16 gSharedMethods9[1];      /* Count */
+extern EventEntry8 gEvents9[1];                     /* Changed */
+extern const ConstantEntry12 gConstants9[1];        /* kLimit */
+extern const StructureEntry16 gStructures9[1];      /* Point */
+extern const EnumEntry20 gEnums9[1];                /* Direction */
+
+extern const PropertyEntry gProperties10[1];        /* Caption */
+extern const PropertyEntry gSharedProperties10[1];  /* Default */
+extern const MethodEntry gMethods10[1];             /* GetClass */
+extern const MethodEntry gSharedMethods10[1];       /* Make */
+extern EventEntry gEvents10[1];                     /* Selected */
+extern const ConstantEntry gConstants10[2];         /* kName, kEmpty */
+extern const DelegateEntry gDelegates10[1];         /* Callback */
+extern const EnumEntry gEnums10[1];                 /* Mode */
+extern const StructureEntry gStructures10[1];       /* Size */
+
+extern const EventHandlerEntry gHandlers[1];        /* Open */
+extern const AttributeEntry gAttributes[3];         /* Hidden = True, a pair without a key, Note */
+extern const AttributeEntry gOneAttribute[1];       /* Hidden = True */
+
+/* Registers one record with the named service; a service the resolver lacks is skipped. */
+static inline void FixtureRegister(HostResolver resolver, const char* service, const void* record)
+{
+    void (*entry)(const void*) = (void (*)(const void*))resolver(service);
+    if (entry)
+        entry(record);
+}
+
+static inline void FixtureRegisterVersion(HostResolver resolver, int32_t version)
+{
+    void (*entry)(int32_t) = (void (*)(int32_t))resolver("RegisterPluginVersion");
+    if (entry)
+        entry(version);
+}
+
+#endif
