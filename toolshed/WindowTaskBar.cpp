@@ -1,5 +1,9 @@
 #include "WindowTaskBar.h"
 
+#include "HostErrors.h"
+#include "HostServices.h"
+#include "RecordEntries.h"
+
 #include <shobjidl.h>
 
 #include <cmath>
@@ -26,7 +30,58 @@ ULONGLONG CompletedCount(double percent) {
   return static_cast<ULONGLONG>(std::trunc(percent));
 }
 
+// The window's native handle from its "Handle" property; a failed read is reported.
+bool ReadWindowHandle(TULEobject win, HWND* window) {
+  int32_t handle = 0;
+  auto getInt = HostService::TULEGetPropValueInt();
+  if (!getInt || !getInt(win, "Handle", &handle)) {
+    ReportToTarnAssert("WindowTaskBar", __LINE__,
+                       "TULEGetPropValue(reinterpret_cast<TULEobject>(win), \"Handle\", &handle)");
+    return false;
+  }
+  *window = reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+  return true;
+}
+
+// A window whose handle cannot be read gets no taskbar call.
+void SetProgress(TULEobject w, double percent) {
+  HWND window;
+  if (TaskBarListAvailable() && ReadWindowHandle(w, &window)) SetTaskBarProgress(window, percent);
+}
+
+void SetState(TULEobject w, int32_t state) {
+  HWND window;
+  if (TaskBarListAvailable() && ReadWindowHandle(w, &window)) SetTaskBarState(window, state);
+}
+
+MethodEntry sMethods[] = {
+    Method(AsTarnFunction(SetProgress), "SetProgress( w As Window, percent As Double )"),
+    Method(AsTarnFunction(SetState), "SetState( w As Window, state As Integer )"),
+    Method(AsTarnFunction(ReleaseTaskBarList), "Release()"),
+};
+
+ConstantEntry sConstants[] = {
+    {"NoProgress = 0", 0, kPublicConstant, 0, nullptr},
+    {"Indeterminate = 1", 0, kPublicConstant, 0, nullptr},
+    {"Normal = 2", 0, kPublicConstant, 0, nullptr},
+    {"Error = 4", 0, kPublicConstant, 0, nullptr},
+    {"Paused = 8", 0, kPublicConstant, 0, nullptr},
+};
+
+ModuleRecord sWindowTaskBarModule = {
+    .version = kToolshedRecordVersion,
+    .name = "WindowTaskBar",
+    .methods = sMethods,
+    .methodCount = EntryCount(sMethods),
+    .constants = sConstants,
+    .constantCount = EntryCount(sConstants),
+};
+
 }  // namespace
+
+ModuleRecord* WindowTaskBarModuleRecord() { return &sWindowTaskBarModule; }
+
+bool TaskBarListAvailable() { return TaskBarList() != nullptr; }
 
 void SetTaskBarProgress(HWND window, double percent) {
   if (ITaskbarList3* list = TaskBarList()) list->SetProgressValue(window, CompletedCount(percent), 100);

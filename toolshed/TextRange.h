@@ -1,0 +1,7 @@
+// `TextRange`: a location and a length in a text, with EndLocation derived from both. Setting
+// EndLocation keeps the location and changes the length (which may become negative).
+#pragma once
+
+#include "PluginRecords.h"
+
+ClassRecord* TextRangeClassRecord();

@@ -1,0 +1,60 @@
+#include "ToolshedModule.h"
+
+#include "BackslashEscape.h"
+#include "HostErrors.h"
+#include "HostMessageException.h"
+#include "HostStringCopy.h"
+#include "HostValues.h"
+#include "RecordEntries.h"
+#include "ToolshedHostClasses.h"
+
+namespace {
+
+void InitializePhoneTools(TULEobject overrideLibrary) {}
+
+bool HasAgreedToXcodeEULA() { return false; }
+
+MethodEntry sToolshedMethods[] = {
+    Method(AsTarnFunction(InitializePhoneTools),
+           "InitializePhoneTools(overrideLibrary As FolderItem)", kProtectedMethod),
+    Method(AsTarnFunction(HasAgreedToXcodeEULA), "HasAgreedToXcodeEULA() As Boolean",
+           kProtectedMethod),
+    Method(AsTarnFunction(DecodeBackslashEscapeVCP),
+           "DecodeBackslashEscapeVCP(s As String) As String"),
+    Method(AsTarnFunction(EncodeBackslashEscapeVCP),
+           "EncodeBackslashEscapeVCP(s As String) As String"),
+};
+
+ModuleRecord sToolshedModule = {
+    .version = kToolshedRecordVersion,
+    .name = "Toolshed",
+    .methods = sToolshedMethods,
+    .methodCount = EntryCount(sToolshedMethods),
+};
+
+}  // namespace
+
+ModuleRecord* ToolshedModuleRecord() { return &sToolshedModule; }
+
+TULEstring EncodeBackslashEscapeVCP(TULEstring s) {
+  if (!s) return nullptr;
+  HostStringCopy bytes(s, kEncodingUnknown);
+  if (!bytes.HasBytes()) return nullptr;
+  return BuildHostString(EncodeBackslashEscapes({bytes.Bytes(), bytes.Length()}), kEncodingASCII);
+}
+
+TULEstring DecodeBackslashEscapeVCP(TULEstring s) {
+  if (!s) return nullptr;
+  HostStringCopy text(s, kEncodingUTF8);
+  if (!text.HasBytes()) {
+    RaiseHostExceptionWithMessage(sUnsupportedFormatException, "Input text encoding is not UTF8");
+    return nullptr;
+  }
+  BackslashDecodeResult decoded =
+      DecodeBackslashEscapes({text.Bytes(), text.Length()}, ReportToTarnAssert);
+  if (decoded.status != BackslashDecodeStatus::kDecoded) {
+    RaiseHostExceptionWithMessage(sUnsupportedFormatException, "Undefined escape sequence");
+    return nullptr;
+  }
+  return BuildHostString(decoded.bytes, kEncodingUTF8);
+}
