@@ -1,0 +1,302 @@
+#include "BridgeResolver.h"
+
+#include <cstring>
+
+#include "HostServices.h"
+#include "PluginDefinitionRecord.h"
+#include "PortageException.h"
+#include "PortageLoader.h"
+#include "PluginRuntimeError.h"
+#include "TULEstring.h"
+#include "stringmap.h"
+
+PluginDefinition* sCurrentPluginDefinition = nullptr;
+PortageLoader* sCurrentPortage = nullptr;
+
+namespace {
+
+constexpr const char* kSource = "Source\\PortageClass";
+constexpr char kFauxPrefix[] = "fauxcref";
+constexpr size_t kFauxPrefixLength = sizeof(kFauxPrefix) - 1;
+
+// Class name -> the live definition that registered it; a destroyed definition's entries are
+// set to null (the map has no removal), and null reads as absent.
+stringmap<PluginDefinition*> sPluginClassOwners;
+// Class name -> "fauxcref" + name, allocated once per registration and never freed: plug-ins may
+// keep the reference after their class is gone. Cleared to null with the owner entry.
+stringmap<char*> sFauxClassRefs;
+void* sLastDatabaseEngine = nullptr;
+
+EncodedString ClassKey(const char* name)
+{
+    return EncodedString::Create(name, kEncodingUTF8, name ? -1 : 0);
+}
+
+template <typename Value>
+Value LookupLive(stringmap<Value>& map, const char* name)
+{
+    Value value = nullptr;
+    if (!map.Lookup(ClassKey(name), value))
+        return nullptr;
+    return value;
+}
+
+bool Refused(int32_t version)
+{
+    if (version <= kHighestRecordVersion)
+        return false;
+    RaisePortageException();
+    return true;
+}
+
+void RecordVersion(int32_t version)
+{
+    if (sCurrentPluginDefinition)
+        sCurrentPluginDefinition->sdkVersion = version;
+}
+
+void RecordClass(ClassRecord* record)
+{
+    if (!record || Refused(record->version) || !sCurrentPluginDefinition)
+        return;
+    EncodedString key = ClassKey(record->name);
+    sPluginClassOwners.Insert(key, sCurrentPluginDefinition);
+    size_t nameLength = record->name ? strlen(record->name) : 0;
+    char* faux = new char[kFauxPrefixLength + nameLength + 1];
+    memcpy(faux, kFauxPrefix, kFauxPrefixLength);
+    memcpy(faux + kFauxPrefixLength, record->name ? record->name : "", nameLength + 1);
+    sFauxClassRefs.Insert(key, faux);
+    sCurrentPluginDefinition->classes.Append(record);
+}
+
+void RecordClassExtension(ClassRecord* record)
+{
+    if (record && !Refused(record->version) && sCurrentPluginDefinition)
+        sCurrentPluginDefinition->classExtensions.Append(record);
+}
+
+void RecordControl(ControlRecord* record)
+{
+    if (record && !Refused(record->version) && sCurrentPluginDefinition)
+        sCurrentPluginDefinition->controls.Append(record);
+}
+
+void RecordInterface(InterfaceRecord* record)
+{
+    if (record && !Refused(record->version) && sCurrentPluginDefinition)
+        sCurrentPluginDefinition->interfaces.Append(record);
+}
+
+void RecordModule(ModuleRecord* record)
+{
+    if (record && !Refused(record->version) && sCurrentPluginDefinition)
+        sCurrentPluginDefinition->modules.Append(record);
+}
+
+void RecordMethod(MethodEntry* entry)
+{
+    if (sCurrentPluginDefinition)
+        sCurrentPluginDefinition->methods.Append(entry);
+}
+
+void RecordStructure(StructureEntry* entry)
+{
+    if (sCurrentPluginDefinition)
+        sCurrentPluginDefinition->structures.Append(entry);
+}
+
+void RecordEnum(EnumEntry* entry)
+{
+    if (sCurrentPluginDefinition)
+        sCurrentPluginDefinition->enums.Append(entry);
+}
+
+void RecordPair(SimpleVector<DataSourcePair*> PluginDefinition::*list, void* name, void* action)
+{
+    if (sCurrentPluginDefinition)
+        (sCurrentPluginDefinition->*list).Append(new DataSourcePair{name, action});
+}
+
+void RecordDataSourceInterface(void* name, void* action)
+{
+    RecordPair(&PluginDefinition::dataSourceInterfaces, name, action);
+}
+
+void RecordDataSource(void* name, void* action)
+{
+    RecordPair(&PluginDefinition::dataSources, name, action);
+}
+
+void RecordDatabaseEngine(void* engine)
+{
+    if (sCurrentPluginDefinition)
+        sCurrentPluginDefinition->databaseEngines.Append(engine);
+}
+
+void RecordDatabaseConnection(void* connection)
+{
+    if (sCurrentPluginDefinition)
+        sCurrentPluginDefinition->databaseConnections.Append(connection);
+}
+
+TULEobject DatabaseFromEngineDatabase(void* database, void* engine)
+{
+    sLastDatabaseEngine = engine;
+    using Function = TULEobject (*)(void*, void*);
+    HostResolver host = StoredHostResolver();
+    auto forward = host ? reinterpret_cast<Function>(host("TULEdbDatabaseFromDBDatabase")) : nullptr;
+    return forward ? forward(database, engine) : nullptr;
+}
+
+TULEobject NewInstanceByName(const char* name)
+{
+    auto create = HostService::PluginNewInstance();
+    return create ? create(name) : nullptr;
+}
+
+TULEobject NewInstanceOfClass(ClassRecord* record)
+{
+    return NewInstanceByName(record ? record->name : nullptr);
+}
+
+TULEobject NewInstanceOfReference(void* reference)
+{
+    if (!reference)
+        return nullptr;
+    const char* text = static_cast<const char*>(reference);
+    if (memcmp(text, kFauxPrefix, kFauxPrefixLength) == 0)
+        return NewInstanceByName(text + kFauxPrefixLength);
+    auto create = HostService::CreateInstance();
+    return create ? create(reference) : nullptr;
+}
+
+void* ObjectType(const char* name)
+{
+    if (sCurrentPortage) {
+        auto build = HostService::TULEBuildStringWithEncoding();
+        TULEstring dependency =
+            build ? build(name ? name : "", name ? strlen(name) : 0, kEncodingUTF8) : nullptr;
+        if (dependency)
+            sCurrentPortage->dependencies.Append(dependency);
+    }
+    if (char* faux = LookupLive(sFauxClassRefs, name))
+        return faux;
+    auto hostObjectType = HostService::pluginObjectType();
+    return hostObjectType ? hostObjectType(name) : nullptr;
+}
+
+struct Replacement {
+    const char* name;
+    void* address;
+};
+
+template <typename Function>
+void* Address(Function function)
+{
+    return reinterpret_cast<void*>(function);
+}
+
+// Services the bridge answers itself, in table order. Services whose design-time behaviour is
+// not built yet are absent and reach the IDE.
+const Replacement kReplacements[] = {
+    {"RegisterPluginVersion", Address(RecordVersion)},
+    {"PluginRegisterControl", Address(RecordControl)},
+    {"PluginRegisterMethod", Address(RecordMethod)},
+    {"PluginRegisterModule", Address(RecordModule)},
+    {"PluginRegisterClass", Address(RecordClass)},
+    {"PluginRegisterInterface", Address(RecordInterface)},
+    {"PluginRegisterClassExtension", Address(RecordClassExtension)},
+    {"ResolverPPC", Address(BridgeResolver)},
+    {"RegisterDataSourceInterface", Address(RecordDataSourceInterface)},
+    {"PluginRegisterDBEngine", Address(RecordDatabaseEngine)},
+    {"RegisterDatabaseConnection", Address(RecordDatabaseConnection)},
+    {"RegisterDataSource", Address(RecordDataSource)},
+    {"TULEdbDatabaseFromDBDatabase", Address(DatabaseFromEngineDatabase)},
+    {"PluginNewInstanceOfClass", Address(NewInstanceOfClass)},
+    {"PluginNewInstance", Address(NewInstanceByName)},
+    {"CreateInstance", Address(NewInstanceOfReference)},
+    {"pluginObjectType", Address(ObjectType)},
+    // Not available at design time: plug-ins must cope with their absence.
+    {"TULEGetControlGraphics", nullptr},
+    {"TULEInvalidateControl", nullptr},
+    {"PluginRegisterStructure", Address(RecordStructure)},
+    {"PluginRegisterEnum", Address(RecordEnum)},
+};
+
+stringmap<void*>& ReplacementTable()
+{
+    static stringmap<void*> table = [] {
+        stringmap<void*> filled;
+        for (const Replacement& replacement : kReplacements)
+            filled.Insert(EncodedString::CreateFromCString(replacement.name), replacement.address);
+        return filled;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void* BridgeResolver(const char* name)
+{
+    void* address = nullptr;
+    if (ReplacementTable().Lookup(EncodedString::CreateFromCString(name), address))
+        return address;
+    HostResolver host = StoredHostResolver();
+    return host ? host(name) : nullptr;
+}
+
+ClassRecord* FindPluginClass(const char* name)
+{
+    PluginDefinition* owner = LookupLive(sPluginClassOwners, name);
+    if (!owner)
+        return nullptr;
+    EncodedString key = ClassKey(name);
+    for (uint32_t i = 0; i < owner->classes.Count(); ++i) {
+        ClassRecord* record = owner->classes.At(i);
+        if (CompareNoCase(ClassKey(record->name), key) == 0)
+            return record;
+    }
+    return nullptr;
+}
+
+int32_t ClassDataSize(const char* name)
+{
+    // A plug-in whose superclasses name each other would never reach a host class; the walk
+    // stops after more links than any real hierarchy has.
+    constexpr int kLongestChain = 1024;
+    int32_t total = 0;
+    for (int links = 0; name && *name; ++links) {
+        if (links == kLongestChain) {
+            PluginRuntimeError(kSource, __LINE__, "superclass chain ends in a host class");
+            return total;
+        }
+        if (LookupLive(sPluginClassOwners, name)) {
+            ClassRecord* record = FindPluginClass(name);
+            if (!record)
+                return total;
+            total += record->dataSize;
+            name = record->superclass;
+            continue;
+        }
+        auto hostObjectType = HostService::pluginObjectType();
+        const int32_t* hostClass =
+            static_cast<const int32_t*>(hostObjectType ? hostObjectType(name) : nullptr);
+        return hostClass ? total + hostClass[3] - 24 : total;
+    }
+    return total;
+}
+
+void ForgetPluginClasses(PluginDefinition* definition)
+{
+    for (auto& entry : sPluginClassOwners) {
+        if (entry.value != definition)
+            continue;
+        sPluginClassOwners.Insert(entry.key, nullptr);
+        sFauxClassRefs.Insert(entry.key, nullptr);
+    }
+}
+
+void* LastDatabaseEngine()
+{
+    return sLastDatabaseEngine;
+}

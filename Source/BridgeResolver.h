@@ -1,0 +1,46 @@
+// BridgeResolver: the resolver Portage hands to every plug-in library it loads, in place of the
+// IDE's. It answers a fixed table of service names with Portage's own functions and passes every
+// other name on to the IDE's resolver.
+//
+// The replacements record what the plug-in registers into the definition being loaded (instead
+// of registering it with the IDE), and hand out fake class references for the plug-in's own
+// classes so that the plug-in can make instances of them at design time. Registrations count
+// only while a plug-in's entry runs (sCurrentPluginDefinition set); the other replacements work
+// at any time, since plug-ins keep the addresses they were given.
+//
+// Two process-wide maps, keyed by class name without regard to ASCII case, remember which
+// definition registered a class and the fake class reference made for it. A definition drops its
+// classes from both maps when it is destroyed, so the maps never hand out a destroyed definition
+// or a reference to a class whose library is gone. Main thread only; nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "PluginRecords.h"
+
+class PluginDefinition;
+class PortageLoader;
+
+// The definition being filled and the loader that is loading; both non-null only while one
+// plug-in's TULEPluginMain runs.
+extern PluginDefinition* sCurrentPluginDefinition;
+extern PortageLoader* sCurrentPortage;
+
+// The replacement for a service name (compared without regard to ASCII case), which may be null,
+// or else the IDE's answer for the name.
+void* BridgeResolver(const char* name);
+
+// Bytes of instance data of a class and all its superclasses: plug-in classes add their dataSize,
+// the chain ends in a host class, whose object size less its 24-byte header counts. 0 for a null
+// or empty name and for a class nobody knows.
+int32_t ClassDataSize(const char* name);
+
+// The plug-in class record of that name, from the definition that registered it; null when no
+// live definition registered one.
+ClassRecord* FindPluginClass(const char* name);
+
+// Removes every class of definition from both class maps; called when it is destroyed.
+void ForgetPluginClasses(PluginDefinition* definition);
+
+// The engine record of the latest TULEdbDatabaseFromDBDatabase call; null before the first.
+void* LastDatabaseEngine();

@@ -1,0 +1,186 @@
+#include "LibraryLoading.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "BridgeResolver.h"
+#include "DataFile.h"
+#include "FolderItemImp/FolderItemImp.h"
+#include "FolderItemImp/FolderItemImpWin32.h"
+#include "PluginDefinitionRecord.h"
+#include "PluginPackage.h"
+#include "PluginRuntimeError.h"
+#include "PortageLoader.h"
+#include "TextEncodingUtil.h"
+
+namespace {
+
+constexpr const char* kSource = "Source\\PortageClass";
+constexpr uint32_t kCopyBlockSize = 4096;
+
+// Set until the first clean-up of the temporary plug-in folder in this process.
+bool sTempFolderAwaitsCleanup = true;
+
+void Check(bool condition, int line, const char* text)
+{
+    if (!condition)
+        PluginRuntimeError(kSource, line, text);
+}
+
+// Copies reader to writer in 4096-byte blocks until the reader ends or a read or write fails.
+void CopyStream(ByteStream* reader, ByteStream* writer)
+{
+    char buffer[kCopyBlockSize];
+    while (!reader->IsEOF()) {
+        uint32_t actual = 0;
+        if (!reader->Read(buffer, kCopyBlockSize, actual))
+            break;
+        if (!writer->Write(buffer, actual))
+            break;
+    }
+    writer->Flush();
+    reader->Close();
+    writer->Close();
+}
+
+void ReportLoadError(DWORD error)
+{
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
+        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
+        0, nullptr);
+    if (length && text) {
+        OutputDebugStringW(text);
+        LocalFree(text);
+    }
+}
+
+}  // namespace
+
+bool LoadLibraryFile(PortageLoader* loader, FolderItemImp* file)
+{
+    auto* definition = new PluginDefinition;
+    if (!StartLibrary(loader, file, definition)) {
+        definition->Release();
+        return false;
+    }
+    definition->mLibraryFile = file->Clone();
+    definition->SetTarget(kWindows, true);
+    loader->definitions.Append(definition);
+    return true;
+}
+
+bool StartLibrary(PortageLoader* loader, FolderItemImp* file, PluginDefinition* definition)
+{
+    Check(file != nullptr, __LINE__, "file");
+    Check(!file || !file->IsVirtual(), __LINE__, "!file->IsVirtual()");
+    Check(sCurrentPortage == nullptr, __LINE__, "sCurrentPortage == nullptr");
+    Check(sCurrentPluginDefinition == nullptr, __LINE__, "sCurrentPluginDefinition == nullptr");
+
+    sCurrentPluginDefinition = definition;
+    sCurrentPortage = loader;
+
+    EncodedString path = file ? ToUTF16(file->NativePath()) : EncodedString();
+    bool started = false;
+    if (HMODULE module = LoadLibraryW(path.WideData())) {
+        auto entry = reinterpret_cast<TULEPluginMainFunction>(GetProcAddress(module, "TULEPluginMain"));
+        if (entry) {
+            entry(BridgeResolver);
+            definition->module = module;
+            started = true;
+        } else {
+            FreeLibrary(module);
+        }
+    } else {
+        ReportLoadError(GetLastError());
+    }
+
+    sCurrentPortage = nullptr;
+    sCurrentPluginDefinition = nullptr;
+    return started;
+}
+
+FolderItemImp* PrepareDiskCopy(FolderItemImp* file, PluginPackage* diskPlugin, bool* outNeedsCleanup)
+{
+    Check(file != nullptr, __LINE__, "file");
+    Check(diskPlugin != nullptr, __LINE__, "diskPlugin");
+    Check(outNeedsCleanup != nullptr, __LINE__, "outNeedsCleanup");
+    // Each check reports and goes on, but nothing below can work without all three.
+    if (!file || !diskPlugin || !outNeedsCleanup)
+        return nullptr;
+    Check(!file->IsDirectory(), __LINE__, "!file->IsDirectory()");
+    Check(file->Exists(), __LINE__, "file->Exists()");
+
+    if (!diskPlugin->needsExtraction) {
+        *outNeedsCleanup = false;
+        return file->Clone();
+    }
+
+    FolderItemImp* copy = nullptr;
+    ByteStream* writer = nullptr;
+    if (!CreateTempLibraryFile(copy, writer))
+        return nullptr;
+    ByteStream* reader = file->OpenStream(1);
+    if (!reader) {
+        delete writer;
+        delete copy;
+        return nullptr;
+    }
+    *outNeedsCleanup = true;
+    CopyStream(reader, writer);
+    delete reader;
+    delete writer;
+    return copy;
+}
+
+bool CreateTempLibraryFile(FolderItemImp*& file, ByteStream*& stream)
+{
+    delete file;
+    file = nullptr;
+    delete stream;
+    stream = nullptr;
+
+    wchar_t tempDir[MAX_PATH] = {};
+    DWORD pathLength = GetTempPathW(MAX_PATH, tempDir);
+    Check(0 != pathLength, __LINE__, "0 != pathLength");
+    Check(0 == wcscat_s(tempDir, MAX_PATH, L"TarnIDEPlugins\\"), __LINE__,
+          "0 == wcscat_s(tempDir, L\"TarnIDEPlugins\\\\\")");
+    CleanTempFolderOnce(tempDir);
+    if (!CreateDirectoryW(tempDir, nullptr))
+        Check(ERROR_ALREADY_EXISTS == GetLastError(), __LINE__, "ERROR_ALREADY_EXISTS == ::GetLastError()");
+
+    wchar_t name[MAX_PATH] = {};
+    UINT id = GetTempFileNameW(tempDir, L"qzx", 0, name);
+    Check(0 != id, __LINE__, "0 != id");
+    HANDLE handle = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+
+    stream = WrapHandle(handle);
+    EncodedString widePath = EncodedString::CreateUTF16(name, static_cast<uint32_t>(wcslen(name)));
+    file = new FolderItemImpWin32(ToUTF8(widePath), false);
+    return true;
+}
+
+void CleanTempFolderOnce(const wchar_t* tempDirToClean)
+{
+    if (!sTempFolderAwaitsCleanup)
+        return;
+    sTempFolderAwaitsCleanup = false;
+
+    // SHFileOperationW takes a list of names ending in an empty one: the zero-filled buffer
+    // leaves two zero characters after the path.
+    wchar_t tempDir[MAX_PATH + 1] = {};
+    Check(0 == wcscat_s(tempDir, MAX_PATH + 1, tempDirToClean), __LINE__,
+          "0 == wcscat_s(tempDir, tempDirToClean)");
+    SHFILEOPSTRUCTW operation = {};
+    operation.hwnd = nullptr;
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = tempDir;
+    operation.pTo = nullptr;
+    operation.fFlags = 0x0614;  // silent, no confirmation, no directory confirmation, no error UI
+    SHFileOperationW(&operation);
+}

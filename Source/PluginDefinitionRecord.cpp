@@ -1,0 +1,70 @@
+#include "PluginDefinitionRecord.h"
+
+#include "BridgeResolver.h"
+#include "FolderItemImp/FolderItemImp.h"
+#include "PluginPackage.h"
+#include "PluginRuntimeError.h"
+
+namespace {
+
+constexpr const char* kSource = "Source\\PluginDefinition";
+
+// Slot of each target number in targetFlags, whose order differs from the numbering.
+constexpr int kTargetSlot[kTargetCount] = {
+    1,  // kMacClassic
+    5,  // kWindows
+    0,  // kMacCarbon
+    3,  // kMachO
+    2,  // kLinuxX86
+    6,  // kMacCocoa
+    4,  // kMachOUniversal
+};
+
+bool IsTargetNumber(int32_t target)
+{
+    return target >= 0 && target < kTargetCount;
+}
+
+void FreePairs(SimpleVector<DataSourcePair*>& pairs)
+{
+    for (uint32_t i = 0; i < pairs.Count(); ++i)
+        delete pairs.ElementAt(i);
+}
+
+}  // namespace
+
+void PluginDefinition::Release()
+{
+    if (--refCount == 0)
+        delete this;
+}
+
+bool PluginDefinition::IsTarget(int32_t target) const
+{
+    return IsTargetNumber(target) && targetFlags[kTargetSlot[target]];
+}
+
+void PluginDefinition::SetTarget(int32_t target, bool present)
+{
+    if (IsTargetNumber(target))
+        targetFlags[kTargetSlot[target]] = present;
+}
+
+PluginDefinition::~PluginDefinition()
+{
+    ForgetPluginClasses(this);
+    if (module)
+        FreeLibrary(module);
+    if (libraryIsTemporary) {
+        if (!mLibraryFile)
+            PluginRuntimeError(kSource, __LINE__, "mLibraryFile");
+        else
+            mLibraryFile->Delete();
+    }
+    if (package)
+        package->Release();
+    delete mLibraryFile;
+    delete mPluginFolder;
+    FreePairs(dataSourceInterfaces);
+    FreePairs(dataSources);
+}

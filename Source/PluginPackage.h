@@ -1,0 +1,31 @@
+// PluginPackage: a plug-in package opened for loading (a folder, a zip archive or a virtual
+// volume), shared by the loader that opened it and by every definition made from it.
+//
+// Reference-counted: a new package holds one reference for its creator; Retain adds one, Release
+// drops one and destroys the package, with the file items it holds, at the last. Files inside a
+// package whose needsExtraction is set are not plain disk files and must be copied out before
+// Windows can load them.
+#pragma once
+
+#include <cstdint>
+
+class FolderItemImp;
+
+class PluginPackage {
+public:
+    // Takes over both items (either may be null).
+    PluginPackage(FolderItemImp* location, FolderItemImp* root, bool needsExtraction);
+    PluginPackage(const PluginPackage&) = delete;
+    PluginPackage& operator=(const PluginPackage&) = delete;
+
+    void Retain() { ++refCount; }
+    void Release();
+
+    int32_t refCount = 1;
+    FolderItemImp* location;  // the package file or folder itself
+    FolderItemImp* root;      // the folder whose entries are the plug-in folders
+    bool needsExtraction;
+
+private:
+    ~PluginPackage();
+};
