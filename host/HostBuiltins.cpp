@@ -1,0 +1,611 @@
+// The host's own classes (exceptions, Control, Variant, FolderItem, Dictionary, Collection,
+// MemoryBlock) and global methods.
+#include "HostInternal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tarnhost::detail {
+namespace {
+
+HostClass* sVariant = nullptr;
+HostClass* sRuntimeException = nullptr;
+HostClass* sControl = nullptr;
+HostClass* sFolderItem = nullptr;
+HostClass* sDictionary = nullptr;
+HostClass* sCollection = nullptr;
+HostClass* sMemoryBlock = nullptr;
+
+Value IntegerValue(int32_t integer)
+{
+    Value value;
+    value.type = Value::Type::Integer;
+    value.integer = integer;
+    return value;
+}
+
+Value BooleanValue(bool boolean)
+{
+    Value value;
+    value.type = Value::Type::Boolean;
+    value.boolean = boolean;
+    return value;
+}
+
+Value StringValue(TULEstring s)
+{
+    Value value;
+    value.type = Value::Type::String;
+    value.string = s;
+    return value;
+}
+
+void Retain(const Value& value)
+{
+    LockString(value.string);
+    LockObject(value.object);
+}
+
+void Drop(const Value& value)
+{
+    UnlockString(value.string);
+    UnlockObject(value.object);
+}
+
+// ---- Variant ----
+
+struct VariantState : NativeState {
+    Value value;
+    TULEstring text = nullptr;  // StringValue of a value that is not a string
+    ~VariantState() override
+    {
+        Drop(value);
+        UnlockString(text);
+    }
+};
+
+void VariantConstructor(TULEobject self) { CreateState<VariantState>(self, sVariant); }
+void VariantDestructor(TULEobject self) { DestroyState(self, sVariant); }
+
+std::string ValueText(const Value& value)
+{
+    char text[64];
+    switch (value.type) {
+    case Value::Type::String: return tarnhost::Utf8(value.string);
+    case Value::Type::Integer:
+    case Value::Type::Color: return std::to_string(value.integer);
+    case Value::Type::Boolean: return value.boolean ? "True" : "False";
+    case Value::Type::Double:
+    case Value::Type::Single:
+        std::snprintf(text, sizeof text, "%.15g", value.real);
+        return text;
+    default: return "";
+    }
+}
+
+bool VariantInteger(TULEobject self, Value& out)
+{
+    const Value& value = StateOf<VariantState>(self, sVariant)->value;
+    out = value;
+    if (value.type == Value::Type::String)
+        out = IntegerValue(std::atoi(ValueText(value).c_str()));
+    return value.type != Value::Type::Object;
+}
+
+bool VariantDouble(TULEobject self, Value& out)
+{
+    const Value& value = StateOf<VariantState>(self, sVariant)->value;
+    out = value;
+    if (value.type == Value::Type::String) {
+        out.type = Value::Type::Double;
+        out.real = std::atof(ValueText(value).c_str());
+    }
+    return value.type != Value::Type::Object;
+}
+
+bool VariantBoolean(TULEobject self, Value& out)
+{
+    const Value& value = StateOf<VariantState>(self, sVariant)->value;
+    out = value;
+    if (value.type == Value::Type::String)
+        out = BooleanValue(Lower(ValueText(value)) == "true");
+    return value.type != Value::Type::Object;
+}
+
+bool VariantString(TULEobject self, Value& out)
+{
+    VariantState* state = StateOf<VariantState>(self, sVariant);
+    if (state->value.type == Value::Type::String || state->value.type == Value::Type::None) {
+        out = StringValue(state->value.string);
+        return true;
+    }
+    if (state->value.type == Value::Type::Object)
+        return false;
+    if (!state->text) {
+        std::string text = ValueText(state->value);
+        state->text = MakeString(text.data(), static_cast<uint32_t>(text.size()), kEncodingUTF8);
+    }
+    out = StringValue(state->text);
+    return true;
+}
+
+bool VariantObject(TULEobject self, Value& out)
+{
+    out = StateOf<VariantState>(self, sVariant)->value;
+    return out.type == Value::Type::Object;
+}
+
+// ---- Exceptions ----
+
+struct ExceptionData {
+    TULEstring message;
+    int32_t errorNumber;
+};
+
+ExceptionData* ExceptionOf(TULEobject self)
+{
+    return reinterpret_cast<ExceptionData*>(DataOf(self, sRuntimeException));
+}
+
+void ExceptionDestructor(TULEobject self) { UnlockString(ExceptionOf(self)->message); }
+
+bool GetMessage(TULEobject self, Value& out)
+{
+    out = StringValue(ExceptionOf(self)->message);
+    return true;
+}
+
+bool SetMessage(TULEobject self, const Value& in)
+{
+    if (in.type != Value::Type::String)
+        return false;
+    LockString(in.string);
+    UnlockString(ExceptionOf(self)->message);
+    ExceptionOf(self)->message = in.string;
+    return true;
+}
+
+bool GetErrorNumber(TULEobject self, Value& out)
+{
+    out = IntegerValue(ExceptionOf(self)->errorNumber);
+    return true;
+}
+
+bool SetErrorNumber(TULEobject self, const Value& in)
+{
+    if (in.type != Value::Type::Integer)
+        return false;
+    ExceptionOf(self)->errorNumber = in.integer;
+    return true;
+}
+
+// ---- Control ----
+
+struct ControlState : NativeState {
+    int32_t left = 0, top = 0, width = 100, height = 100;
+    bool visible = true, enabled = true;
+    int32_t handle = 0;
+};
+
+void ControlConstructor(TULEobject self) { CreateState<ControlState>(self, sControl); }
+void ControlDestructor(TULEobject self) { DestroyState(self, sControl); }
+ControlState* ControlOf(TULEobject self) { return StateOf<ControlState>(self, sControl); }
+
+#define TARN_CONTROL_INT(Field)                                                     \
+    [](TULEobject self, Value& out) { out = IntegerValue(ControlOf(self)->Field); return true; }, \
+    [](TULEobject self, const Value& in) {                                         \
+        if (in.type != Value::Type::Integer) return false;                         \
+        ControlOf(self)->Field = in.integer;                                       \
+        return true;                                                               \
+    }
+#define TARN_CONTROL_BOOL(Field)                                                    \
+    [](TULEobject self, Value& out) { out = BooleanValue(ControlOf(self)->Field); return true; }, \
+    [](TULEobject self, const Value& in) {                                         \
+        if (in.type != Value::Type::Boolean) return false;                         \
+        ControlOf(self)->Field = in.boolean;                                       \
+        return true;                                                               \
+    }
+
+void ServiceGetControlBounds(TULEobject control, int16_t* bounds)
+{
+    if (!bounds)
+        return;
+    ObjectHeader* header = Header(control);
+    bool isControl = false;
+    for (HostClass* cls = header ? header->cls : nullptr; cls; cls = cls->superclass)
+        isControl = isControl || cls == sControl;
+    if (!isControl)
+        return;
+    ControlState* state = ControlOf(control);
+    bounds[0] = static_cast<int16_t>(state->top);
+    bounds[1] = static_cast<int16_t>(state->left);
+    bounds[2] = static_cast<int16_t>(state->top + state->height);
+    bounds[3] = static_cast<int16_t>(state->left + state->width);
+}
+
+// ---- FolderItem ----
+
+struct FolderItemState : NativeState {
+    std::wstring path;
+    TULEstring text = nullptr;
+    ~FolderItemState() override { UnlockString(text); }
+};
+
+void FolderItemConstructor(TULEobject self) { CreateState<FolderItemState>(self, sFolderItem); }
+void FolderItemDestructor(TULEobject self) { DestroyState(self, sFolderItem); }
+FolderItemState* FolderItemOf(TULEobject self) { return StateOf<FolderItemState>(self, sFolderItem); }
+
+void FolderItemConstruct(TULEobject self, TULEstring path, int32_t)
+{
+    if (FolderItemState* state = FolderItemOf(self))
+        state->path = Wide(path);
+}
+
+TULEstring Utf8String(const std::wstring& text)
+{
+    std::string utf8 = WideToUtf8(text);
+    return MakeString(utf8.data(), static_cast<uint32_t>(utf8.size()), kEncodingUTF8);
+}
+
+// Getters hand out borrowed strings, so the item keeps the one it made last.
+bool HandOut(TULEstring* kept, const std::wstring& text, Value& out)
+{
+    UnlockString(*kept);
+    *kept = Utf8String(text);
+    out = StringValue(*kept);
+    return true;
+}
+
+bool FolderItemNativePath(TULEobject self, Value& out)
+{
+    FolderItemState* state = FolderItemOf(self);
+    return HandOut(&state->text, state->path, out);
+}
+
+bool FolderItemName(TULEobject self, Value& out)
+{
+    FolderItemState* state = FolderItemOf(self);
+    size_t end = state->path.find_last_not_of(L"\\/");
+    std::wstring name;
+    if (end != std::wstring::npos) {
+        size_t slash = state->path.find_last_of(L"\\/", end);
+        size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+        name = state->path.substr(start, end + 1 - start);
+    }
+    return HandOut(&state->text, name, out);
+}
+
+DWORD Attributes(TULEobject self) { return GetFileAttributesW(FolderItemOf(self)->path.c_str()); }
+
+bool FolderItemExists(TULEobject self, Value& out)
+{
+    out = BooleanValue(Attributes(self) != INVALID_FILE_ATTRIBUTES);
+    return true;
+}
+
+bool FolderItemDirectory(TULEobject self, Value& out)
+{
+    DWORD attributes = Attributes(self);
+    out = BooleanValue(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    return true;
+}
+
+// ---- Dictionary ----
+
+struct DictionaryState : NativeState {
+    std::vector<std::pair<TULEobject, TULEobject>> pairs;
+    ~DictionaryState() override
+    {
+        for (auto& [key, value] : pairs) {
+            UnlockObject(key);
+            UnlockObject(value);
+        }
+    }
+};
+
+void DictionaryConstructor(TULEobject self) { CreateState<DictionaryState>(self, sDictionary); }
+void DictionaryDestructor(TULEobject self) { DestroyState(self, sDictionary); }
+DictionaryState* DictionaryOf(TULEobject self) { return StateOf<DictionaryState>(self, sDictionary); }
+
+// Keys are equal when their variants hold equal values (texts compared without case).
+bool SameKeyObject(TULEobject a, TULEobject b)
+{
+    const Value* left = VariantValue(a);
+    const Value* right = VariantValue(b);
+    if (!left || !right)
+        return a == b;
+    return SameKey(*left, *right);
+}
+
+void DictionarySetValue(TULEobject self, TULEobject key, TULEobject value)
+{
+    DictionaryState* state = DictionaryOf(self);
+    if (!state)
+        return;
+    LockObject(value);
+    for (auto& pair : state->pairs)
+        if (SameKeyObject(pair.first, key)) {
+            UnlockObject(pair.second);
+            pair.second = value;
+            return;
+        }
+    LockObject(key);
+    state->pairs.push_back({key, value});
+}
+
+TULEobject DictionaryGetValue(TULEobject self, TULEobject key)
+{
+    DictionaryState* state = DictionaryOf(self);
+    for (auto& pair : state ? state->pairs : decltype(state->pairs){})
+        if (SameKeyObject(pair.first, key)) {
+            LockObject(pair.second);
+            return pair.second;
+        }
+    return nullptr;
+}
+
+bool DictionaryHasKey(TULEobject self, TULEobject key)
+{
+    DictionaryState* state = DictionaryOf(self);
+    for (auto& pair : state ? state->pairs : decltype(state->pairs){})
+        if (SameKeyObject(pair.first, key))
+            return true;
+    return false;
+}
+
+bool DictionaryCount(TULEobject self, Value& out)
+{
+    out = IntegerValue(static_cast<int32_t>(DictionaryOf(self)->pairs.size()));
+    return true;
+}
+
+// ---- Collection ----
+
+struct CollectionState : NativeState {
+    std::vector<std::pair<TULEobject, TULEstring>> items;
+    ~CollectionState() override
+    {
+        for (auto& [value, key] : items) {
+            UnlockObject(value);
+            UnlockString(key);
+        }
+    }
+};
+
+void CollectionConstructor(TULEobject self) { CreateState<CollectionState>(self, sCollection); }
+void CollectionDestructor(TULEobject self) { DestroyState(self, sCollection); }
+CollectionState* CollectionOf(TULEobject self) { return StateOf<CollectionState>(self, sCollection); }
+
+void CollectionAdd(TULEobject self, TULEobject value, TULEstring key)
+{
+    CollectionState* state = CollectionOf(self);
+    if (!state)
+        return;
+    LockObject(value);
+    LockString(key);
+    state->items.push_back({value, key});
+}
+
+bool CollectionCount(TULEobject self, Value& out)
+{
+    out = IntegerValue(static_cast<int32_t>(CollectionOf(self)->items.size()));
+    return true;
+}
+
+// ---- MemoryBlock ----
+
+struct MemoryBlockState : NativeState {
+    std::vector<uint8_t> bytes;
+};
+
+void MemoryBlockConstructor(TULEobject self) { CreateState<MemoryBlockState>(self, sMemoryBlock); }
+void MemoryBlockDestructor(TULEobject self) { DestroyState(self, sMemoryBlock); }
+MemoryBlockState* MemoryBlockOf(TULEobject self) { return StateOf<MemoryBlockState>(self, sMemoryBlock); }
+
+void MemoryBlockConstruct(TULEobject self, int32_t size)
+{
+    if (MemoryBlockState* state = MemoryBlockOf(self))
+        state->bytes.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+}
+
+void* MemoryBlockPointer(TULEobject self)
+{
+    MemoryBlockState* state = MemoryBlockOf(self);
+    return state && !state->bytes.empty() ? state->bytes.data() : nullptr;
+}
+
+bool MemoryBlockSize(TULEobject self, Value& out)
+{
+    out = IntegerValue(static_cast<int32_t>(MemoryBlockOf(self)->bytes.size()));
+    return true;
+}
+
+// ---- Global methods ----
+
+int32_t StrComp(TULEstring lhs, TULEstring rhs, int32_t compareMode)
+{
+    int order;
+    if (compareMode == 0) {
+        order = tarnhost::Bytes(lhs).compare(tarnhost::Bytes(rhs));
+    } else {
+        std::wstring a = Wide(lhs), b = Wide(rhs);
+        order = CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                               b.data(), static_cast<int>(b.size())) - CSTR_EQUAL;
+    }
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+int32_t LenB(TULEstring s)
+{
+    HostString* string = StringOf(s);
+    return string ? static_cast<int32_t>(string->length) : 0;
+}
+
+// ---- Variant services ----
+
+TULEobject Int32ToVariant(int32_t value) { return MakeVariant(IntegerValue(value)); }
+
+TULEobject DoubleToVariant(double real)
+{
+    Value value;
+    value.type = Value::Type::Double;
+    value.real = real;
+    return MakeVariant(value);
+}
+
+TULEobject SingleToVariant(float real)
+{
+    Value value;
+    value.type = Value::Type::Single;
+    value.real = real;
+    return MakeVariant(value);
+}
+
+TULEobject BooleanToVariant(bool boolean) { return MakeVariant(BooleanValue(boolean)); }
+TULEobject StringToVariant(TULEstring s) { return MakeVariant(StringValue(s)); }
+
+TULEobject ColorToVariant(uint32_t color)
+{
+    Value value = IntegerValue(static_cast<int32_t>(color));
+    value.type = Value::Type::Color;
+    return MakeVariant(value);
+}
+
+}  // namespace
+
+TULEobject MakeVariant(const Value& value)
+{
+    TULEobject variant = CreateObject(sVariant);
+    if (VariantState* state = StateOf<VariantState>(variant, sVariant)) {
+        state->value = value;
+        Retain(value);
+    }
+    return variant;
+}
+
+const Value* VariantValue(TULEobject variant)
+{
+    ObjectHeader* header = Header(variant);
+    if (!header || header->cls != sVariant)
+        return nullptr;
+    return &StateOf<VariantState>(variant, sVariant)->value;
+}
+
+bool SameKey(const Value& a, const Value& b)
+{
+    if (a.type == Value::Type::String || b.type == Value::Type::String)
+        return a.type == b.type && Lower(tarnhost::Utf8(a.string)) == Lower(tarnhost::Utf8(b.string));
+    if (a.type == Value::Type::Object || b.type == Value::Type::Object)
+        return a.type == b.type && a.object == b.object;
+    return ValueText(a) == ValueText(b);
+}
+
+void InstallBuiltins()
+{
+    sVariant = DefineClass("Variant", "", 4, VariantConstructor, VariantDestructor);
+    AddNativeProperty(sVariant, "IntegerValue", "Integer", VariantInteger, nullptr);
+    AddNativeProperty(sVariant, "DoubleValue", "Double", VariantDouble, nullptr);
+    AddNativeProperty(sVariant, "SingleValue", "Single", VariantDouble, nullptr);
+    AddNativeProperty(sVariant, "BooleanValue", "Boolean", VariantBoolean, nullptr);
+    AddNativeProperty(sVariant, "StringValue", "String", VariantString, nullptr);
+    AddNativeProperty(sVariant, "ObjectValue", "Object", VariantObject, nullptr);
+
+    sRuntimeException = DefineClass("RuntimeException", "", sizeof(ExceptionData), nullptr,
+                                    ExceptionDestructor);
+    AddNativeProperty(sRuntimeException, "Message", "String", GetMessage, SetMessage);
+    AddNativeProperty(sRuntimeException, "ErrorNumber", "Integer", GetErrorNumber, SetErrorNumber);
+    for (const char* name : {"NilObjectException", "OutOfMemoryException", "UnsupportedFormatException"})
+        DefineClass(name, "RuntimeException", 0, nullptr, nullptr);
+
+    sControl = DefineClass("Control", "", 4, ControlConstructor, ControlDestructor);
+    AddNativeProperty(sControl, "Left", "Integer", TARN_CONTROL_INT(left));
+    AddNativeProperty(sControl, "Top", "Integer", TARN_CONTROL_INT(top));
+    AddNativeProperty(sControl, "Width", "Integer", TARN_CONTROL_INT(width));
+    AddNativeProperty(sControl, "Height", "Integer", TARN_CONTROL_INT(height));
+    AddNativeProperty(sControl, "Handle", "Integer", TARN_CONTROL_INT(handle));
+    AddNativeProperty(sControl, "Visible", "Boolean", TARN_CONTROL_BOOL(visible));
+    AddNativeProperty(sControl, "Enabled", "Boolean", TARN_CONTROL_BOOL(enabled));
+
+    sFolderItem = DefineClass("FolderItem", "", 4, FolderItemConstructor, FolderItemDestructor);
+    AddMethod(sFolderItem, "Constructor(path as string, type as integer)",
+              reinterpret_cast<AnyFunction>(FolderItemConstruct));
+    AddNativeProperty(sFolderItem, "NativePath", "String", FolderItemNativePath, nullptr);
+    AddNativeProperty(sFolderItem, "Name", "String", FolderItemName, nullptr);
+    AddNativeProperty(sFolderItem, "Exists", "Boolean", FolderItemExists, nullptr);
+    AddNativeProperty(sFolderItem, "Directory", "Boolean", FolderItemDirectory, nullptr);
+
+    sDictionary = DefineClass("Dictionary", "", 4, DictionaryConstructor, DictionaryDestructor);
+    AddMethod(sDictionary, "Value(key As Variant, assigns value As Variant)",
+              reinterpret_cast<AnyFunction>(DictionarySetValue));
+    AddMethod(sDictionary, "Value(key As Variant) As Variant",
+              reinterpret_cast<AnyFunction>(DictionaryGetValue));
+    AddMethod(sDictionary, "HasKey(key As Variant) As Boolean",
+              reinterpret_cast<AnyFunction>(DictionaryHasKey));
+    AddNativeProperty(sDictionary, "Count", "Integer", DictionaryCount, nullptr);
+
+    sCollection = DefineClass("Collection", "", 4, CollectionConstructor, CollectionDestructor);
+    AddMethod(sCollection, "Add(value as variant, key as string)",
+              reinterpret_cast<AnyFunction>(CollectionAdd));
+    AddNativeProperty(sCollection, "Count", "Integer", CollectionCount, nullptr);
+
+    sMemoryBlock = DefineClass("MemoryBlock", "", 4, MemoryBlockConstructor, MemoryBlockDestructor);
+    AddMethod(sMemoryBlock, "Constructor(bytes As Integer)",
+              reinterpret_cast<AnyFunction>(MemoryBlockConstruct));
+    AddMethod(sMemoryBlock, "Operator_Convert As Ptr", reinterpret_cast<AnyFunction>(MemoryBlockPointer));
+    AddNativeProperty(sMemoryBlock, "Size", "Integer", MemoryBlockSize, nullptr);
+
+    AddGlobal("StrComp(lhs as string, rhs as string, compareMode as integer) as integer",
+              reinterpret_cast<AnyFunction>(StrComp));
+    AddGlobal("LenB( s as string ) as integer", reinterpret_cast<AnyFunction>(LenB));
+}
+
+void AddBuiltinServices(ServiceTable& table)
+{
+    table["Int32ToVariant"] = reinterpret_cast<void*>(Int32ToVariant);
+    table["DoubleToVariant"] = reinterpret_cast<void*>(DoubleToVariant);
+    table["BooleanToVariant"] = reinterpret_cast<void*>(BooleanToVariant);
+    table["StringToVariant"] = reinterpret_cast<void*>(StringToVariant);
+    table["ColorToVariant"] = reinterpret_cast<void*>(ColorToVariant);
+    table["SingleToVariant"] = reinterpret_cast<void*>(SingleToVariant);
+    table["GetControlBounds"] = reinterpret_cast<void*>(ServiceGetControlBounds);
+}
+
+}  // namespace tarnhost::detail
+
+namespace tarnhost {
+
+using namespace detail;
+
+TULEobject NewVariant(int32_t value) { return Int32ToVariant(value); }
+
+TULEobject NewVariant(const std::string& utf8)
+{
+    TULEstring s = NewString(utf8);
+    TULEobject variant = StringToVariant(s);
+    ReleaseString(s);
+    return variant;
+}
+
+std::string VariantText(TULEobject variant)
+{
+    const Value* value = VariantValue(variant);
+    return value ? ValueText(*value) : std::string();
+}
+
+std::vector<std::pair<TULEobject, TULEobject>> DictionaryPairs(TULEobject dictionary)
+{
+    DictionaryState* state = IsA(dictionary, "Dictionary") ? DictionaryOf(dictionary) : nullptr;
+    return state ? state->pairs : std::vector<std::pair<TULEobject, TULEobject>>{};
+}
+
+std::vector<std::pair<TULEobject, std::string>> CollectionItems(TULEobject collection)
+{
+    std::vector<std::pair<TULEobject, std::string>> items;
+    CollectionState* state = IsA(collection, "Collection") ? CollectionOf(collection) : nullptr;
+    for (auto& [value, key] : state ? state->items : decltype(state->items){})
+        items.push_back({value, Utf8(key)});
+    return items;
+}
+
+}  // namespace tarnhost

@@ -1,0 +1,207 @@
+// Inside the stand-in host: the class and object model shared by the host's own files.
+// A new host feature goes in a file of its own with an Install function (called from Install())
+// and, when it answers services, an Add...Services function (called from the resolver's table).
+#pragma once
+
+#include "TarnHost.h"
+
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tarnhost::detail {
+
+constexpr uint32_t kObjectHeaderSize = 24;
+
+// A value passed through built-in property accessors. Strings and objects are borrowed.
+struct Value {
+    enum class Type { None, Integer, Double, Boolean, String, Object, Single, Color };
+    Type type = Type::None;
+    int32_t integer = 0;
+    double real = 0;
+    bool boolean = false;
+    TULEstring string = nullptr;
+    TULEobject object = nullptr;
+};
+
+using NativeGetter = bool (*)(TULEobject self, Value& out);
+using NativeSetter = bool (*)(TULEobject self, const Value& in);
+
+struct PropertyDef {
+    std::string name;
+    std::string type;
+    NativeGetter nativeGet = nullptr;  // built-in classes
+    NativeSetter nativeSet = nullptr;
+    uint32_t getterWord = 0;           // registered classes: 0, 0xFFFFFFFF or a function
+    uint32_t setterWord = 0;
+    int32_t param = 0;
+};
+
+// A declaration taken apart: lower-case name, parameter types (with "assigns " and "()" kept),
+// result type; compared as a whole.
+struct Signature {
+    std::string name;
+    std::vector<std::string> parameters;
+    std::string result;
+    bool operator==(const Signature&) const = default;
+};
+Signature ParseDeclaration(const std::string& declaration);
+
+struct MethodDef {
+    Signature signature;
+    std::string declaration;
+    AnyFunction function;
+};
+
+struct EventDef {
+    std::string declaration;
+    int32_t id;
+};
+
+// What "pluginObjectType" hands out: the fourth word is the object size including the header.
+struct ClassReferenceWords {
+    uint32_t magic;
+    uint32_t reserved[2];
+    uint32_t objectSize;
+};
+
+struct HostClass {
+    ClassReferenceWords reference{};
+    std::string name;
+    std::string superclassName;
+    HostClass* superclass = nullptr;
+    int32_t dataSize = 0;
+    int32_t dataOffset = 0;
+    int32_t objectSize = 0;
+    void (*constructor)(TULEobject) = nullptr;
+    void (*destructor)(TULEobject) = nullptr;
+    std::vector<PropertyDef> properties;
+    std::vector<MethodDef> methods;
+    std::vector<EventDef> events;
+    const uint8_t* controlBehaviour = nullptr;  // registered controls: slots 0, 1, 9, 10 are used
+    bool builtin = true;
+};
+
+struct ObjectHeader {
+    uint32_t magic;
+    HostClass* cls;
+    int32_t references;
+    uint32_t serial;
+    uint32_t reserved[2];
+};
+static_assert(sizeof(ObjectHeader) == kObjectHeaderSize);
+
+struct HostString {
+    uint32_t magic;
+    int32_t references;
+    uint32_t encoding;
+    uint32_t length;
+    char bytes[4];  // length bytes follow, then four zero bytes
+};
+
+// The 20-byte string data record of "PluginGetStringData".
+struct PluginStringDataWords {
+    char* bytes;
+    uint32_t length;
+    uint32_t encoding;
+    uint32_t host[2];
+};
+static_assert(sizeof(PluginStringDataWords) == 20);
+
+struct RegisteredEntry {
+    Registered info;
+    HostClass* cls = nullptr;
+};
+
+struct HostState {
+    std::vector<std::unique_ptr<HostClass>> classes;
+    std::map<std::string, HostClass*> classesByName;  // lower-case names
+    std::deque<RegisteredEntry> registrations;  // stable references while nested records register
+    std::vector<MethodDef> globals;
+    std::set<ObjectHeader*> objects;
+    std::set<HostString*> strings;
+    std::set<std::string> withheld;
+    std::map<std::string, int> lookups;
+    std::vector<HMODULE> libraries;
+    std::vector<AssertReport> asserts;
+    std::vector<TULEobject> raised;
+    std::map<std::pair<TULEobject, int32_t>, AnyFunction> eventHandlers;
+    int announcedVersion = -1;
+    int32_t nextEventId = 1;
+    uint32_t nextSerial = 1;
+};
+HostState& State();
+
+std::string Lower(std::string text);
+
+// Classes.
+HostClass* FindClass(const std::string& name);
+HostClass* DefineClass(const std::string& name, const std::string& superclass, int32_t dataSize,
+                       void (*constructor)(TULEobject), void (*destructor)(TULEobject));
+void AddNativeProperty(HostClass* cls, const std::string& name, const std::string& type,
+                       NativeGetter get, NativeSetter set);
+void AddMethod(HostClass* cls, const std::string& declaration, AnyFunction function);
+void AddGlobal(const std::string& declaration, AnyFunction function);
+
+// Objects.
+ObjectHeader* Header(TULEobject object);  // null (and nothing read) for a non-object
+TULEobject CreateObject(HostClass* cls);
+void LockObject(TULEobject object);
+void UnlockObject(TULEobject object);
+uint8_t* DataOf(TULEobject object, const HostClass* cls);
+
+// Built-in classes keep their C++ state behind a pointer in their instance data.
+struct NativeState {
+    virtual ~NativeState() = default;
+};
+template <typename T>
+T* StateOf(TULEobject object, const HostClass* cls)
+{
+    if (!object || !cls)
+        return nullptr;
+    return static_cast<T*>(*reinterpret_cast<NativeState**>(DataOf(object, cls)));
+}
+template <typename T>
+void CreateState(TULEobject object, const HostClass* cls)
+{
+    *reinterpret_cast<NativeState**>(DataOf(object, cls)) = new T();
+}
+void DestroyState(TULEobject object, const HostClass* cls);
+
+// Strings.
+HostString* StringOf(TULEstring s);  // null for a non-string
+TULEstring MakeString(const char* bytes, uint32_t length, uint32_t encoding);
+void LockString(TULEstring s);
+void UnlockString(TULEstring s);
+TULEstring ConvertString(TULEstring s, uint32_t encoding);  // new string or null
+std::wstring Wide(TULEstring s);
+std::string WideToUtf8(const std::wstring& text);
+std::wstring Utf8ToWide(const std::string& text);
+
+// Values and variants.
+TULEobject MakeVariant(const Value& value);  // owned; takes its own references
+const Value* VariantValue(TULEobject variant);
+bool SameKey(const Value& a, const Value& b);
+
+// Properties of any class in the chain, as the services see them.
+const PropertyDef* FindProperty(HostClass* cls, const std::string& name, HostClass** owner);
+
+// The service table.
+using ServiceTable = std::map<std::string, void*>;
+void AddObjectServices(ServiceTable& table);
+void AddStringServices(ServiceTable& table);
+void AddRegistrationServices(ServiceTable& table);
+void AddMemberServices(ServiceTable& table);
+void AddBuiltinServices(ServiceTable& table);
+
+// Installers run by Install(), in order.
+void InstallBuiltins();
+void InstallDebugOutput();
+void RemoveDebugOutput();
+
+}  // namespace tarnhost::detail

@@ -1,0 +1,423 @@
+// Members: declarations, method lookup, property access by name, event handlers.
+#include "HostInternal.h"
+
+#include <cstring>
+
+namespace tarnhost::detail {
+namespace {
+
+constexpr uint32_t kDirectAccess = 0xFFFFFFFF;
+
+std::string Collapse(const std::string& text)
+{
+    std::string out;
+    bool space = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            space = !out.empty();
+            continue;
+        }
+        if (space && c != '(' && c != ')' && out.back() != '(')
+            out += ' ';
+        space = false;
+        out += c;
+    }
+    return Lower(out);
+}
+
+// The type after the last " as " of a lower-case, collapsed text; empty when there is none.
+std::string TypeAfterAs(const std::string& text, std::string* before)
+{
+    size_t at = text.rfind(" as ");
+    if (at == std::string::npos) {
+        if (text.rfind("as ", 0) == 0) {
+            *before = "";
+            return text.substr(3);
+        }
+        *before = text;
+        return "";
+    }
+    *before = text.substr(0, at);
+    return text.substr(at + 4);
+}
+
+std::string ParameterType(std::string parameter)
+{
+    size_t equals = parameter.find('=');
+    if (equals != std::string::npos)
+        parameter = parameter.substr(0, equals);
+    parameter = Collapse(parameter);
+    std::string prefix;
+    for (const char* word : {"byval ", "optional ", "byref ", "assigns ", "paramarray ", "extends "}) {
+        if (parameter.rfind(word, 0) == 0) {
+            if (std::strcmp(word, "byref ") == 0 || std::strcmp(word, "assigns ") == 0)
+                prefix += word;
+            parameter = parameter.substr(std::strlen(word));
+        }
+    }
+    std::string name;
+    std::string type = TypeAfterAs(parameter, &name);
+    if (name.size() >= 2 && name.compare(name.size() - 2, 2, "()") == 0)
+        type += "()";
+    return prefix + type;
+}
+
+}  // namespace
+
+Signature ParseDeclaration(const std::string& declaration)
+{
+    Signature signature;
+    size_t open = declaration.find('(');
+    std::string rest;
+    if (open == std::string::npos) {
+        std::string text = Collapse(declaration);
+        size_t space = text.find(' ');
+        signature.name = text.substr(0, space);
+        rest = space == std::string::npos ? "" : text.substr(space);
+    } else {
+        signature.name = Collapse(declaration.substr(0, open));
+        size_t close = declaration.rfind(')');
+        if (close == std::string::npos || close < open)
+            close = declaration.size();
+        std::string inside = declaration.substr(open + 1, close - open - 1);
+        int depth = 0;
+        std::string current;
+        for (char c : inside) {
+            if (c == '(')
+                ++depth;
+            if (c == ')')
+                --depth;
+            if (c == ',' && depth == 0) {
+                signature.parameters.push_back(ParameterType(current));
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        if (!Collapse(current).empty() || !signature.parameters.empty())
+            signature.parameters.push_back(ParameterType(current));
+        rest = close < declaration.size() ? declaration.substr(close + 1) : "";
+    }
+    std::string before;
+    signature.result = TypeAfterAs(" " + Collapse(rest), &before);
+    return signature;
+}
+
+const PropertyDef* FindProperty(HostClass* cls, const std::string& name, HostClass** owner)
+{
+    std::string wanted = Lower(name);
+    for (; cls; cls = cls->superclass)
+        for (const PropertyDef& property : cls->properties)
+            if (Lower(property.name) == wanted) {
+                *owner = cls;
+                return &property;
+            }
+    return nullptr;
+}
+
+namespace {
+
+AnyFunction FindInClass(HostClass* cls, const Signature& wanted)
+{
+    for (; cls; cls = cls->superclass)
+        for (const MethodDef& method : cls->methods)
+            if (method.signature == wanted)
+                return method.function;
+    return nullptr;
+}
+
+AnyFunction ServiceLoadObjectMethod(TULEobject object, const char* declaration)
+{
+    ObjectHeader* header = Header(object);
+    if (!header || !declaration)
+        return nullptr;
+    return FindInClass(header->cls, ParseDeclaration(declaration));
+}
+
+AnyFunction ServiceLoadGlobalMethod(TULEobject, const char* declaration)
+{
+    if (!declaration)
+        return nullptr;
+    Signature wanted = ParseDeclaration(declaration);
+    for (const MethodDef& method : State().globals)
+        if (method.signature == wanted)
+            return method.function;
+    return nullptr;
+}
+
+// The property `name` of object's class chain, with the object's data for the owning class.
+struct PropertyAccess {
+    const PropertyDef* property = nullptr;
+    uint8_t* data = nullptr;
+};
+
+PropertyAccess Access(TULEobject object, const char* name)
+{
+    ObjectHeader* header = Header(object);
+    HostClass* owner = nullptr;
+    if (!header || !name)
+        return {};
+    const PropertyDef* property = FindProperty(header->cls, name, &owner);
+    return property ? PropertyAccess{property, DataOf(object, owner)} : PropertyAccess{};
+}
+
+template <typename T>
+T* DirectSlot(const PropertyAccess& access)
+{
+    return reinterpret_cast<T*>(access.data + access.property->param);
+}
+
+// Reads a value of type T: built-in accessor, direct storage or the plug-in's getter.
+template <typename T>
+bool GetValue(TULEobject object, const char* name, T* out, bool (*fromValue)(const Value&, T*))
+{
+    PropertyAccess access = Access(object, name);
+    if (!access.property || !out)
+        return false;
+    const PropertyDef& property = *access.property;
+    if (property.nativeGet) {
+        Value value;
+        return property.nativeGet(object, value) && fromValue(value, out);
+    }
+    if (property.getterWord == 0)
+        return false;
+    if (property.getterWord == kDirectAccess)
+        std::memcpy(out, DirectSlot<T>(access), sizeof(T));
+    else
+        *out = reinterpret_cast<T (*)(TULEobject, int32_t)>(property.getterWord)(object, property.param);
+    return true;
+}
+
+template <typename T>
+bool SetValue(TULEobject object, const char* name, T in, Value value)
+{
+    PropertyAccess access = Access(object, name);
+    if (!access.property)
+        return false;
+    const PropertyDef& property = *access.property;
+    if (property.nativeSet)
+        return property.nativeSet(object, value);
+    if (property.setterWord == 0)
+        return false;
+    if (property.setterWord == kDirectAccess)
+        std::memcpy(DirectSlot<T>(access), &in, sizeof(T));
+    else
+        reinterpret_cast<void (*)(TULEobject, int32_t, T)>(property.setterWord)(object, property.param, in);
+    return true;
+}
+
+bool IntFromValue(const Value& value, int32_t* out)
+{
+    switch (value.type) {
+    case Value::Type::Integer:
+    case Value::Type::Color: *out = value.integer; return true;
+    case Value::Type::Boolean: *out = value.boolean ? 1 : 0; return true;
+    case Value::Type::Double:
+    case Value::Type::Single: *out = static_cast<int32_t>(value.real); return true;
+    default: return false;
+    }
+}
+
+bool DoubleFromValue(const Value& value, double* out)
+{
+    switch (value.type) {
+    case Value::Type::Double:
+    case Value::Type::Single: *out = value.real; return true;
+    case Value::Type::Integer:
+    case Value::Type::Color: *out = value.integer; return true;
+    default: return false;
+    }
+}
+
+bool SingleFromValue(const Value& value, float* out)
+{
+    double real;
+    if (!DoubleFromValue(value, &real))
+        return false;
+    *out = static_cast<float>(real);
+    return true;
+}
+
+bool BoolFromValue(const Value& value, bool* out)
+{
+    if (value.type == Value::Type::Boolean)
+        *out = value.boolean;
+    else if (value.type == Value::Type::Integer)
+        *out = value.integer != 0;
+    else
+        return false;
+    return true;
+}
+
+bool StringFromValue(const Value& value, TULEstring* out)
+{
+    if (value.type != Value::Type::String)
+        return false;
+    LockString(value.string);
+    *out = value.string;
+    return true;
+}
+
+bool ObjectFromValue(const Value& value, TULEobject* out)
+{
+    if (value.type != Value::Type::Object)
+        return false;
+    LockObject(value.object);
+    *out = value.object;
+    return true;
+}
+
+bool ServiceGetInt(TULEobject o, const char* n, int32_t* v) { return GetValue(o, n, v, IntFromValue); }
+bool ServiceGetDouble(TULEobject o, const char* n, double* v) { return GetValue(o, n, v, DoubleFromValue); }
+bool ServiceGetSingle(TULEobject o, const char* n, float* v) { return GetValue(o, n, v, SingleFromValue); }
+bool ServiceGetBool(TULEobject o, const char* n, bool* v) { return GetValue(o, n, v, BoolFromValue); }
+
+// Strings and objects read from direct storage get a reference for the caller, as from a getter.
+bool ServiceGetString(TULEobject o, const char* n, TULEstring* v)
+{
+    PropertyAccess access = Access(o, n);
+    bool got = GetValue(o, n, v, StringFromValue);
+    if (got && access.property->getterWord == kDirectAccess)
+        LockString(*v);
+    return got;
+}
+
+bool ServiceGetObject(TULEobject o, const char* n, TULEobject* v)
+{
+    PropertyAccess access = Access(o, n);
+    bool got = GetValue(o, n, v, ObjectFromValue);
+    if (got && access.property->getterWord == kDirectAccess)
+        LockObject(*v);
+    return got;
+}
+
+bool ServiceSetInt(TULEobject o, const char* n, int32_t v)
+{
+    Value value;
+    value.type = Value::Type::Integer;
+    value.integer = v;
+    return SetValue(o, n, v, value);
+}
+
+bool ServiceSetDouble(TULEobject o, const char* n, double v)
+{
+    Value value;
+    value.type = Value::Type::Double;
+    value.real = v;
+    return SetValue(o, n, v, value);
+}
+
+bool ServiceSetBoolean(TULEobject o, const char* n, bool v)
+{
+    Value value;
+    value.type = Value::Type::Boolean;
+    value.boolean = v;
+    return SetValue(o, n, v, value);
+}
+
+// Directly stored strings and objects keep a reference of their own.
+bool ServiceSetString(TULEobject o, const char* n, TULEstring v)
+{
+    PropertyAccess access = Access(o, n);
+    if (access.property && access.property->setterWord == kDirectAccess && !access.property->nativeSet) {
+        LockString(v);
+        UnlockString(*DirectSlot<TULEstring>(access));
+    }
+    Value value;
+    value.type = Value::Type::String;
+    value.string = v;
+    return SetValue(o, n, v, value);
+}
+
+bool ServiceSetObject(TULEobject o, const char* n, TULEobject v)
+{
+    PropertyAccess access = Access(o, n);
+    if (access.property && access.property->setterWord == kDirectAccess && !access.property->nativeSet) {
+        LockObject(v);
+        UnlockObject(*DirectSlot<TULEobject>(access));
+    }
+    Value value;
+    value.type = Value::Type::Object;
+    value.object = v;
+    return SetValue(o, n, v, value);
+}
+
+AnyFunction ServiceGetEventInstance(TULEobject control, int32_t eventId)
+{
+    auto& handlers = State().eventHandlers;
+    auto found = handlers.find({control, eventId});
+    return found == handlers.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+void AddMemberServices(ServiceTable& table)
+{
+    table["TULELoadObjectMethod"] = reinterpret_cast<void*>(ServiceLoadObjectMethod);
+    table["TULELoadGlobalMethod"] = reinterpret_cast<void*>(ServiceLoadGlobalMethod);
+    table["TULEGetPropValueInt"] = reinterpret_cast<void*>(ServiceGetInt);
+    table["TULEGetPropValueDouble"] = reinterpret_cast<void*>(ServiceGetDouble);
+    table["TULEGetPropValueSingle"] = reinterpret_cast<void*>(ServiceGetSingle);
+    table["TULEGetPropValueBool"] = reinterpret_cast<void*>(ServiceGetBool);
+    table["TULEGetPropValueString"] = reinterpret_cast<void*>(ServiceGetString);
+    table["TULEGetPropValueObject"] = reinterpret_cast<void*>(ServiceGetObject);
+    table["TULESetPropValueInt"] = reinterpret_cast<void*>(ServiceSetInt);
+    table["TULESetPropValueDouble"] = reinterpret_cast<void*>(ServiceSetDouble);
+    table["TULESetPropValueBoolean"] = reinterpret_cast<void*>(ServiceSetBoolean);
+    table["TULESetPropValueString"] = reinterpret_cast<void*>(ServiceSetString);
+    table["TULESetPropValueObject"] = reinterpret_cast<void*>(ServiceSetObject);
+    table["GetEventInstance"] = reinterpret_cast<void*>(ServiceGetEventInstance);
+}
+
+}  // namespace tarnhost::detail
+
+namespace tarnhost {
+
+using namespace detail;
+
+AnyFunction FindMethod(TULEobject object, const std::string& declaration)
+{
+    return ServiceLoadObjectMethod(object, declaration.c_str());
+}
+
+AnyFunction FindGlobalMethod(const std::string& declaration)
+{
+    return ServiceLoadGlobalMethod(nullptr, declaration.c_str());
+}
+
+bool GetInt(TULEobject object, const std::string& name, int32_t* value)
+{
+    return ServiceGetInt(object, name.c_str(), value);
+}
+
+bool GetString(TULEobject object, const std::string& name, std::string* utf8)
+{
+    TULEstring s = nullptr;
+    if (!ServiceGetString(object, name.c_str(), &s))
+        return false;
+    *utf8 = Utf8(s);
+    UnlockString(s);
+    return true;
+}
+
+bool SetInt(TULEobject object, const std::string& name, int32_t value)
+{
+    return ServiceSetInt(object, name.c_str(), value);
+}
+
+int32_t EventId(const std::string& className, const std::string& eventName)
+{
+    std::string wanted = Lower(eventName);
+    for (HostClass* cls = FindClass(className); cls; cls = cls->superclass)
+        for (const EventDef& event : cls->events)
+            if (ParseDeclaration(event.declaration).name == wanted)
+                return event.id;
+    return 0;
+}
+
+void SetEventHandler(TULEobject control, int32_t eventId, AnyFunction handler)
+{
+    State().eventHandlers[{control, eventId}] = handler;
+}
+
+}  // namespace tarnhost

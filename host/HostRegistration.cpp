@@ -1,0 +1,343 @@
+// Registration: the host's own reading of the plug-in records, word by word at their offsets.
+#include "HostInternal.h"
+
+#include <cstring>
+
+namespace tarnhost::detail {
+namespace {
+
+constexpr int32_t kHighestVersion = 13;
+
+uint32_t Word(const uint8_t* record, uint32_t offset)
+{
+    uint32_t value;
+    std::memcpy(&value, record + offset, 4);
+    return value;
+}
+
+int32_t Int(const uint8_t* record, uint32_t offset) { return static_cast<int32_t>(Word(record, offset)); }
+
+const uint8_t* Pointer(const uint8_t* record, uint32_t offset)
+{
+    return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(Word(record, offset)));
+}
+
+std::string Text(const uint8_t* record, uint32_t offset)
+{
+    auto* text = reinterpret_cast<const char*>(Pointer(record, offset));
+    return text ? std::string(text) : std::string();
+}
+
+void WriteWord(uint8_t* record, uint32_t offset, int32_t value) { std::memcpy(record + offset, &value, 4); }
+
+uint32_t PropertyStride(int32_t version) { return version >= 10 ? 48 : 40; }
+uint32_t MethodStride(int32_t version) { return version >= 10 ? 24 : version >= 7 ? 16 : 12; }
+uint32_t EventStride(int32_t version) { return version >= 10 ? 16 : 8; }
+uint32_t ConstantStride(int32_t version) { return version >= 10 ? 20 : 12; }
+uint32_t EnumStride(int32_t version) { return version >= 10 ? 28 : 20; }
+uint32_t StructureStride(int32_t version) { return version >= 10 ? 24 : 16; }
+constexpr uint32_t kHandlerStride = 8;
+constexpr uint32_t kDelegateStride = 16;
+constexpr uint32_t kInterfaceStride = 24;
+
+// Visits each entry of the array whose pointer is at `arrayOffset` and count right after it.
+template <typename Visit>
+void ForEachEntry(const uint8_t* record, uint32_t arrayOffset, uint32_t stride, Visit visit)
+{
+    const uint8_t* entries = Pointer(record, arrayOffset);
+    int32_t count = Int(record, arrayOffset + 4);
+    for (int32_t i = 0; entries && i < count; ++i)
+        visit(const_cast<uint8_t*>(entries + static_cast<uint32_t>(i) * stride));
+}
+
+struct MemberReader {
+    Registered& info;
+    HostClass* cls;  // null for modules and interfaces
+
+    void Properties(const uint8_t* record, uint32_t offset, int32_t version, const char* kind)
+    {
+        ForEachEntry(record, offset, PropertyStride(version), [&](uint8_t* entry) {
+            PropertyDef property;
+            property.name = Text(entry, 4);
+            property.type = Text(entry, 8);
+            property.getterWord = Word(entry, 16);
+            property.setterWord = Word(entry, 20);
+            property.param = Int(entry, 24);
+            if (cls)
+                cls->properties.push_back(property);
+            info.members.push_back({kind, property.name + " As " + property.type});
+        });
+    }
+
+    void Methods(const uint8_t* record, uint32_t offset, int32_t version, const char* kind)
+    {
+        ForEachEntry(record, offset, MethodStride(version), [&](uint8_t* entry) {
+            std::string declaration = Text(entry, 8);
+            auto function = reinterpret_cast<AnyFunction>(Pointer(entry, 0));
+            if (cls)
+                AddMethod(cls, declaration, function);
+            info.members.push_back({kind, declaration});
+        });
+    }
+
+    void Events(const uint8_t* record, uint32_t offset, int32_t version)
+    {
+        ForEachEntry(record, offset, EventStride(version), [&](uint8_t* entry) {
+            int32_t id = State().nextEventId++;
+            WriteWord(entry, 4, id);
+            if (cls)
+                cls->events.push_back({Text(entry, 0), id});
+            info.members.push_back({"event", Text(entry, 0)});
+        });
+    }
+
+    void Texts(const uint8_t* record, uint32_t offset, uint32_t stride, uint32_t textOffset,
+               const char* kind)
+    {
+        ForEachEntry(record, offset, stride,
+                     [&](uint8_t* entry) { info.members.push_back({kind, Text(entry, textOffset)}); });
+    }
+
+    // Text arrays (fields of structures and enumerations): one pointer per text.
+    void Fields(const uint8_t* entry, uint32_t offset)
+    {
+        Texts(entry, offset, 4, 0, "field");
+    }
+};
+
+RegisteredEntry& AddRegistration(Kind kind, const std::string& name, int32_t version, const void* record)
+{
+    RegisteredEntry entry;
+    entry.info.kind = kind;
+    entry.info.name = name;
+    entry.info.version = version;
+    entry.info.record = record;
+    State().registrations.push_back(entry);
+    return State().registrations.back();
+}
+
+void FillClassInfo(RegisteredEntry& entry, HostClass* cls)
+{
+    entry.cls = cls;
+    entry.info.superclass = cls->superclassName;
+    entry.info.dataSize = cls->dataSize;
+    entry.info.dataOffset = cls->dataOffset;
+    entry.info.objectSize = cls->objectSize;
+}
+
+void RegisterClassRecord(uint8_t* record, bool extension)
+{
+    int32_t version = Int(record, 0);
+    if (version > kHighestVersion)
+        return;
+    std::string name = Text(record, 4);
+    HostClass* cls = nullptr;
+    RegisteredEntry& entry =
+        AddRegistration(extension ? Kind::ClassExtension : Kind::Class, name, version, record);
+    if (extension) {
+        cls = FindClass(name);
+    } else {
+        auto constructor = reinterpret_cast<void (*)(TULEobject)>(Pointer(record, 20));
+        auto destructor = reinterpret_cast<void (*)(TULEobject)>(Pointer(record, 24));
+        cls = DefineClass(name, Text(record, 8), Int(record, 12), constructor, destructor);
+        cls->builtin = false;
+        WriteWord(record, 16, cls->dataOffset);
+        FillClassInfo(entry, cls);
+        entry.info.hasConstructor = constructor != nullptr;
+        entry.info.hasDestructor = destructor != nullptr;
+    }
+    MemberReader members{entry.info, cls};
+    members.Properties(record, 28, version, "property");
+    members.Methods(record, 36, version, "method");
+    members.Events(record, 44, version);
+    members.Texts(record, 52, kHandlerStride, 0, "eventHandler");
+    if (version >= 6)
+        members.Texts(record, 72, ConstantStride(version), 0, "constant");
+    if (version >= 9) {
+        members.Properties(record, 84, version, "sharedProperty");
+        members.Methods(record, 92, version, "sharedMethod");
+    }
+    if (version >= 11) {
+        members.Texts(record, 100, kDelegateStride, 0, "delegate");
+        members.Texts(record, 108, EnumStride(version), 0, "enum");
+    }
+}
+
+void RegisterControlRecord(uint8_t* record)
+{
+    int32_t version = Int(record, 0);
+    if (version > kHighestVersion)
+        return;
+    std::string name = Text(record, 4);
+    RegisteredEntry& entry = AddRegistration(Kind::Control, name, version, record);
+    HostClass* cls = DefineClass(name, "Control", Int(record, 8), nullptr, nullptr);
+    cls->builtin = false;
+    cls->controlBehaviour = Pointer(record, 56);
+    WriteWord(record, 60, cls->dataOffset);
+    FillClassInfo(entry, cls);
+    entry.info.hasConstructor = cls->controlBehaviour && Word(cls->controlBehaviour, 0);
+    entry.info.hasDestructor = cls->controlBehaviour && Word(cls->controlBehaviour, 4);
+    MemberReader members{entry.info, cls};
+    members.Properties(record, 32, version, "property");
+    members.Methods(record, 40, version, "method");
+    members.Events(record, 48, version);
+    members.Texts(record, 64, kHandlerStride, 0, "eventHandler");
+    if (version >= 6)
+        members.Texts(record, 84, ConstantStride(version), 0, "constant");
+    if (version >= 11) {
+        members.Properties(record, 92, version, "sharedProperty");
+        members.Methods(record, 100, version, "sharedMethod");
+        members.Texts(record, 108, kDelegateStride, 0, "delegate");
+        members.Texts(record, 116, EnumStride(version), 0, "enum");
+    }
+}
+
+void RegisterInterfaceRecord(uint8_t* record)
+{
+    int32_t version = Int(record, 0);
+    if (version > kHighestVersion)
+        return;
+    RegisteredEntry& entry = AddRegistration(Kind::Interface, Text(record, 4), version, record);
+    MemberReader{entry.info, nullptr}.Methods(record, 8, version, "method");
+}
+
+void RegisterModuleRecord(uint8_t* record)
+{
+    int32_t version = Int(record, 0);
+    if (version > kHighestVersion)
+        return;
+    RegisteredEntry& entry = AddRegistration(Kind::Module, Text(record, 4), version, record);
+    MemberReader members{entry.info, nullptr};
+    members.Methods(record, 8, version, "method");
+    members.Texts(record, 16, ConstantStride(version), 0, "constant");
+    if (version >= 9) {
+        members.Properties(record, 24, version, "property");
+        members.Texts(record, 32, StructureStride(version), 0, "structure");
+        members.Texts(record, 40, EnumStride(version), 0, "enum");
+    }
+    if (version >= 11)
+        members.Texts(record, 56, kDelegateStride, 0, "delegate");
+    if (version >= 13) {
+        ForEachEntry(record, 64, 4, [](uint8_t* slot) {
+            if (uint8_t* nested = const_cast<uint8_t*>(Pointer(slot, 0)))
+                RegisterClassRecord(nested, false);
+        });
+        ForEachEntry(record, 72, kInterfaceStride, RegisterInterfaceRecord);
+        ForEachEntry(record, 80, 4, [](uint8_t* slot) {
+            if (uint8_t* nested = const_cast<uint8_t*>(Pointer(slot, 0)))
+                RegisterModuleRecord(nested);
+        });
+        ForEachEntry(record, 88, 4, [](uint8_t* slot) {
+            if (uint8_t* nested = const_cast<uint8_t*>(Pointer(slot, 0)))
+                RegisterControlRecord(nested);
+        });
+    }
+}
+
+void ServiceRegisterClass(uint8_t* record)
+{
+    if (record)
+        RegisterClassRecord(record, false);
+}
+
+void ServiceRegisterClassExtension(uint8_t* record)
+{
+    if (record)
+        RegisterClassRecord(record, true);
+}
+
+void ServiceRegisterControl(uint8_t* record)
+{
+    if (record)
+        RegisterControlRecord(record);
+}
+
+void ServiceRegisterInterface(uint8_t* record)
+{
+    if (record)
+        RegisterInterfaceRecord(record);
+}
+
+void ServiceRegisterModule(uint8_t* record)
+{
+    if (record)
+        RegisterModuleRecord(record);
+}
+
+void ServiceRegisterMethod(uint8_t* entry)
+{
+    if (!entry)
+        return;
+    std::string declaration = Text(entry, 8);
+    AddRegistration(Kind::GlobalMethod, declaration, State().announcedVersion, entry);
+    AddGlobal(declaration, reinterpret_cast<AnyFunction>(Pointer(entry, 0)));
+}
+
+void ServiceRegisterStructure(uint8_t* entry)
+{
+    if (!entry)
+        return;
+    RegisteredEntry& registered =
+        AddRegistration(Kind::Structure, Text(entry, 0), State().announcedVersion, entry);
+    MemberReader{registered.info, nullptr}.Fields(entry, 8);
+}
+
+void ServiceRegisterEnum(uint8_t* entry)
+{
+    if (!entry)
+        return;
+    RegisteredEntry& registered =
+        AddRegistration(Kind::Enum, Text(entry, 0), State().announcedVersion, entry);
+    MemberReader{registered.info, nullptr}.Fields(entry, 12);
+}
+
+}  // namespace
+
+void AddRegistrationServices(ServiceTable& table)
+{
+    table["PluginRegisterClass"] = reinterpret_cast<void*>(ServiceRegisterClass);
+    table["PluginRegisterClassExtension"] = reinterpret_cast<void*>(ServiceRegisterClassExtension);
+    table["PluginRegisterControl"] = reinterpret_cast<void*>(ServiceRegisterControl);
+    table["PluginRegisterInterface"] = reinterpret_cast<void*>(ServiceRegisterInterface);
+    table["PluginRegisterModule"] = reinterpret_cast<void*>(ServiceRegisterModule);
+    table["PluginRegisterMethod"] = reinterpret_cast<void*>(ServiceRegisterMethod);
+    table["PluginRegisterStructure"] = reinterpret_cast<void*>(ServiceRegisterStructure);
+    table["PluginRegisterEnum"] = reinterpret_cast<void*>(ServiceRegisterEnum);
+}
+
+}  // namespace tarnhost::detail
+
+namespace tarnhost {
+
+const char* KindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Class: return "class";
+    case Kind::ClassExtension: return "classExtension";
+    case Kind::Control: return "control";
+    case Kind::Interface: return "interface";
+    case Kind::Module: return "module";
+    case Kind::GlobalMethod: return "globalMethod";
+    case Kind::Structure: return "structure";
+    case Kind::Enum: return "enum";
+    }
+    return "";
+}
+
+std::vector<Registered> Registrations()
+{
+    std::vector<Registered> all;
+    for (const auto& entry : detail::State().registrations)
+        all.push_back(entry.info);
+    return all;
+}
+
+const Registered* FindRegistered(Kind kind, const std::string& name)
+{
+    for (const auto& entry : detail::State().registrations)
+        if (entry.info.kind == kind && detail::Lower(entry.info.name) == detail::Lower(name))
+            return &entry.info;
+    return nullptr;
+}
+
+}  // namespace tarnhost

@@ -1,0 +1,154 @@
+// The stand-in IDE host: the host side of the plug-in interface, for tests and tools.
+//
+// Contract
+// - One host per process (the resolver handed to plug-ins is a bare C function pointer). Install()
+//   gives a fresh host with its built-in classes; Reset() destroys every object it still holds,
+//   unloads the libraries it loaded and forgets every registration. Tests call Install() first and
+//   Reset() last; a test fixture usually releases the raised exceptions and checks that Leaks()
+//   is empty before Reset().
+// - Resolver() answers every host service name, null for unknown names and for names withheld
+//   with Withhold(). Lookups() counts how often each name was asked for.
+// - LoadPlugin() loads a plug-in DLL by path and calls its TULEPluginMain with Resolver().
+//   Registration reads the plug-in's records itself (any version up to 13; higher versions are
+//   ignored), writes each class's instance-data offset into the record's dataOffset word and a
+//   fresh identifier into every event entry.
+// - Objects: a 24-byte header followed by the data of each class of the chain, base class first,
+//   each at its own offset; a class reference's fourth 32-bit word is the object size including
+//   the header. Constructors run base first, destructors derived first. Objects and strings are
+//   reference counted; the ledger (Leaks()) lists every one still alive.
+// - Strings carry an encoding tag; conversions go through Windows code pages. The empty string
+//   is null.
+// - Nothing the host hands out through this API carries a reference unless it says "owned".
+//
+// Built-in classes: RuntimeException (property "Message"), NilObjectException,
+// OutOfMemoryException, UnsupportedFormatException, Control, FolderItem, Dictionary, Collection,
+// MemoryBlock, Variant. Built-in global methods: "StrComp(lhs as string, rhs as string,
+// compareMode as integer) as integer", "LenB( s as string ) as integer".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern "C" {
+typedef struct TULEstringOpaque* TULEstring;
+typedef struct TULEobjectOpaque* TULEobject;
+}
+
+namespace tarnhost {
+
+using Resolver = void* (*)(const char* serviceName);
+using AnyFunction = void (*)();
+
+constexpr uint32_t kEncodingUTF8 = 0x08000100;
+constexpr uint32_t kEncodingUTF16 = 0x100;
+constexpr uint32_t kEncodingASCII = 0x600;
+constexpr uint32_t kEncodingWindowsLatin1 = 0x0500;
+constexpr uint32_t kEncodingUnknown = 0xFFFF;
+
+// ---- Life cycle and resolver ----
+void Install();
+void Reset();
+Resolver HostResolver();
+void Withhold(const std::string& serviceName);
+void WithholdNothing();
+int Lookups(const std::string& serviceName);
+std::vector<std::string> ServiceNames();
+
+// ---- Plug-ins ----
+// Loads the library and runs its entry; false with a message when either is missing.
+bool LoadPlugin(const std::wstring& path, std::string* error);
+int AnnouncedVersion();  // last "RegisterPluginVersion" value; -1 when none
+
+// ---- What was registered, in registration order ----
+enum class Kind { Class, ClassExtension, Control, Interface, Module, GlobalMethod, Structure, Enum };
+const char* KindName(Kind kind);
+
+struct Member {
+    std::string kind;  // "property", "method", "event", "eventHandler", "constant",
+                       // "sharedProperty", "sharedMethod", "delegate", "enum", "field"
+    std::string text;  // declaration, or "Name As Type" for properties
+};
+
+struct Registered {
+    Kind kind;
+    std::string name;        // declaration for global methods
+    std::string superclass;  // classes and controls; empty for none
+    int32_t version = 0;     // record version; announced version for single entries
+    int32_t dataSize = 0;
+    int32_t dataOffset = 0;
+    int32_t objectSize = 0;  // including the header
+    bool hasConstructor = false;
+    bool hasDestructor = false;
+    std::vector<Member> members;
+    const void* record = nullptr;
+};
+std::vector<Registered> Registrations();
+const Registered* FindRegistered(Kind kind, const std::string& name);
+
+// ---- Objects ----
+void* ClassReference(const std::string& className);  // as "pluginObjectType"; null if unknown
+TULEobject NewObject(const std::string& className);  // constructed; owned by the caller
+void Retain(TULEobject object);
+void Release(TULEobject object);
+std::string ClassNameOf(TULEobject object);
+bool IsA(TULEobject object, const std::string& className);
+void* InstanceData(TULEobject object, const std::string& className);  // that class's data
+int32_t ReferenceCount(TULEobject object);
+
+// Method of an object's class chain, or a global method, by declaration; null when none.
+AnyFunction FindMethod(TULEobject object, const std::string& declaration);
+AnyFunction FindGlobalMethod(const std::string& declaration);
+
+template <typename Result, typename... Args>
+Result Call(AnyFunction function, Args... args)
+{
+    return reinterpret_cast<Result (*)(Args...)>(function)(args...);
+}
+
+// Events: the identifier the host wrote into a class's or control's event entry (0 when none),
+// and the handler "GetEventInstance" gives for that control and identifier.
+int32_t EventId(const std::string& className, const std::string& eventName);
+void SetEventHandler(TULEobject control, int32_t eventId, AnyFunction handler);
+
+// ---- Strings ----
+TULEstring NewString(const std::string& bytes, uint32_t encoding = kEncodingUTF8);  // owned
+void RetainString(TULEstring s);
+void ReleaseString(TULEstring s);
+std::string Bytes(TULEstring s);
+uint32_t Encoding(TULEstring s);
+std::string Utf8(TULEstring s);  // converted through UTF-16 when not already UTF-8
+int32_t StringReferenceCount(TULEstring s);
+
+// ---- Properties (the same lookup the TULEGetPropValue services use) ----
+bool GetInt(TULEobject object, const std::string& name, int32_t* value);
+bool GetString(TULEobject object, const std::string& name, std::string* utf8);
+bool SetInt(TULEobject object, const std::string& name, int32_t value);
+
+// ---- Variants ----
+TULEobject NewVariant(int32_t value);  // owned
+TULEobject NewVariant(const std::string& utf8);  // owned
+std::string VariantText(TULEobject variant);  // "StringValue" in UTF-8
+
+// ---- Built-in containers ----
+std::vector<std::pair<TULEobject, TULEobject>> DictionaryPairs(TULEobject dictionary);
+std::vector<std::pair<TULEobject, std::string>> CollectionItems(TULEobject collection);
+
+// ---- What plug-ins reported ----
+struct AssertReport {
+    std::string source;
+    int32_t line;
+    std::string condition;
+};
+const std::vector<AssertReport>& AssertReports();
+std::vector<TULEobject> RaisedExceptions();  // each held by the host until released below
+void ReleaseRaisedExceptions();
+std::vector<std::string> DebugOutput();              // OutputDebugString texts, UTF-8
+void ClearDebugOutput();
+
+// ---- Ledger ----
+// One line per object or string still alive, naming its class or its bytes.
+std::vector<std::string> Leaks();
+
+}  // namespace tarnhost
