@@ -1,11 +1,27 @@
 #include "VisualStyles.h"
+#include "WindowRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A WindowRenderer's instance data, constructed and destroyed through its class record's
+// callbacks as the host does it (the record's data offset is 0 until a host registers it).
+class Renderer {
+ public:
+  Renderer() { WindowRendererClassRecord()->constructor(Instance()); }
+  ~Renderer() { WindowRendererClassRecord()->destructor(Instance()); }
+
+ private:
+  TULEobject Instance() {
+    return reinterpret_cast<TULEobject>(mData - WindowRendererClassRecord()->dataOffset);
+  }
+  alignas(4) char mData[28] = {};
+};
 
 std::vector<std::string> gLibraryCalls;
 
@@ -45,44 +61,44 @@ class VisualStylesBinding : public testing::Test {
   void TearDown() override { SetVisualStylesLoader(nullptr, nullptr); }
 };
 
-TEST_F(VisualStylesBinding, LastReleaseFreesTheLibraryAndTheNextUseLoadsItAgain) {
+TEST_F(VisualStylesBinding, LastRendererFreesTheLibraryAndTheNextOneLoadsItAgain) {
   SetVisualStylesLoader(RecordingLoad, RecordingFree);
 
-  AcquireVisualStyles();
-  AcquireVisualStyles();
+  auto first = std::make_unique<Renderer>();
+  auto second = std::make_unique<Renderer>();
   EXPECT_EQ(VisualStylesUseCount(), 2);
   EXPECT_EQ(VisualStylesLibrary(), GetModuleHandleA("uxtheme.dll"));
   EXPECT_TRUE(RendererEntryPointsBound());
   EXPECT_EQ(reinterpret_cast<FARPROC>(VisualStyles().OpenThemeData),
             GetProcAddress(GetModuleHandleA("uxtheme.dll"), "OpenThemeData"));
 
-  ReleaseVisualStyles();
+  first.reset();
   EXPECT_EQ(VisualStylesUseCount(), 1);
   EXPECT_NE(VisualStylesLibrary(), nullptr);
   EXPECT_TRUE(RendererEntryPointsBound());
 
-  ReleaseVisualStyles();
+  second.reset();
   EXPECT_EQ(VisualStylesUseCount(), 0);
   EXPECT_EQ(VisualStylesLibrary(), nullptr);
   EXPECT_TRUE(NoEntryPointBound());
 
-  AcquireVisualStyles();
+  auto third = std::make_unique<Renderer>();
   EXPECT_TRUE(RendererEntryPointsBound());
-  ReleaseVisualStyles();
+  third.reset();
 
   EXPECT_EQ(gLibraryCalls,
             (std::vector<std::string>{"load uxtheme.dll", "free", "load uxtheme.dll", "free"}));
 }
 
-TEST_F(VisualStylesBinding, WithoutTheLibraryUsesStillCountAndEachUseTriesAgain) {
+TEST_F(VisualStylesBinding, RenderersAreMadeWithoutTheLibraryAndEachTriesToLoadIt) {
   SetVisualStylesLoader(WithholdingLoad, RecordingFree);
-  AcquireVisualStyles();
-  AcquireVisualStyles();
-  EXPECT_EQ(VisualStylesUseCount(), 2);
-  EXPECT_EQ(VisualStylesLibrary(), nullptr);
-  EXPECT_TRUE(NoEntryPointBound());
-  ReleaseVisualStyles();
-  ReleaseVisualStyles();
+  {
+    Renderer first;
+    Renderer second;
+    EXPECT_EQ(VisualStylesUseCount(), 2);
+    EXPECT_EQ(VisualStylesLibrary(), nullptr);
+    EXPECT_TRUE(NoEntryPointBound());
+  }
   EXPECT_EQ(VisualStylesUseCount(), 0);
   EXPECT_EQ(gLibraryCalls, (std::vector<std::string>{"load uxtheme.dll", "load uxtheme.dll"}));
 }
