@@ -198,6 +198,7 @@ void AddStringServices(ServiceTable& table);
 void AddRegistrationServices(ServiceTable& table);
 void AddMemberServices(ServiceTable& table);
 void AddBuiltinServices(ServiceTable& table);
+void AddArrayServices(ServiceTable& table);
 
 // Installers run by Install(), in order.
 void InstallBuiltins();

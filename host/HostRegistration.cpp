@@ -76,7 +76,7 @@ struct MemberReader {
             auto function = reinterpret_cast<AnyFunction>(Pointer(entry, 0));
             if (cls)
                 AddMethod(cls, declaration, function);
-            info.members.push_back({kind, declaration});
+            info.members.push_back({kind, declaration, function});
         });
     }
 

@@ -12,6 +12,7 @@ const ServiceTable& Services()
         AddRegistrationServices(services);
         AddMemberServices(services);
         AddBuiltinServices(services);
+        AddArrayServices(services);
         return services;
     }();
     return table;

@@ -69,6 +69,7 @@ struct Member {
     std::string kind;  // "property", "method", "event", "eventHandler", "constant",
                        // "sharedProperty", "sharedMethod", "delegate", "enum", "field"
     std::string text;  // declaration, or "Name As Type" for properties
+    AnyFunction function = nullptr;  // methods and shared methods: the entry's function word
 };
 
 struct Registered {
@@ -100,6 +101,10 @@ int32_t ReferenceCount(TULEobject object);
 // Method of an object's class chain, or a global method, by declaration; null when none.
 AnyFunction FindMethod(TULEobject object, const std::string& declaration);
 AnyFunction FindGlobalMethod(const std::string& declaration);
+// A method of a registered module, or a shared method of a registered class (called without an
+// instance), by declaration; null when none.
+AnyFunction FindModuleMethod(const std::string& moduleName, const std::string& declaration);
+AnyFunction FindSharedMethod(const std::string& className, const std::string& declaration);
 
 template <typename Result, typename... Args>
 Result Call(AnyFunction function, Args... args)
@@ -111,6 +116,14 @@ Result Call(AnyFunction function, Args... args)
 // and the handler "GetEventInstance" gives for that control and identifier.
 int32_t EventId(const std::string& className, const std::string& eventName);
 void SetEventHandler(TULEobject control, int32_t eventId, AnyFunction handler);
+
+// ---- Arrays ("RuntimeArrayCreateSingleDimBoundedArray" and its services) ----
+// Element kind 3 holds strings and 4 objects, each element with a reference of its own; any other
+// kind holds plain 32-bit values.
+TULEobject NewArray(int32_t elementKind, int32_t upperBound);  // owned; null below -1
+bool IsArray(TULEobject object);
+int32_t ArrayElementKind(TULEobject array);  // -1 for anything that is not an array
+int32_t ArrayUBound(TULEobject array);       // -1 for an empty array or a non-array
 
 // ---- Strings ----
 TULEstring NewString(const std::string& bytes, uint32_t encoding = kEncodingUTF8);  // owned
