@@ -5,6 +5,11 @@
 // drops one and destroys the package, with the file items it holds, at the last. Files inside a
 // package whose needsExtraction is set are not plain disk files and must be copied out before
 // Windows can load them.
+//
+//   kind            location     root                                    needsExtraction
+//   folder          the folder   the folder                              false
+//   zip archive     the file     the archive's root or its one wrapper   true
+//   virtual volume  the file     the volume's root folder                true (and ownsVolume)
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,8 @@ public:
     FolderItemImp* location;  // the package file or folder itself
     FolderItemImp* root;      // the folder whose entries are the plug-in folders
     bool needsExtraction;
+    // root belongs to a volume the package opened: folders list every entry in stored order.
+    bool ownsVolume = false;
 
 private:
     ~PluginPackage();

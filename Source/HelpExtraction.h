@@ -1,0 +1,31 @@
+// Help extraction: a plug-in's help folder as a folder on disk the IDE can show.
+//
+// The help of a plain-folder package is used where it lies. Help inside an archive is copied once
+// per loader into a folder of the user's temporary folder named after the plug-in folder; later
+// calls return the same copy. Copies are never deleted.
+//
+// Every name that comes from a package is checked before anything is created under it (see
+// IsWritableEntryName), and the final path of every folder and file created is checked to lie
+// inside the folder it is created in, so a package cannot write anywhere else.
+#pragma once
+
+#include "TULEstring.h"
+
+class FolderItemImp;
+class PortageLoader;
+
+// A name that may be created inside a folder: not empty, "." or "..", no "\", "/", ":" or control
+// character, not ending in a dot or a space, and not a reserved device name (CON, PRN, AUX, NUL,
+// COM1 to COM9, LPT1 to LPT9, with or without an extension), letter case ignored.
+bool IsWritableEntryName(const EncodedString& name);
+
+// True when child's full native path lies strictly inside folder's.
+bool LiesInside(FolderItemImp* child, FolderItemImp* folder);
+
+// The loader's help as a folder on disk, or null when there is none or the copy folder cannot be
+// made. The caller owns the result.
+FolderItemImp* ExtractHelpFolder(PortageLoader* loader);
+
+// Copies the entries of source into destination, folders recursively, skipping entries whose name
+// may not be written and entries that cannot be read or created. Failures are silent.
+void CopyFolderContents(FolderItemImp* source, FolderItemImp* destination);

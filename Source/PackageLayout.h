@@ -1,0 +1,59 @@
+// Package layout: recognising a plug-in package and walking it.
+//
+//   root / <plug-in folder> / "Build Resources" / <target folder> / library files
+//   root / <plug-in folder> / "IDE Resources" / "Help" / "index.html"          (optional help)
+//   root / <plug-in folder> / "IDE Resources" / "Controls Palette" / bitmaps   (palette icons)
+//
+// A package is a folder or a zip archive whose name ends in ".tarn_plugin". Every directory entry
+// of the package's root is a plug-in folder. Files at the same position of the ordered listing in
+// different target folders are the libraries of one plug-in for those targets, so each position
+// becomes one definition. Every item and list these operations return belongs to the caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class FolderItemImp;
+class PluginDefinition;
+class PluginPackage;
+class PortageLoader;
+
+// The folder below "Build Resources" that holds a target's libraries; null for numbers outside
+// 0 to 6.
+const char* TargetFolderName(int32_t target);
+
+// The package at file, or null when file is no package: missing, wrongly named, a folder without
+// a plug-in folder holding "Build Resources", or a file that is not an archive this reader takes
+// (virtual-volume ".qzx" files included, for now). A zip archive whose root holds no plug-in
+// folder may wrap them in one folder, optionally beside a "__MACOSX" folder; that folder becomes
+// the root.
+PluginPackage* OpenPluginPackage(FolderItemImp* file);
+
+// LoadPlugin for anything but a bare library: opens the package at file and walks every plug-in
+// folder of it. True when some folder's Windows libraries started; the loader then keeps the
+// package (an earlier one lives on through its own definitions). Definitions of folders that did
+// not start are kept by the loader as well.
+bool LoadPluginPackage(PortageLoader* loader, FolderItemImp* file);
+
+// True when some directory entry of folder holds a "Build Resources" directory.
+bool HasBuildResources(FolderItemImp* folder);
+
+using ItemList = std::vector<std::unique_ptr<FolderItemImp>>;
+
+// The entries of a package folder in the order that gives positions their meaning. In a volume
+// package every entry in stored order; otherwise the visible entries whose name does not begin
+// with ".", sorted by name without regard to letter case. Directories are listed too.
+ItemList OrderedListing(FolderItemImp* folder, const PluginPackage& package);
+
+// Walks one plug-in folder: sets the loader's name to the folder's name, makes a definition per
+// library position over the target folders (the Windows library of each is loaded), hands them
+// to the loader, and keeps the folder's help. True when the loader then holds a definition and
+// the Windows libraries of this folder started.
+bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackage* package);
+
+// Marks the definitions of definitions (made on demand, one per position) present for target,
+// loading each library when load is set; a library that fails to start is marked absent. True
+// when any entry counted as present.
+bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackage* package,
+                      std::vector<PluginDefinition*>& definitions, int32_t target, bool load);
