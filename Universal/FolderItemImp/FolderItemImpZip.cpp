@@ -1,0 +1,88 @@
+#include "FolderItemImpZip.h"
+
+#include "PluginRuntimeError.h"
+#include "ZipMemberStream.h"
+
+namespace {
+
+constexpr char kSource[] = "Universal\\FolderItemImp\\FolderItemImpZip";
+constexpr int32_t kReadOnlyMode = 1;
+
+// Names are tagged UTF-8 whatever the entry's flags say.
+EncodedString NodeName(const ZipNode& node)
+{
+    return EncodedString::Create(node.name.data(), kEncodingUTF8,
+                                 static_cast<int32_t>(node.name.size()));
+}
+
+}  // namespace
+
+FolderItemImp* OpenZipArchive(FolderItemImp* zipFile)
+{
+    if (!zipFile) {
+        PluginRuntimeError(kSource, __LINE__, "zipFile");
+        return nullptr;
+    }
+    ZipArchive* archive = ZipArchive::Open(zipFile->OpenStream(kReadOnlyMode));
+    if (!archive)
+        return nullptr;
+    FolderItemImp* root = new FolderItemImpZip(*archive, archive->Root());
+    archive->Release();
+    return root;
+}
+
+FolderItemImpZip::FolderItemImpZip(ZipArchive& archive, const ZipNode& node)
+    : mArchive(archive), mNode(node)
+{
+    mArchive.Retain();
+}
+
+FolderItemImpZip::~FolderItemImpZip()
+{
+    mArchive.Release();
+}
+
+FolderItemImp* FolderItemImpZip::Clone()
+{
+    return new FolderItemImpZip(mArchive, mNode);
+}
+
+EncodedString FolderItemImpZip::Name()
+{
+    return NodeName(mNode);
+}
+
+ByteStream* FolderItemImpZip::OpenStream(int32_t mode)
+{
+    if (mNode.isFolder || (mode & 3) != kReadOnlyMode)
+        return nullptr;
+    return ZipMemberStream::Open(mArchive, mNode);
+}
+
+FolderItemImp* FolderItemImpZip::Parent()
+{
+    return mNode.parent ? new FolderItemImpZip(mArchive, *mNode.parent) : nullptr;
+}
+
+FolderItemImp* FolderItemImpZip::Child(const EncodedString& name, int32_t)
+{
+    if (!mNode.isFolder)
+        return nullptr;
+    for (const ZipNode* child : mNode.children) {
+        if (Compare(NodeName(*child), name) == 0)
+            return new FolderItemImpZip(mArchive, *child);
+    }
+    return nullptr;
+}
+
+int32_t FolderItemImpZip::Count()
+{
+    return static_cast<int32_t>(mNode.children.size());
+}
+
+FolderItemImp* FolderItemImpZip::Item(int32_t index, int32_t)
+{
+    if (!mNode.isFolder || static_cast<uint32_t>(index) >= mNode.children.size())
+        return nullptr;
+    return new FolderItemImpZip(mArchive, *mNode.children[index]);
+}
