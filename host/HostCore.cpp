@@ -244,6 +244,7 @@ void Install()
     Reset();
     InstallBuiltins();
     InstallDebugOutput();
+    InstallPicture();
 }
 
 void Reset()

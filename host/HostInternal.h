@@ -199,10 +199,12 @@ void AddRegistrationServices(ServiceTable& table);
 void AddMemberServices(ServiceTable& table);
 void AddBuiltinServices(ServiceTable& table);
 void AddArrayServices(ServiceTable& table);
+void AddPictureServices(ServiceTable& table);
 
 // Installers run by Install(), in order.
 void InstallBuiltins();
 void InstallDebugOutput();
+void InstallPicture();
 void RemoveDebugOutput();
 
 }  // namespace tarnhost::detail

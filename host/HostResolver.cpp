@@ -13,6 +13,7 @@ const ServiceTable& Services()
         AddMemberServices(services);
         AddBuiltinServices(services);
         AddArrayServices(services);
+        AddPictureServices(services);
         return services;
     }();
     return table;

@@ -22,7 +22,7 @@
 //
 // Built-in classes: RuntimeException (property "Message"), NilObjectException,
 // OutOfMemoryException, UnsupportedFormatException, Control, FolderItem, Dictionary, Collection,
-// MemoryBlock, Variant. Built-in global methods: "StrComp(lhs as string, rhs as string,
+// MemoryBlock, Variant, Picture (HostPicture.h). Built-in global methods: "StrComp(lhs as string, rhs as string,
 // compareMode as integer) as integer", "LenB( s as string ) as integer".
 #pragma once
 
