@@ -2,38 +2,51 @@
 
 #include <bit>
 
-bool ByteStream::WriteInt32(int32_t value)
+namespace {
+uint32_t Swapped(uint32_t bits) { return __builtin_bswap32(bits); }
+uint64_t Swapped(uint64_t bits) { return __builtin_bswap64(bits); }
+
+template <typename Bits>
+bool WriteBits(ByteStream& stream, Bits bits, bool swap)
 {
-    uint32_t bits = static_cast<uint32_t>(value);
-    if (bigEndian)
-        bits = __builtin_bswap32(bits);
-    return Write(&bits, sizeof bits);
+    if (swap)
+        bits = Swapped(bits);
+    return stream.Write(&bits, sizeof bits);
 }
+
+template <typename Bits>
+bool ReadBits(ByteStream& stream, Bits& bits, bool swap)
+{
+    uint32_t actual = 0;
+    if (!stream.Read(&bits, sizeof bits, actual) || actual != sizeof bits)
+        return false;
+    if (swap)
+        bits = Swapped(bits);
+    return true;
+}
+}
+
+bool ByteStream::WriteInt32(int32_t value) { return WriteBits(*this, static_cast<uint32_t>(value), bigEndian); }
 
 bool ByteStream::ReadInt32(int32_t& value)
 {
     uint32_t bits = 0;
-    uint32_t actual = 0;
-    if (!Read(&bits, sizeof bits, actual) || actual != sizeof bits)
+    if (!ReadBits(*this, bits, bigEndian))
         return false;
-    value = static_cast<int32_t>(bigEndian ? __builtin_bswap32(bits) : bits);
+    value = static_cast<int32_t>(bits);
     return true;
 }
 
 bool ByteStream::WriteDouble(double value)
 {
-    uint64_t bits = std::bit_cast<uint64_t>(value);
-    if (bigEndian && swapsDoubles)
-        bits = __builtin_bswap64(bits);
-    return Write(&bits, sizeof bits);
+    return WriteBits(*this, std::bit_cast<uint64_t>(value), bigEndian && swapsDoubles);
 }
 
 bool ByteStream::ReadDouble(double& value)
 {
     uint64_t bits = 0;
-    uint32_t actual = 0;
-    if (!Read(&bits, sizeof bits, actual) || actual != sizeof bits)
+    if (!ReadBits(*this, bits, bigEndian && swapsDoubles))
         return false;
-    value = std::bit_cast<double>(bigEndian && swapsDoubles ? __builtin_bswap64(bits) : bits);
+    value = std::bit_cast<double>(bits);
     return true;
 }

@@ -148,6 +148,8 @@ void DateImpWin32::GetFields(SYSTEMTIME* st) const
 
 bool DateImpWin32::LocalFileTime(uint64_t& fileTime)
 {
+    EnsureInitialized();
+    Normalize();
     SYSTEMTIME st;
     GetFields(&st);
     return CalendarTicks(st, fileTime);
@@ -283,8 +285,6 @@ EncodedString DateImpWin32::Format(int32_t kind)
 
 double DateImpWin32::GetSeconds()
 {
-    EnsureInitialized();
-    Normalize();
     uint64_t ticks = 0;
     if (!LocalFileTime(ticks))
         return 0;
@@ -320,8 +320,6 @@ void DateImpWin32::SetFromFileTime(uint64_t utcFileTime)
 
 uint64_t DateImpWin32::ToFileTime()
 {
-    EnsureInitialized();
-    Normalize();
     uint64_t ticks = 0;
     if (!LocalFileTime(ticks))
         return 0;

@@ -22,7 +22,8 @@ public:
 private:
     void SetFields(const _SYSTEMTIME* st);
     void GetFields(_SYSTEMTIME* st) const;
-    // The fields as a file time on the local clock; false when they do not form a valid date.
+    // The normalised fields as a file time on the local clock; false when they do not form a
+    // valid date.
     bool LocalFileTime(uint64_t& fileTime);
 
     bool mInitialized = false;

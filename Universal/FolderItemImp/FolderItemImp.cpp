@@ -163,13 +163,16 @@ bool FolderItemImp::DeleteAll()
     return childrenGone && selfGone;
 }
 
+bool FolderItemImp::BeginTransfer(FolderItemImp* destination)
+{
+    LastErrorCode = destination ? kFileErrorNone : kFileErrorNoDestination;
+    return destination != nullptr;
+}
+
 bool FolderItemImp::CopyTo(FolderItemImp* destination)
 {
-    LastErrorCode = kFileErrorNone;
-    if (!destination) {
-        LastErrorCode = kFileErrorNoDestination;
+    if (!BeginTransfer(destination))
         return false;
-    }
     if (destination == this)
         return true;
 
@@ -213,11 +216,8 @@ bool FolderItemImp::CopyTo(FolderItemImp* destination)
 
 bool FolderItemImp::MoveTo(FolderItemImp* destination)
 {
-    LastErrorCode = kFileErrorNone;
-    if (!destination) {
-        LastErrorCode = kFileErrorNoDestination;
+    if (!BeginTransfer(destination))
         return false;
-    }
     return CopyTo(destination) && Delete();
 }
 

@@ -128,6 +128,9 @@ public:
 protected:
     // Records a Win32 failure through the mapping above.
     void SetLastErrorFrom(uint32_t win32Error) { LastErrorCode = MapFileError(win32Error); }
+    // Starts a copy or move: clears LastErrorCode, and without a destination sets
+    // kFileErrorNoDestination and gives false.
+    bool BeginTransfer(FolderItemImp* destination);
     // The "file://" form of URLPath. With nativeRoot the topmost component is the root's own
     // text (C: or //server/share) instead of its percent-encoded name.
     EncodedString BuildURLPath(bool nativeRoot);

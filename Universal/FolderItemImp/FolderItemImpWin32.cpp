@@ -407,24 +407,23 @@ int64_t FolderItemImpWin32::Length()
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-ByteStream* FolderItemImpWin32::OpenStream(int32_t mode)
+ByteStream* FolderItemImpWin32::OpenFile(int32_t flags)
 {
     int32_t error = 0;
-    const int32_t flags = mode == 1 ? kOpenForReading : kOpenForReading | kOpenForWriting;
     DataFile* file = OpenDataFile(mPath, &error, flags);
     if (!file)
         LastErrorCode = error;
     return file;
 }
 
+ByteStream* FolderItemImpWin32::OpenStream(int32_t mode)
+{
+    return OpenFile(mode == 1 ? kOpenForReading : kOpenForReading | kOpenForWriting);
+}
+
 ByteStream* FolderItemImpWin32::OpenStreamExclusive(int32_t mode)
 {
-    int32_t error = 0;
-    const int32_t flags = mode == 1 ? kOpenForReading : kOpenForReading | kOpenForWriting;
-    DataFile* file = OpenDataFile(mPath, &error, flags | kOpenUnshared);
-    if (!file)
-        LastErrorCode = error;
-    return file;
+    return OpenFile((mode == 1 ? kOpenForReading : kOpenForReading | kOpenForWriting) | kOpenUnshared);
 }
 
 FolderItemImp* FolderItemImpWin32::Parent()
@@ -568,11 +567,8 @@ EncodedString FolderItemImpWin32::TargetPath(FolderItemImp& destination)
 
 bool FolderItemImpWin32::CopyTo(FolderItemImp* destination)
 {
-    LastErrorCode = kFileErrorNone;
-    if (!destination) {
-        LastErrorCode = kFileErrorNoDestination;
+    if (!BeginTransfer(destination))
         return false;
-    }
     if (destination->IsVirtual())
         return FolderItemImp::CopyTo(destination);
     const EncodedString from = WidePath(mPath);
@@ -586,11 +582,8 @@ bool FolderItemImpWin32::CopyTo(FolderItemImp* destination)
 
 bool FolderItemImpWin32::MoveTo(FolderItemImp* destination)
 {
-    LastErrorCode = kFileErrorNone;
-    if (!destination) {
-        LastErrorCode = kFileErrorNoDestination;
+    if (!BeginTransfer(destination))
         return false;
-    }
     if (destination->IsTrashDestination())
         return MoveToTrash();
     if (destination->IsVirtual())

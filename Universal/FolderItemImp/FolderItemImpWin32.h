@@ -69,7 +69,9 @@ private:
     struct Copy {};
     FolderItemImpWin32(Copy, const EncodedString& path, bool volumeRoot);
 
-    // The file time (UTC) of the creation or last write.
+    // A DataFile on the path (OpenDataFile flags); a failure keeps the raw Win32 code.
+    ByteStream* OpenFile(int32_t flags);
+    // The creation or last-write time as a seconds value; 0 when the entry is not found.
     double FileDate(bool creation);
     bool SetFileDate(bool creation, double seconds);
     EncodedString ShortcutTarget(bool resolve);
