@@ -1,1 +1,4 @@
-extern "C" void TULEPluginMain(void* resolver) {}
+// The one export of Portage.dll.
+#include "PortageEntry.h"
+
+extern "C" void TULEPluginMain(HostResolver resolver) { StartPortage(resolver); }

@@ -1,0 +1,55 @@
+#include "PortageCatalogue.h"
+
+#include "HostServices.h"
+
+void RegisterPortageCatalogue()
+{
+    if (auto announce = HostService::RegisterPluginVersion())
+        announce(kPortageRecordVersion);
+
+    for (const char* name : {"Collection", "Dictionary"})
+        if (auto objectType = HostService::pluginObjectType())
+            objectType(name);
+
+    auto registerClass = [](ClassRecord& record) {
+        if (auto registerService = HostService::PluginRegisterClass())
+            registerService(&record);
+    };
+    for (ClassRecord* record :
+         {&sPortageExceptionClass, &sPluginMethodClass, &sPluginModuleClass, &sPluginPropertyClass,
+          &sPluginClassInstanceClass, &sPluginClassClass, &sPluginInterfaceClass,
+          &sPluginControlInstanceClass, &sPluginControlClass, &sPortageClass, &sPluginDefinitionClass,
+          &sPluginConstantClass, &sPluginDataSourceInterfaceClass, &sPluginDataSourceClass,
+          &sPluginDatabaseEngineClass})
+        registerClass(*record);
+
+    if (auto registerInterface = HostService::PluginRegisterInterface())
+        registerInterface(&sPluginDBDialogDelegateInterface);
+    if (auto registerModule = HostService::PluginRegisterModule())
+        registerModule(&sPluginDatabaseDelegateModule);
+    for (MethodEntry* method : {&sPortageSetProjFolderMethod, &sPortageSetDefaultFontAndSizeMethod})
+        if (auto registerMethod = HostService::PluginRegisterMethod())
+            registerMethod(method);
+
+    for (ClassRecord* record : {&sPluginStructureClass, &sPluginEnumClass, &sPluginDelegateClass})
+        registerClass(*record);
+}
+
+void ReleaseInstanceFields(TULEobject object, const ClassRecord& record,
+                           std::initializer_list<int32_t> stringOffsets,
+                           std::initializer_list<int32_t> objectOffsets)
+{
+    char* data = reinterpret_cast<char*>(object) + record.dataOffset;
+    for (int32_t offset : stringOffsets) {
+        auto& field = *reinterpret_cast<TULEstring*>(data + offset);
+        if (auto unlock = HostService::TULEUnlockString())
+            unlock(field);
+        field = nullptr;
+    }
+    for (int32_t offset : objectOffsets) {
+        auto& field = *reinterpret_cast<TULEobject*>(data + offset);
+        if (auto unlock = HostService::TULEUnlockObject())
+            unlock(field);
+        field = nullptr;
+    }
+}
