@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "FolderItemImp/FolderItemImpZip.h"
 
@@ -21,26 +22,6 @@ namespace {
 constexpr uint32_t kMemberSize = 32u << 20;
 constexpr uint32_t kOutputChunk = 64u << 10;
 constexpr char kMemberName[] = "large.bin";
-
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-template <typename Work>
-double BestSeconds(int rounds, Work work)
-{
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        const double start = Now();
-        work();
-        best = std::min(best, Now() - start);
-    }
-    return best;
-}
 
 // Words and numbers from a fixed generator: compresses about 3:1, like code and text do.
 std::vector<uint8_t> MemberBytes()
@@ -196,8 +177,8 @@ int main()
                     (unsigned long long)viaZip.first, (unsigned long long)viaZlib.first, kMemberSize);
         status = 1;
     } else {
-        const double zipSeconds = BestSeconds(5, [&] { ReadThroughZipItem(path, buffer); });
-        const double zlibSeconds = BestSeconds(5, [&] {
+        const double zipSeconds = BestSeconds(5, 1, [&](int) { ReadThroughZipItem(path, buffer); });
+        const double zlibSeconds = BestSeconds(5, 1, [&](int) {
             ReadWithZlib(path, dataOffset, uint32_t(compressed.size()), buffer);
         });
         const double megabytes = kMemberSize / 1048576.0;
