@@ -1,0 +1,37 @@
+#include "ToolshedDll.h"
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+std::wstring ToolshedLibraryPath() {
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"Toolshed.dll";
+}
+
+void ToolshedDll::SetUp() {
+  tarnhost::Install();
+  std::string error;
+  ASSERT_TRUE(tarnhost::LoadPlugin(ToolshedLibraryPath(), &error)) << error;
+}
+
+void ToolshedDll::TearDown() {
+  tarnhost::ReleaseRaisedExceptions();
+  EXPECT_THAT(tarnhost::Leaks(), testing::IsEmpty());
+  tarnhost::Reset();
+}
+
+std::string ToolshedDll::OnlyRaisedClass() {
+  std::vector<TULEobject> raised = tarnhost::RaisedExceptions();
+  return raised.size() == 1 ? tarnhost::ClassNameOf(raised[0]) : "(" + std::to_string(raised.size()) + " raised)";
+}
+
+std::string ToolshedDll::OnlyRaisedMessage() {
+  std::vector<TULEobject> raised = tarnhost::RaisedExceptions();
+  std::string message;
+  if (raised.size() != 1 || !tarnhost::GetString(raised[0], "Message", &message))
+    return "(no message)";
+  return message;
+}
