@@ -1,5 +1,7 @@
 #include "FolderItemImp/FolderItemImpZip.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "AssertionRecorder.h"
+#include "FolderItemImp/FolderItemImpWin32.h"
 #include "LittleEndian.h"
 
 namespace {
@@ -385,6 +388,33 @@ TEST(ZipArchiveLifetime, ChildrenAndStreamsKeepTheArchiveOpen)
     EXPECT_EQ(ReadAll(*stream, 100).size(), 28u);
     stream.reset();
     EXPECT_EQ(file.liveStreams, 0);
+}
+
+// The way packages are extracted: an archive on disk read through its DataFile, a member copied
+// out into a native folder by the stream copy.
+TEST(ZipOnDisk, MemberCopiesOutToANativeFolder)
+{
+    std::string path = std::string(TARN_ZIP_FIXTURES) + "/basic.zip";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    FolderItemImpWin32 file(Text(path));
+    Item root(OpenZipArchive(&file));
+    ASSERT_TRUE(root);
+
+    Item temporary(TemporaryFolder());
+    ASSERT_TRUE(temporary);
+    Item destination(
+        temporary->Child(Text("zip-copy-" + std::to_string(GetCurrentProcessId())), 0));
+    ASSERT_TRUE(destination && destination->CreateAsFolder());
+    EXPECT_TRUE(Find(*root, "large.bin")->CopyTo(destination.get()));
+    Item copy(destination->Child(Text("large.bin"), 0));
+    ASSERT_TRUE(copy);
+    Stream copied(copy->OpenStream(1));
+    ASSERT_TRUE(copied);
+    const bool same = ReadAll(*copied, 65536) == ReadFixture("large.bin");
+    copied.reset();
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(copy->Delete());
+    EXPECT_TRUE(destination->Delete());
 }
 
 TEST(ZipArchiveOpen, NullItemIsReported)
