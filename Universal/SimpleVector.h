@@ -89,6 +89,9 @@ private:
     uint32_t mAllocatedSize = 0;
 };
 
+// Growth increment, array, count, allocated size: 16 bytes, so it can sit inline in records.
+static_assert(sizeof(SimpleVector<void*>) == 16);
+
 // A SimpleVector of pointers that owns them: destruction deletes every element, last first.
 template <typename T>
 class OwningSimpleVector : public SimpleVector<T*> {

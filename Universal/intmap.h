@@ -72,12 +72,12 @@ public:
         mLast = entry;
     }
 
-    bool Find(uint32_t key, V* value) const
+    // True, with value set, when key is present; value is left alone otherwise.
+    bool Find(uint32_t key, V& value) const
     {
         for (Entry* entry = mBuckets[IntMapBucket(key)]; entry; entry = entry->nextInBucket) {
             if (entry->key == key) {
-                if (value)
-                    *value = entry->value;
+                value = entry->value;
                 return true;
             }
         }

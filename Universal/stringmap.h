@@ -25,14 +25,38 @@ void StringMapReportBadSize(int line);
 
 template <typename V>
 class stringmap {
-    struct Entry {
-        Entry* nextInBucket;
-        Entry* nextInOrder;
-        EncodedString key;
+public:
+    class Entry {
+    public:
+        EncodedString key;   // UTF-8, as first stored
         V value;
+
+    private:
+        friend class stringmap;
+        Entry(Entry* next, const EncodedString& k, V v) : key(k), value(v), nextInBucket(next) {}
+        Entry* nextInBucket;
+        Entry* nextInOrder = nullptr;
     };
 
-public:
+    // Range-for over the entries in insertion order (for (auto& entry : map)). Inserting while
+    // walking is allowed; a new key shows up at the end.
+    class EntryIterator {
+    public:
+        explicit EntryIterator(Entry* entry) : mEntry(entry) {}
+        Entry& operator*() const { return *mEntry; }
+        EntryIterator& operator++()
+        {
+            mEntry = mEntry->nextInOrder;
+            return *this;
+        }
+        bool operator!=(const EntryIterator& other) const { return mEntry != other.mEntry; }
+
+    private:
+        Entry* mEntry;
+    };
+    EntryIterator begin() const { return EntryIterator(mFirst); }
+    EntryIterator end() const { return EntryIterator(nullptr); }
+
     class Iterator {
     public:
         // The destructor takes the iterator off the map's list again, which the compiler's
@@ -84,6 +108,19 @@ public:
         : mOperations(operations), mBucketCount(bucketCount)
     {
     }
+    // Takes over other's entries and open iterators; other is left empty.
+    stringmap(stringmap&& other) noexcept
+        : mOperations(other.mOperations), mBucketCount(other.mBucketCount),
+          mEntryCount(other.mEntryCount), mBuckets(other.mBuckets), mFirst(other.mFirst),
+          mLast(other.mLast), mIterators(other.mIterators)
+    {
+        for (Iterator* it = mIterators; it; it = it->mNextOpen)
+            it->mMap = this;
+        other.mEntryCount = 0;
+        other.mBuckets = nullptr;
+        other.mFirst = other.mLast = nullptr;
+        other.mIterators = nullptr;
+    }
     stringmap(const stringmap&) = delete;
     stringmap& operator=(const stringmap&) = delete;
     ~stringmap()
@@ -115,7 +152,7 @@ public:
             found->value = value;
             return;
         }
-        Entry* entry = new Entry{*bucket, nullptr, utf8, value};
+        Entry* entry = new Entry(*bucket, utf8, value);
         *bucket = entry;
         (mLast ? mLast->nextInOrder : mFirst) = entry;
         mLast = entry;
@@ -124,14 +161,15 @@ public:
             Rehash(2 * mBucketCount);
     }
 
-    bool Lookup(const EncodedString& key, V* value) const
+    // True, with value set, when an equal key is stored; value is left alone otherwise.
+    bool Lookup(const EncodedString& key, V& value) const
     {
         if (!mBuckets)
             return false;
         const EncodedString utf8 = ToUTF8(key);
         Entry* found = Search(mBuckets[mOperations->hash(utf8) % mBucketCount], utf8);
-        if (found && value)
-            *value = found->value;
+        if (found)
+            value = found->value;
         return found != nullptr;
     }
 

@@ -186,13 +186,13 @@ TEST(StringMap, KeysMatchIgnoringASCIICaseOnly)
     map.Insert(Text("caf\xC3\x89"), 4);
     EXPECT_EQ(map.Count(), 3u);
     int value = 0;
-    EXPECT_TRUE(map.Lookup(Text("name"), &value));
+    EXPECT_TRUE(map.Lookup(Text("name"), value));
     EXPECT_EQ(value, 2);
-    EXPECT_TRUE(map.Lookup(Text("CAF\xC3\xA9"), &value));
+    EXPECT_TRUE(map.Lookup(Text("CAF\xC3\xA9"), value));
     EXPECT_EQ(value, 3);
-    EXPECT_TRUE(map.Lookup(Text("caf\xC3\x89"), &value));
+    EXPECT_TRUE(map.Lookup(Text("caf\xC3\x89"), value));
     EXPECT_EQ(value, 4);
-    EXPECT_FALSE(map.Lookup(Text("nam"), &value));
+    EXPECT_FALSE(map.Lookup(Text("nam"), value));
     EXPECT_THAT(KeysInOrder(map), ElementsAre("Name", "caf\xC3\xA9", "caf\xC3\x89"));
 }
 
@@ -201,7 +201,7 @@ TEST(StringMap, KeysAreStoredInUTF8)
     stringmap<int> map;
     map.Insert(Text("caf\xE9", kEncodingWindowsLatin1), 1);
     int value = 0;
-    EXPECT_TRUE(map.Lookup(Text("CAF\xC3\xA9"), &value));
+    EXPECT_TRUE(map.Lookup(Text("CAF\xC3\xA9"), value));
     stringmap<int>::Iterator it(map);
     ASSERT_TRUE(it.Next());
     EXPECT_EQ(it.Key().Encoding(), kEncodingUTF8);
@@ -223,7 +223,7 @@ TEST(StringMap, GrowingPastThreeQuartersDoublesAndKeepsTheOrder)
     EXPECT_EQ(KeysInOrder(map), inserted);
     for (int i = 0; i <= 192; ++i) {
         int value = -1;
-        EXPECT_TRUE(map.Lookup(Text("KEY" + std::to_string(i)), &value));
+        EXPECT_TRUE(map.Lookup(Text("KEY" + std::to_string(i)), value));
         EXPECT_EQ(value, i);
     }
 }
@@ -231,15 +231,15 @@ TEST(StringMap, GrowingPastThreeQuartersDoublesAndKeepsTheOrder)
 TEST(StringMap, RehashArgumentsAndTheEmptyMap)
 {
     stringmap<int> map;
-    EXPECT_FALSE(map.Lookup(Text("x"), nullptr));
+    int value = 0;
+    EXPECT_FALSE(map.Lookup(Text("x"), value));
     AssertionRecorder recorder;
     map.Rehash(0);
     EXPECT_THAT(recorder.reports(), ElementsAre("Universal\\stringmap: newSize > 0"));
     EXPECT_EQ(map.BucketCount(), 256u);
     map.Insert(Text("a"), 1);
     map.Rehash(7);
-    int value = 0;
-    EXPECT_TRUE(map.Lookup(Text("A"), &value));
+    EXPECT_TRUE(map.Lookup(Text("A"), value));
     EXPECT_EQ(value, 1);
 }
 
@@ -259,6 +259,28 @@ TEST(StringMap, KeysAreReleasedAndOpenIteratorsDetachedWhenTheMapDies)
     EXPECT_FALSE(open.Next());
 }
 
+TEST(StringMap, RangeForAndMoveKeepTheEntries)
+{
+    stringmap<int> source;
+    source.Insert(Text("b"), 2);
+    source.Insert(Text("a"), 1);
+    stringmap<int>::Iterator open(source);
+    stringmap<int> moved(std::move(source));
+    EXPECT_EQ(source.Count(), 0u);
+    EXPECT_TRUE(KeysInOrder(source).empty());
+    std::vector<std::string> seen;
+    for (auto& entry : moved) {
+        seen.push_back(Bytes(entry.key) + std::to_string(entry.value));
+        entry.value = 0;
+    }
+    EXPECT_THAT(seen, ElementsAre("b2", "a1"));
+    int value = -1;
+    EXPECT_TRUE(moved.Lookup(Text("A"), value));
+    EXPECT_EQ(value, 0);
+    ASSERT_TRUE(open.Next());
+    EXPECT_EQ(Bytes(open.Key()), "b");
+}
+
 TEST(IntMap, InsertFindAndOrder)
 {
     intmap<int> map;
@@ -267,11 +289,11 @@ TEST(IntMap, InsertFindAndOrder)
     map.Insert(0x41 + 1024 * 256, 3);
     map.Insert(0x41, 4);
     int value = 0;
-    EXPECT_TRUE(map.Find(0x41, &value));
+    EXPECT_TRUE(map.Find(0x41, value));
     EXPECT_EQ(value, 4);
-    EXPECT_TRUE(map.Find(0x10041, &value));
+    EXPECT_TRUE(map.Find(0x10041, value));
     EXPECT_EQ(value, 2);
-    EXPECT_FALSE(map.Find(0x42, &value));
+    EXPECT_FALSE(map.Find(0x42, value));
     EXPECT_THAT(KeysInOrder(map), ElementsAre(0x41u, 0x10041u, 0x41u + 1024 * 256));
 }
 
@@ -279,6 +301,7 @@ TEST(IntMap, RemoveKeepsBothStructuresConsistent)
 {
     AssertionRecorder recorder;
     intmap<int> map;
+    int value = 0;
     for (uint32_t key : {1u, 2u, 3u})
         map.Insert(key, static_cast<int>(key));
     EXPECT_TRUE(map.Remove(3));
@@ -289,6 +312,6 @@ TEST(IntMap, RemoveKeepsBothStructuresConsistent)
     map.Insert(5, 5);
     EXPECT_THAT(KeysInOrder(map), ElementsAre(2u, 5u));
     EXPECT_FALSE(map.Remove(9));
-    EXPECT_FALSE(map.Find(1, nullptr));
+    EXPECT_FALSE(map.Find(1, value));
     EXPECT_TRUE(recorder.reports().empty());
 }
