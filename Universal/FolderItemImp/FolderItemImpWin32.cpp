@@ -178,6 +178,12 @@ FolderItemImp* FolderItemImpWin32::Clone() { return new FolderItemImpWin32(Copy{
 
 bool FolderItemImpWin32::Exists()
 {
+    // A search never finds a volume root itself (C: or C:\ find nothing), so a root is asked for
+    // its attributes instead.
+    if (mVolumeRoot) {
+        const EncodedString wide = WidePath(NativePath());
+        return GetFileAttributesW(wide.WideData()) != INVALID_FILE_ATTRIBUTES;
+    }
     WIN32_FIND_DATAW data;
     return FindEntry(mPath, data);
 }

@@ -113,6 +113,13 @@ TEST(FileItemPaths, VolumeRootsNamesAndParents)
 
     Item drive = Native(std::string("C:\\"));
     EXPECT_TRUE(drive->IsDirectory());
+    EXPECT_TRUE(drive->Exists());
+    const DWORD drives = GetLogicalDrives();
+    char unused = 'Z';
+    while (unused > 'D' && (drives & (1u << (unused - 'A'))))
+        --unused;
+    Item missingDrive = Native(std::string(1, unused) + ":\\");
+    EXPECT_FALSE(missingDrive->Exists());
     EXPECT_EQ(Text(drive->NativePath()), "C:\\");
     Item share = Native(std::string("\\\\srv\\share\\d\\f"));
     Item dir(share->Parent());
@@ -249,6 +256,11 @@ TEST(FileItemTree, MissingAndInvalidNamesGiveMappedCodes)
     Item folder = Native(scratch.Path());
     EXPECT_FALSE(folder->CreateAsFolder());
     EXPECT_EQ(folder->LastErrorCode, 183);  // already exists: not one of the groups
+
+    // The shell's small error values go through the same mapping.
+    EXPECT_FALSE(missing->Launch(EncodedString(), false));
+    EXPECT_EQ(missing->LastErrorCode, 101);
+    EXPECT_FALSE(missing->MoveToTrash());
 }
 
 TEST(FileItemTree, DeleteNeedsAnEmptyFolderAndDeleteAllEmptiesIt)
@@ -324,6 +336,8 @@ TEST(FileItemTree, HiddenAndReadOnlyAttributes)
     EXPECT_FALSE(missing->Locked());
     // A missing file is judged by the folder that would hold it.
     EXPECT_TRUE(missing->IsReadable());
+    Item atRoot = Native(std::string("C:\\no-such-file.txt"));
+    EXPECT_TRUE(atRoot->IsReadable());
 }
 
 namespace {
@@ -444,6 +458,9 @@ TEST(FileItemTree, ShortcutsResolveToTheirTarget)
     EXPECT_FALSE(plain->IsAlias());
     Item same(plain->ResolveAlias(kResolveAliases));
     EXPECT_EQ(PathOf(same.get()), Utf8(scratch / L"target\\data.txt"));
+    const EncodedString record = plain->SaveInfo(nullptr, 0);
+    ASSERT_GE(record.Length(), 4u);
+    EXPECT_EQ(std::string(record.Data(), 4), std::string("\x00\xF1\xD1\x73", 4));
 }
 
 TEST(FileItemTree, TemporaryFolderIsAnExistingFolder)
