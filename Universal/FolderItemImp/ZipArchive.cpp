@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -69,12 +70,23 @@ ZipArchive* ZipArchive::Open(ByteStream* stream)
     if (!stream)
         return nullptr;
     ZipArchive* archive = new ZipArchive(stream);
-    const int64_t length = stream->Length();
-    EndRecord end;
-    if (length <= 0 || !FindEndRecord(*stream, static_cast<uint64_t>(length), end)) {
-        archive->Release();
-        return nullptr;
+    // A directory of many deeply nested names can ask for more nodes than memory holds; that
+    // archive is rejected like any other that cannot be read.
+    try {
+        if (archive->ReadEndRecordAndDirectory())
+            return archive;
+    } catch (const std::bad_alloc&) {
     }
+    archive->Release();
+    return nullptr;
+}
+
+bool ZipArchive::ReadEndRecordAndDirectory()
+{
+    const int64_t length = mStream->Length();
+    EndRecord end;
+    if (length <= 0 || !FindEndRecord(*mStream, static_cast<uint64_t>(length), end))
+        return false;
     const uint16_t disk = ReadLittleEndian16(end.bytes + 4);
     const uint16_t directoryDisk = ReadLittleEndian16(end.bytes + 6);
     const uint16_t entriesOnDisk = ReadLittleEndian16(end.bytes + 8);
@@ -84,12 +96,8 @@ ZipArchive* ZipArchive::Open(ByteStream* stream)
     const bool plausible = disk == 0 && directoryDisk == 0 && entriesOnDisk == entryCount &&
                            directoryOffset < uint64_t(length) && directoryOffset <= end.offset &&
                            end.offset - directoryOffset > uint64_t(kDirectoryHeaderSize) * entryCount;
-    archive->mEndRecordOffset = end.offset;
-    if (!plausible || !archive->ReadCentralDirectory(directoryOffset, entryCount)) {
-        archive->Release();
-        return nullptr;
-    }
-    return archive;
+    mEndRecordOffset = end.offset;
+    return plausible && ReadCentralDirectory(directoryOffset, entryCount);
 }
 
 ZipArchive::~ZipArchive()

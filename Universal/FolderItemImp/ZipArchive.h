@@ -60,6 +60,7 @@ private:
     explicit ZipArchive(ByteStream* stream) : mStream(stream) {}
     ~ZipArchive();
 
+    bool ReadEndRecordAndDirectory();
     bool ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCount);
 
     ByteStream* mStream;
