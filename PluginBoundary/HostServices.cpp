@@ -47,6 +47,15 @@ HostLookupOnce::HostLookupOnce(Kind kind, const char* text)
     sLookupsOnce = this;
 }
 
+HostLookupOnce::~HostLookupOnce()
+{
+    for (HostLookupOnce** link = &sLookupsOnce; *link; link = &(*link)->mNext)
+        if (*link == this) {
+            *link = mNext;
+            break;
+        }
+}
+
 void* HostLookupOnce::Get()
 {
     if (mLookedUp)

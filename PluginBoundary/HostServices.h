@@ -121,6 +121,7 @@ class HostLookupOnce {
 public:
     enum class Kind { ClassReference, GlobalMethod };
     HostLookupOnce(Kind kind, const char* text);
+    ~HostLookupOnce();
     HostLookupOnce(const HostLookupOnce&) = delete;
     HostLookupOnce& operator=(const HostLookupOnce&) = delete;
 

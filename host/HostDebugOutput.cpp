@@ -29,7 +29,12 @@ LONG CALLBACK CaptureDebugOutput(EXCEPTION_POINTERS* pointers)
         if (chars)
             text = WideToUtf8(std::wstring(chars, length ? length - 1 : 0));
     } else if (auto* chars = reinterpret_cast<const char*>(record->ExceptionInformation[1])) {
-        text.assign(chars, length ? length - 1 : 0);
+        // The narrow form is in the ANSI code page (the wide form may arrive converted to it).
+        int n = length > 1 ? static_cast<int>(length - 1) : 0;
+        std::wstring converted(static_cast<size_t>(n), L'\0');
+        n = MultiByteToWideChar(CP_ACP, 0, chars, n, converted.data(), n);
+        converted.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        text = WideToUtf8(converted);
     }
     {
         std::lock_guard<std::mutex> guard(sOutputLock);

@@ -1,0 +1,37 @@
+// A fresh stand-in host for each test; after the test nothing may be left alive in its ledger.
+#pragma once
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TarnHost.h"
+
+class HostFixture : public ::testing::Test {
+protected:
+    void SetUp() override { tarnhost::Install(); }
+    void TearDown() override
+    {
+        tarnhost::ReleaseRaisedExceptions();
+        EXPECT_THAT(tarnhost::Leaks(), ::testing::IsEmpty());
+        tarnhost::Reset();
+    }
+
+    template <typename Function>
+    static Function Service(const char* name)
+    {
+        return reinterpret_cast<Function>(tarnhost::HostResolver()(name));
+    }
+
+    // A file beside the test program (the build puts every product and fixture there).
+    static std::wstring BinPath(const std::wstring& name)
+    {
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring folder(program);
+        return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
+    }
+};

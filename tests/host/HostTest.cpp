@@ -1,0 +1,196 @@
+// The stand-in host's own behaviour: its ledger, object layout, declarations and captured output.
+#include "HostFixture.h"
+
+#include "PluginRecords.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+namespace {
+
+using RegisterClass = void (*)(ClassRecord*);
+
+class HostTest : public HostFixture {};
+
+TEST_F(HostTest, LedgerNamesALeakedStringAndObject)
+{
+    TULEstring kept = tarnhost::NewString("left behind");
+    TULEobject dictionary = tarnhost::NewObject("Dictionary");
+    EXPECT_THAT(tarnhost::Leaks(), ElementsAre("object Dictionary (1 references)",
+                                               "string \"left behind\" (1 references)"));
+
+    tarnhost::Retain(dictionary);
+    tarnhost::Release(dictionary);
+    EXPECT_THAT(tarnhost::Leaks(), SizeIs(2)) << "one release of two references keeps it";
+    tarnhost::Release(dictionary);
+    tarnhost::ReleaseString(kept);
+    EXPECT_THAT(tarnhost::Leaks(), IsEmpty());
+}
+
+std::vector<std::string> sCalls;
+void BaseConstructor(TULEobject) { sCalls.push_back("base constructor"); }
+void BaseDestructor(TULEobject) { sCalls.push_back("base destructor"); }
+void DerivedConstructor(TULEobject) { sCalls.push_back("derived constructor"); }
+void DerivedDestructor(TULEobject) { sCalls.push_back("derived destructor"); }
+
+TEST_F(HostTest, ClassDataFollowsTheHeaderAndEachSuperclass)
+{
+    ClassRecord base = {.version = 11, .name = "Base", .superclass = "RuntimeException", .dataSize = 12,
+                        .constructor = BaseConstructor, .destructor = BaseDestructor};
+    ClassRecord derived = {.version = 11, .name = "Derived", .superclass = "Base", .dataSize = 20,
+                           .constructor = DerivedConstructor, .destructor = DerivedDestructor};
+    auto registerClass = Service<RegisterClass>("PluginRegisterClass");
+    registerClass(&base);
+    registerClass(&derived);
+
+    auto* exceptionSize = static_cast<uint32_t*>(tarnhost::ClassReference("RuntimeException"));
+    const int32_t runtimeExceptionEnd = static_cast<int32_t>(exceptionSize[3]);
+    EXPECT_GE(runtimeExceptionEnd, 24);
+    EXPECT_EQ(base.dataOffset, runtimeExceptionEnd);
+    EXPECT_EQ(derived.dataOffset, runtimeExceptionEnd + 12);
+    EXPECT_EQ(static_cast<uint32_t*>(tarnhost::ClassReference("Base"))[3], uint32_t(runtimeExceptionEnd + 12));
+    EXPECT_EQ(static_cast<uint32_t*>(tarnhost::ClassReference("Derived"))[3], uint32_t(runtimeExceptionEnd + 32));
+
+    sCalls.clear();
+    TULEobject object = tarnhost::NewObject("Derived");
+    EXPECT_EQ(tarnhost::InstanceData(object, "Derived"), reinterpret_cast<char*>(object) + derived.dataOffset);
+    EXPECT_TRUE(tarnhost::IsA(object, "RuntimeException"));
+    tarnhost::Release(object);
+    EXPECT_THAT(sCalls, ElementsAre("base constructor", "derived constructor", "derived destructor",
+                                    "base destructor"));
+}
+
+TEST_F(HostTest, ClassWithoutSuperclassStartsAfterTheHeader)
+{
+    ClassRecord plain = {.version = 6, .name = "Plain", .dataSize = 8};
+    Service<RegisterClass>("PluginRegisterClass")(&plain);
+    EXPECT_EQ(plain.dataOffset, 24);
+    EXPECT_EQ(static_cast<uint32_t*>(tarnhost::ClassReference("plain"))[3], 32u);
+}
+
+TEST_F(HostTest, RecordsAboveVersion13AreNotRegistered)
+{
+    ClassRecord tooNew = {.version = 14, .name = "TooNew", .dataSize = 4};
+    Service<RegisterClass>("PluginRegisterClass")(&tooNew);
+    EXPECT_EQ(tarnhost::ClassReference("TooNew"), nullptr);
+    EXPECT_EQ(tooNew.dataOffset, 0);
+}
+
+int32_t ReadCount(TULEobject, int32_t param) { return param * 10; }
+
+TEST_F(HostTest, PropertiesReadDirectStorageOrCallTheGetter)
+{
+    PropertyEntry properties[] = {
+        {.name = "Direct", .type = "Integer", .getter = kTarnDirectAccess, .setter = kTarnDirectAccess, .param = 4},
+        {.name = "Computed", .type = "Integer", .getter = reinterpret_cast<TarnFunction>(ReadCount), .param = 7},
+        {.name = "WriteOnly", .type = "Integer", .setter = kTarnDirectAccess, .param = 0},
+    };
+    ClassRecord record = {.version = 11, .name = "Props", .dataSize = 8, .properties = properties, .propertyCount = 3};
+    Service<RegisterClass>("PluginRegisterClass")(&record);
+    TULEobject object = tarnhost::NewObject("Props");
+
+    EXPECT_TRUE(tarnhost::SetInt(object, "direct", 1234));
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(static_cast<char*>(tarnhost::InstanceData(object, "Props")) + 4), 1234);
+    int32_t value = 0;
+    EXPECT_TRUE(tarnhost::GetInt(object, "DIRECT", &value));
+    EXPECT_EQ(value, 1234);
+    EXPECT_TRUE(tarnhost::GetInt(object, "Computed", &value));
+    EXPECT_EQ(value, 70);
+    EXPECT_FALSE(tarnhost::GetInt(object, "WriteOnly", &value));
+    EXPECT_FALSE(tarnhost::SetInt(object, "Computed", 1)) << "no setter: read-only";
+    EXPECT_FALSE(tarnhost::GetInt(object, "Missing", &value));
+    tarnhost::Release(object);
+}
+
+struct DeclarationCase {
+    const char* lookedUp;
+    bool found;
+};
+
+class GlobalDeclarationTest : public HostFixture, public ::testing::WithParamInterface<DeclarationCase> {};
+
+TEST_P(GlobalDeclarationTest, MatchesNameParameterTypesAndResultWithoutCase)
+{
+    EXPECT_EQ(tarnhost::FindGlobalMethod(GetParam().lookedUp) != nullptr, GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, GlobalDeclarationTest,
+    ::testing::Values(DeclarationCase{"LenB( s as string ) as integer", true},
+                      DeclarationCase{"lenb(text As String) As Integer", true},
+                      DeclarationCase{"LenB(s as string)", false},
+                      DeclarationCase{"LenB(s as integer) as integer", false},
+                      DeclarationCase{"StrComp(a as String, b as String, mode as Integer) as Integer", true},
+                      DeclarationCase{"StrComp(a as String, b as String) as Integer", false},
+                      DeclarationCase{"Len( s as string ) as integer", false}),
+    [](const ::testing::TestParamInfo<DeclarationCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(HostTest, GlobalStringFunctionsWork)
+{
+    TULEstring upper = tarnhost::NewString("ABC");
+    TULEstring lower = tarnhost::NewString("abc");
+    auto strComp = tarnhost::FindGlobalMethod("StrComp(lhs as string, rhs as string, compareMode as integer) as integer");
+    EXPECT_EQ((tarnhost::Call<int32_t>(strComp, upper, lower, int32_t{0})), -1);
+    EXPECT_EQ((tarnhost::Call<int32_t>(strComp, upper, lower, int32_t{1})), 0);
+    auto lenB = tarnhost::FindGlobalMethod("LenB( s as string ) as integer");
+    EXPECT_EQ(tarnhost::Call<int32_t>(lenB, upper), 3);
+    EXPECT_EQ(tarnhost::Call<int32_t>(lenB, static_cast<TULEstring>(nullptr)), 0);
+    tarnhost::ReleaseString(upper);
+    tarnhost::ReleaseString(lower);
+}
+
+TEST_F(HostTest, ConversionGoesThroughWindowsCodePages)
+{
+    TULEstring utf8 = tarnhost::NewString("caf\xC3\xA9");
+    auto convert = Service<TULEstring (*)(TULEstring, uint32_t)>("TULEConvertString");
+    TULEstring latin1 = convert(utf8, tarnhost::kEncodingWindowsLatin1);
+    EXPECT_EQ(tarnhost::Bytes(latin1), "caf\xE9");
+    EXPECT_EQ(tarnhost::Encoding(latin1), tarnhost::kEncodingWindowsLatin1);
+    TULEstring utf16 = convert(latin1, tarnhost::kEncodingUTF16);
+    EXPECT_EQ(tarnhost::Bytes(utf16), std::string("c\0a\0f\0\xE9\0", 8));
+    EXPECT_EQ(convert(utf8, tarnhost::kEncodingUnknown), nullptr);
+    for (TULEstring s : {utf8, latin1, utf16})
+        tarnhost::ReleaseString(s);
+}
+
+TEST_F(HostTest, DictionaryKeepsPairsInInsertionOrderAndReplacesEqualKeys)
+{
+    TULEobject dictionary = tarnhost::NewObject("Dictionary");
+    auto setValue = tarnhost::FindMethod(dictionary, "Value(key As Variant, assigns value As Variant)");
+    ASSERT_NE(setValue, nullptr);
+    TULEobject keys[] = {tarnhost::NewVariant("b"), tarnhost::NewVariant("a"), tarnhost::NewVariant("B")};
+    TULEobject values[] = {tarnhost::NewVariant(1), tarnhost::NewVariant(2), tarnhost::NewVariant(3)};
+    for (int i = 0; i < 3; ++i)
+        tarnhost::Call<void>(setValue, dictionary, keys[i], values[i]);
+    for (int i = 0; i < 3; ++i) {
+        tarnhost::Release(keys[i]);
+        tarnhost::Release(values[i]);
+    }
+    auto pairs = tarnhost::DictionaryPairs(dictionary);
+    ASSERT_THAT(pairs, SizeIs(2));
+    EXPECT_EQ(tarnhost::VariantText(pairs[0].first), "b");
+    EXPECT_EQ(tarnhost::VariantText(pairs[0].second), "3");
+    EXPECT_EQ(tarnhost::VariantText(pairs[1].first), "a");
+    tarnhost::Release(dictionary);
+}
+
+TEST_F(HostTest, WithheldServicesResolveToNullAndEveryLookupIsCounted)
+{
+    tarnhost::Withhold("TULELockString");
+    EXPECT_EQ(tarnhost::HostResolver()("TULELockString"), nullptr);
+    EXPECT_EQ(tarnhost::HostResolver()("NoSuchService"), nullptr);
+    tarnhost::WithholdNothing();
+    EXPECT_NE(tarnhost::HostResolver()("TULELockString"), nullptr);
+    EXPECT_EQ(tarnhost::Lookups("TULELockString"), 2);
+}
+
+TEST_F(HostTest, DebugOutputIsCapturedInBothForms)
+{
+    tarnhost::ClearDebugOutput();
+    OutputDebugStringA("narrow text");
+    OutputDebugStringW(L"wide \u00e9");
+    EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre("narrow text", "wide \xC3\xA9"));
+}
+
+}  // namespace
