@@ -67,7 +67,7 @@ uint32_t LocaleTextEncoding()
 {
     DWORD codePage = 0;
     if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                       reinterpret_cast<LPSTR>(&codePage), sizeof codePage / sizeof(char)) == 0)
+                       reinterpret_cast<LPSTR>(&codePage), sizeof codePage) == 0)
         return SystemEncoding();
     return CodePageToTag(codePage);
 }
