@@ -33,6 +33,17 @@ public:
             mCount = index + 1;
         return mArray[index];
     }
+    // Read-only access to a slot; an index outside the allocation reports "0" and reads a
+    // default element.
+    const T& ElementAt(uint32_t index) const
+    {
+        static const T kNone{};
+        if (index >= mAllocatedSize) {
+            PluginRuntimeError("Universal\\SimpleVector", __LINE__, "0");
+            return kNone;
+        }
+        return mArray[index];
+    }
     const T& operator[](uint32_t index) const { return mArray[index]; }
 
     void Append(T value)
