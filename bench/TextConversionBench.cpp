@@ -6,36 +6,14 @@
 // as much as the conversion itself. The same call into a reused, already-touched buffer is
 // printed as well, as the floor.
 #include <windows.h>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "BenchClock.h"
 #include "TextEncodingUtil.h"
 
 namespace {
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// The fastest of several rounds of calls to work.
-template <typename Work>
-double BestSeconds(int rounds, int callsPerRound, Work work)
-{
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        const double start = Now();
-        for (int i = 0; i < callsPerRound; ++i)
-            work(i);
-        best = std::min(best, Now() - start);
-    }
-    return best / callsPerRound;
-}
-
 std::string MixedUTF8(size_t size)
 {
     const std::string piece = "Plug-in \xC3\xA9l\xC3\xA8ve \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 path\\to\\file.txt\n";
