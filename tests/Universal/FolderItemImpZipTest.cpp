@@ -270,6 +270,9 @@ TEST(ZipItem, LookupsAndOperations)
     EXPECT_TRUE(root->Child(Text("Build Resources"), kResolveAliases) != nullptr);
     EXPECT_EQ(Item(root->Child(Text("build resources"), kResolveAliases)), nullptr);
     EXPECT_EQ(Item(root->Child(Text("Build Resource"), 0)), nullptr);
+    // Callers pass names in other encodings too; they compare as text.
+    EXPECT_TRUE(Item(root->Child(EncodedString::CreateFromCString("Build Resources"), 0)));
+    EXPECT_TRUE(Item(root->Child(EncodedString::CreateUTF16(L"stored.txt", 10), 0)));
     EXPECT_EQ(Item(root->Item(-1, 0)), nullptr);
     EXPECT_EQ(Item(root->Item(root->Count(), 0)), nullptr);
 
