@@ -11,11 +11,6 @@
 #include "WindowRenderer.h"
 #include "WindowTaskBar.h"
 
-HostLookupOnce sUnsupportedFormatException(HostLookupOnce::Kind::ClassReference,
-                                           "UnsupportedFormatException");
-HostLookupOnce sBrumeRect(HostLookupOnce::Kind::ClassReference, "Brume.Rect");
-HostLookupOnce sNilObjectException(HostLookupOnce::Kind::ClassReference, "NilObjectException");
-
 namespace {
 
 constexpr int32_t kToolshedInterfaceVersion = 12;

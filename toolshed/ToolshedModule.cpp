@@ -14,28 +14,9 @@ void InitializePhoneTools(TULEobject overrideLibrary) {}
 
 bool HasAgreedToXcodeEULA() { return false; }
 
-MethodEntry sToolshedMethods[] = {
-    Method(AsTarnFunction(InitializePhoneTools),
-           "InitializePhoneTools(overrideLibrary As FolderItem)", kProtectedMethod),
-    Method(AsTarnFunction(HasAgreedToXcodeEULA), "HasAgreedToXcodeEULA() As Boolean",
-           kProtectedMethod),
-    Method(AsTarnFunction(DecodeBackslashEscapeVCP),
-           "DecodeBackslashEscapeVCP(s As String) As String"),
-    Method(AsTarnFunction(EncodeBackslashEscapeVCP),
-           "EncodeBackslashEscapeVCP(s As String) As String"),
-};
-
-ModuleRecord sToolshedModule = {
-    .version = kToolshedRecordVersion,
-    .name = "Toolshed",
-    .methods = sToolshedMethods,
-    .methodCount = EntryCount(sToolshedMethods),
-};
-
-}  // namespace
-
-ModuleRecord* ToolshedModuleRecord() { return &sToolshedModule; }
-
+// Both codec methods return a new string owned by the caller, or null: for a null argument, when
+// the bytes cannot be had (encoding silently; decoding with an "UnsupportedFormatException") and
+// for an undefined escape (with the same exception).
 TULEstring EncodeBackslashEscapeVCP(TULEstring s) {
   if (!s) return nullptr;
   HostStringCopy bytes(s, kEncodingUnknown);
@@ -58,3 +39,25 @@ TULEstring DecodeBackslashEscapeVCP(TULEstring s) {
   }
   return BuildHostString(decoded.bytes, kEncodingUTF8);
 }
+
+MethodEntry sToolshedMethods[] = {
+    Method(AsTarnFunction(InitializePhoneTools),
+           "InitializePhoneTools(overrideLibrary As FolderItem)", kProtectedMethod),
+    Method(AsTarnFunction(HasAgreedToXcodeEULA), "HasAgreedToXcodeEULA() As Boolean",
+           kProtectedMethod),
+    Method(AsTarnFunction(DecodeBackslashEscapeVCP),
+           "DecodeBackslashEscapeVCP(s As String) As String"),
+    Method(AsTarnFunction(EncodeBackslashEscapeVCP),
+           "EncodeBackslashEscapeVCP(s As String) As String"),
+};
+
+ModuleRecord sToolshedModule = {
+    .version = kToolshedRecordVersion,
+    .name = "Toolshed",
+    .methods = sToolshedMethods,
+    .methodCount = EntryCount(sToolshedMethods),
+};
+
+}  // namespace
+
+ModuleRecord* ToolshedModuleRecord() { return &sToolshedModule; }

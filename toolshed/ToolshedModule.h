@@ -5,9 +5,3 @@
 #include "PluginRecords.h"
 
 ModuleRecord* ToolshedModuleRecord();
-
-// Codec methods as the host calls them. Both return a new string owned by the caller, or null:
-// for a null argument, when the bytes cannot be had (encoding, silently; decoding, with an
-// "UnsupportedFormatException") and for an undefined escape (with the same exception).
-TULEstring EncodeBackslashEscapeVCP(TULEstring s);
-TULEstring DecodeBackslashEscapeVCP(TULEstring s);
