@@ -1,6 +1,124 @@
 // PluginClass: a view over one class record (also class extensions and classes nested in modules)
 // of a loaded plug-in, with its attribute dictionary.
+#include "PluginClass.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "BridgeResolver.h"
+#include "AttributeDictionary.h"
+#include "DeclarationTexts.h"
+#include "HostObjectFields.h"
 #include "PortageCatalogue.h"
+#include "RecordMembers.h"
+
+namespace {
+
+struct PluginClassData {
+    ClassRecord* record;
+    TULEobject attributes;
+};
+static_assert(sizeof(PluginClassData) == 8);
+
+// The one count getter takes a count number: the index into this table.
+constexpr MemberKind kCountKinds[] = {
+    MemberKind::Events,
+    MemberKind::Methods,
+    MemberKind::Properties,
+    MemberKind::Constants,
+    MemberKind::NewEvents,
+    MemberKind::Delegates,
+    MemberKind::Enums,
+};
+
+PluginClassData* Data(TULEobject self) { return ObjectData<PluginClassData>(self, sPluginClassClass); }
+// An object the IDE made itself, bound to no record, reads as an empty record.
+const ClassRecord& Record(TULEobject self)
+{
+    static const ClassRecord kNothing = {};
+    const ClassRecord* record = Data(self)->record;
+    return record ? *record : kNothing;
+}
+
+int32_t GetCount(TULEobject self, int32_t which)
+{
+    if (static_cast<uint32_t>(which) >= std::size(kCountKinds))
+        return 0;
+    return MemberCount(Record(self), kCountKinds[which]);
+}
+
+TULEstring GetName(TULEobject self, int32_t) { return NewUTF8String(Record(self).name); }
+bool GetHasInitializer(TULEobject self, int32_t) { return Record(self).constructor != nullptr; }
+bool GetHasFinalizer(TULEobject self, int32_t) { return Record(self).destructor != nullptr; }
+int32_t GetDataSize(TULEobject self, int32_t) { return Record(self).dataSize; }
+int32_t GetDataOffset(TULEobject self, int32_t) { return 24 + ClassDataSize(Record(self).superclass); }
+TULEstring GetSuperclass(TULEobject self, int32_t) { return NewUTF8String(Record(self).superclass); }
+TULEstring GetInterfaces(TULEobject self, int32_t) { return NewUTF8String(Record(self).interfaces); }
+TULEstring GetCompatibilityFlags(TULEobject self, int32_t)
+{
+    const ClassRecord& r = Record(self);
+    return r.version >= kVersionFlags ? CompatibilityStringOf(r.flags) : nullptr;
+}
+
+TULEobject GetEvent(TULEobject self, int32_t index) { return RecordEvent(Record(self), index); }
+TULEobject GetNewEvent(TULEobject self, int32_t index) { return RecordNewEvent(Record(self), index); }
+TULEobject GetMethod(TULEobject self, int32_t index) { return RecordMethod(Record(self), index); }
+TULEobject GetProperty(TULEobject self, int32_t index) { return RecordProperty(Record(self), index); }
+TULEobject GetConstant(TULEobject self, int32_t index) { return RecordConstant(Record(self), index); }
+TULEobject GetEnum(TULEobject self, int32_t index) { return RecordEnum(Record(self), index); }
+TULEobject GetDelegate(TULEobject self, int32_t index) { return RecordDelegate(Record(self), index); }
+
+}  // namespace
+
+TULEobject NewPluginClass(ClassRecord* record, bool withAttributes)
+{
+    static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginClass");
+    TULEobject object = record ? NewHostObject(sClass) : nullptr;
+    if (!object)
+        return nullptr;
+    PluginClassData* data = Data(object);
+    data->record = record;
+    if (withAttributes && HasAttributes(record->version, record->attributeCount))
+        SetObjectField(data->attributes, MakeAttributeDictionary(record->attributes, record->attributeCount));
+    return object;
+}
+
+namespace {
+
+#define COUNT(name, which) TARN_COMPUTED_PROPERTY(name, "Integer", GetCount, which)
+
+const PropertyEntry kProperties[] = {
+    COUNT("EventCount", 0),
+    COUNT("NewEventCount", 4),
+    COUNT("MethodCount", 1),
+    COUNT("PropertyCount", 2),
+    COUNT("ConstantCount", 3),
+    COUNT("DelegateCount", 5),
+    COUNT("EnumCount", 6),
+    TARN_COMPUTED_PROPERTY("Name", "String", GetName, 0),
+    TARN_COMPUTED_PROPERTY("HasInitializer", "Boolean", GetHasInitializer, 0),
+    TARN_COMPUTED_PROPERTY("HasFinalizer", "Boolean", GetHasFinalizer, 0),
+    TARN_COMPUTED_PROPERTY("DataSize", "Integer", GetDataSize, 0),
+    TARN_COMPUTED_PROPERTY("DataOffset", "Integer", GetDataOffset, 0),
+    TARN_COMPUTED_PROPERTY("Superclass", "String", GetSuperclass, 0),
+    TARN_COMPUTED_PROPERTY("CompatibilityFlags", "String", GetCompatibilityFlags, 0),
+    TARN_COMPUTED_PROPERTY("Interfaces", "String", GetInterfaces, 0),
+    TARN_DIRECT_PROPERTY(PluginClassData, "AttributeList", "Dictionary", attributes),
+};
+
+#undef COUNT
+
+const MethodEntry kMethods[] = {
+    TARN_METHOD("GetEvent( index as integer ) as PluginMethod", GetEvent),
+    TARN_METHOD("GetNewEvent( index as integer ) as PluginMethod", GetNewEvent),
+    TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
+    TARN_METHOD("GetProperty( index as integer ) as PluginProperty", GetProperty),
+    TARN_METHOD("GetConstant( index As Integer ) As PluginConstant", GetConstant),
+    TARN_METHOD("GetEnum( index as Integer ) As PluginEnum", GetEnum),
+    TARN_METHOD("GetDelegate( index as Integer ) As PluginDelegate", GetDelegate),
+};
+
+}  // namespace
 
 namespace {
 
@@ -12,4 +130,8 @@ ClassRecord sPluginClassClass = {
     .version = kPortageRecordVersion,
     .name = "PluginClass",
     .dataSize = 8,
-    .destructor = DestroyPluginClass};
+    .destructor = DestroyPluginClass,
+    .properties = kProperties,
+    .propertyCount = std::size(kProperties),
+    .methods = kMethods,
+    .methodCount = std::size(kMethods)};

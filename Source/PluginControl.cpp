@@ -1,6 +1,137 @@
 // PluginControl: a view over one control record of a loaded plug-in, with its palette icon, icon
 // mask and attribute dictionary.
+#include "PluginControl.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "BridgeResolver.h"
+#include "AttributeDictionary.h"
+#include "DeclarationTexts.h"
+#include "HostObjectFields.h"
 #include "PortageCatalogue.h"
+#include "RecordMembers.h"
+
+namespace {
+
+struct PluginControlData {
+    ControlRecord* record;
+    TULEobject icon;
+    TULEobject iconMask;
+    TULEobject attributes;
+};
+static_assert(sizeof(PluginControlData) == 16);
+
+// The one count getter takes a count number: the index into this table.
+constexpr MemberKind kCountKinds[] = {
+    MemberKind::Events,
+    MemberKind::NewEvents,
+    MemberKind::Methods,
+    MemberKind::Properties,
+    MemberKind::Constants,
+    MemberKind::Delegates,
+    MemberKind::Enums,
+};
+
+PluginControlData* Data(TULEobject self)
+{
+    return ObjectData<PluginControlData>(self, sPluginControlClass);
+}
+// An object the IDE made itself, bound to no record, reads as an empty record.
+const ControlRecord& Record(TULEobject self)
+{
+    static const ControlRecord kNothing = {};
+    const ControlRecord* record = Data(self)->record;
+    return record ? *record : kNothing;
+}
+
+int32_t GetCount(TULEobject self, int32_t which)
+{
+    if (static_cast<uint32_t>(which) >= std::size(kCountKinds))
+        return 0;
+    return MemberCount(Record(self), kCountKinds[which]);
+}
+
+TULEstring GetName(TULEobject self, int32_t) { return NewUTF8String(Record(self).name); }
+int32_t GetDefaultHeight(TULEobject self, int32_t) { return Record(self).defaultHeight; }
+int32_t GetDefaultWidth(TULEobject self, int32_t) { return Record(self).defaultWidth; }
+// A design-time control instance keeps 4 bytes of its own before the plug-in's data.
+int32_t GetDataSize(TULEobject self, int32_t) { return Record(self).dataSize + 4; }
+int32_t GetDataOffset(TULEobject self, int32_t) { return ClassDataSize("Control") + 28; }
+int32_t GetFlags(TULEobject self, int32_t) { return static_cast<int32_t>(Record(self).flags); }
+TULEstring GetCompatibilityFlags(TULEobject self, int32_t)
+{
+    const ControlRecord& r = Record(self);
+    return r.version >= kVersionFlags ? CompatibilityStringOf(r.flags) : nullptr;
+}
+
+TULEobject GetEvent(TULEobject self, int32_t index) { return RecordEvent(Record(self), index); }
+TULEobject GetNewEvent(TULEobject self, int32_t index) { return RecordNewEvent(Record(self), index); }
+TULEobject GetMethod(TULEobject self, int32_t index) { return RecordMethod(Record(self), index); }
+TULEobject GetProperty(TULEobject self, int32_t index) { return RecordProperty(Record(self), index); }
+TULEobject GetConstant(TULEobject self, int32_t index) { return RecordConstant(Record(self), index); }
+TULEobject GetEnum(TULEobject self, int32_t index) { return RecordEnum(Record(self), index); }
+TULEobject GetDelegate(TULEobject self, int32_t index) { return RecordDelegate(Record(self), index); }
+TULEobject GetToolbarIcon(TULEobject self) { return LockedObject(Data(self)->icon); }
+TULEobject GetToolbarIconMask(TULEobject self) { return LockedObject(Data(self)->iconMask); }
+
+}  // namespace
+
+TULEobject NewPluginControl(ControlRecord* record, TULEobject icon, TULEobject iconMask)
+{
+    static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginControl");
+    TULEobject object = record ? NewHostObject(sClass) : nullptr;
+    if (!object) {
+        ReleaseObjectField(icon);
+        ReleaseObjectField(iconMask);
+        return nullptr;
+    }
+    PluginControlData* data = Data(object);
+    data->record = record;
+    SetObjectField(data->icon, icon);
+    SetObjectField(data->iconMask, iconMask);
+    if (HasAttributes(record->version, record->attributeCount))
+        SetObjectField(data->attributes, MakeAttributeDictionary(record->attributes, record->attributeCount));
+    return object;
+}
+
+namespace {
+
+#define COUNT(name, which) TARN_COMPUTED_PROPERTY(name, "Integer", GetCount, which)
+
+const PropertyEntry kProperties[] = {
+    COUNT("EventCount", 0),
+    COUNT("NewEventCount", 1),
+    COUNT("MethodCount", 2),
+    COUNT("PropertyCount", 3),
+    COUNT("ConstantCount", 4),
+    COUNT("DelegateCount", 5),
+    COUNT("EnumCount", 6),
+    TARN_COMPUTED_PROPERTY("Name", "String", GetName, 0),
+    TARN_COMPUTED_PROPERTY("DefaultHeight", "Integer", GetDefaultHeight, 0),
+    TARN_COMPUTED_PROPERTY("DefaultWidth", "Integer", GetDefaultWidth, 0),
+    TARN_COMPUTED_PROPERTY("DataSize", "Integer", GetDataSize, 0),
+    TARN_COMPUTED_PROPERTY("DataOffset", "Integer", GetDataOffset, 0),
+    TARN_COMPUTED_PROPERTY("CompatibilityFlags", "String", GetCompatibilityFlags, 0),
+    TARN_COMPUTED_PROPERTY("Flags", "Integer", GetFlags, 0),
+    TARN_DIRECT_PROPERTY(PluginControlData, "AttributeList", "Dictionary", attributes),
+};
+
+#undef COUNT
+
+const MethodEntry kMethods[] = {
+    TARN_METHOD("GetEvent( index as integer ) as PluginMethod", GetEvent),
+    TARN_METHOD("GetNewEvent( index as integer ) as PluginMethod", GetNewEvent),
+    TARN_METHOD("GetProperty( index as integer ) as PluginProperty", GetProperty),
+    TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
+    TARN_METHOD("GetConstant( index As Integer ) As PluginConstant", GetConstant),
+    TARN_METHOD("GetToolbarIcon() As Picture", GetToolbarIcon),
+    TARN_METHOD("GetToolbarIconMask() As Picture", GetToolbarIconMask),
+    TARN_METHOD("GetEnum( index as Integer ) As PluginEnum", GetEnum),
+    TARN_METHOD("GetDelegate( index as Integer ) As PluginDelegate", GetDelegate),
+};
+
+}  // namespace
 
 namespace {
 
@@ -12,4 +143,8 @@ ClassRecord sPluginControlClass = {
     .version = kPortageRecordVersion,
     .name = "PluginControl",
     .dataSize = 16,
-    .destructor = DestroyPluginControl};
+    .destructor = DestroyPluginControl,
+    .properties = kProperties,
+    .propertyCount = std::size(kProperties),
+    .methods = kMethods,
+    .methodCount = std::size(kMethods)};

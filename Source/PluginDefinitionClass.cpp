@@ -1,9 +1,29 @@
 // PluginDefinition, the host class: hands one loaded plug-in library's definition record to the
 // IDE. Its instance data is one pointer to the record, holding one reference on it.
-#include "PluginDefinitionRecord.h"
+#include <iterator>
+#include <memory>
+
+#include "EncodedHostString.h"
+#include "FolderItemImp/FolderItemImp.h"
+#include "HostErrors.h"
+#include "HostObjectFields.h"
 #include "PortageCatalogue.h"
+#include "ItemBytes.h"
+#include "PluginClass.h"
+#include "PluginControl.h"
+#include "PluginDefinitionRecord.h"
+#include "PackagePaths.h"
+#include "PalettePicture.h"
+#include "PluginEnum.h"
+#include "PluginInterface.h"
+#include "PluginMethod.h"
+#include "PluginModule.h"
+#include "PluginRuntimeError.h"
+#include "PluginStructure.h"
 
 namespace {
+
+constexpr const char* kSource = "Source\\PluginDefinition";
 
 PluginDefinition*& DefinitionOf(TULEobject self)
 {
@@ -20,6 +40,198 @@ void DestroyPluginDefinition(TULEobject self)
     DefinitionOf(self) = nullptr;
 }
 
+// An object the IDE made itself, bound to no record, reads as a definition that holds nothing.
+PluginDefinition& Definition(TULEobject self)
+{
+    static PluginDefinition* const sNothing = new PluginDefinition;
+    PluginDefinition* definition = DefinitionOf(self);
+    return definition ? *definition : *sNothing;
+}
+
+// The list numbers the one count getter takes.
+enum ListNumber : int32_t {
+    kClassesList, kControlsList, kInterfacesList, kMethodsList, kModulesList, kClassExtensionsList, kDatabaseEnginesList,
+    kDataSourceInterfacesList, kDataSourcesList, kEnumsList, kStructuresList, kDatabaseConnectionsList,
+};
+
+int32_t GetCount(TULEobject self, int32_t which)
+{
+    const PluginDefinition& d = Definition(self);
+    uint32_t count = 0;
+    switch (which) {
+    case kClassesList: count = d.classes.Count(); break;
+    case kControlsList: count = d.controls.Count(); break;
+    case kInterfacesList: count = d.interfaces.Count(); break;
+    case kMethodsList: count = d.methods.Count(); break;
+    case kModulesList: count = d.modules.Count(); break;
+    case kClassExtensionsList: count = d.classExtensions.Count(); break;
+    case kDatabaseEnginesList: count = d.databaseEngines.Count(); break;
+    case kDataSourceInterfacesList: count = d.dataSourceInterfaces.Count(); break;
+    case kDataSourcesList: count = d.dataSources.Count(); break;
+    case kEnumsList: count = d.enums.Count(); break;
+    case kStructuresList: count = d.structures.Count(); break;
+    case kDatabaseConnectionsList: count = d.databaseConnections.Count(); break;
+    }
+    return static_cast<int32_t>(count);
+}
+
+bool GetIsTarget(TULEobject self, int32_t target) { return Definition(self).IsTarget(target); }
+
+TULEstring GetID(TULEobject self, int32_t) { return ToHostString(DefinitionID(Definition(self))); }
+
+TULEobject GetClass(TULEobject self, int32_t index)
+{
+    return NewPluginClass(Definition(self).classes.At(index), true);
+}
+
+TULEobject GetControl(TULEobject self, int32_t index)
+{
+    const PluginDefinition& d = Definition(self);
+    ControlRecord* record = d.controls.At(index);
+    if (!record)
+        return nullptr;
+    ControlPalettePictures pictures = LoadControlPalettePictures(d, *record);
+    return NewPluginControl(record, pictures.icon, pictures.mask);
+}
+
+TULEobject GetInterface(TULEobject self, int32_t index)
+{
+    return NewPluginInterface(Definition(self).interfaces.At(index));
+}
+
+// Entries registered one at a time have the attribute fields only when the plug-in announced a
+// version that has them; a global method's flags word is never read.
+bool SdkHasAttributes(const PluginDefinition& d) { return d.sdkVersion >= kVersionAttributes; }
+
+TULEobject GetMethod(TULEobject self, int32_t index)
+{
+    const PluginDefinition& d = Definition(self);
+    uint32_t parts = SdkHasAttributes(d) ? kMethodFunctions | kMethodAttributes : kMethodFunctions;
+    return NewPluginMethod(d.methods.At(index), parts, false);
+}
+
+TULEobject GetStructure(TULEobject self, int32_t index)
+{
+    const PluginDefinition& d = Definition(self);
+    return NewPluginStructure(d.structures.At(index), SdkHasAttributes(d));
+}
+
+TULEobject GetEnum(TULEobject self, int32_t index)
+{
+    const PluginDefinition& d = Definition(self);
+    return NewPluginEnum(d.enums.At(index), SdkHasAttributes(d));
+}
+
+TULEobject GetModule(TULEobject self, int32_t index)
+{
+    return NewPluginModule(Definition(self).modules.At(index));
+}
+
+TULEobject GetClassExtension(TULEobject self, int32_t index)
+{
+    return NewPluginClass(Definition(self).classExtensions.At(index), false);
+}
+
+void* GetDatabaseConnection(TULEobject self, int32_t index)
+{
+    PluginDefinition& d = Definition(self);
+    if (static_cast<uint32_t>(index) >= d.databaseConnections.Count())
+        return nullptr;
+    return d.databaseConnections.ElementAt(index);
+}
+
+// The library file of a target: the entry at the definition's position in the package's target
+// folder, or the library loaded on its own (reported when missing, and when asked for another
+// target than Windows, whose library it still is). Null when the target has none.
+std::unique_ptr<FolderItemImp> LibraryFileOf(const PluginDefinition& d, int32_t target)
+{
+    if (!d.IsTarget(target))
+        return nullptr;
+    if (d.package)
+        return std::unique_ptr<FolderItemImp>(PackageLibraryEntry(d, target));
+    if (!d.mLibraryFile) {
+        PluginRuntimeError(kSource, __LINE__, "mLibraryFile");
+        return nullptr;
+    }
+    if (target != kWindows)
+        PluginRuntimeError(kSource, __LINE__, "IsNativeTarget( whichTarget )");
+    return std::unique_ptr<FolderItemImp>(d.mLibraryFile->Clone());
+}
+
+TULEstring GetLibrary(TULEobject self, int32_t target)
+{
+    std::unique_ptr<FolderItemImp> file = LibraryFileOf(Definition(self), target);
+    ItemBytes bytes;
+    switch (bytes.ReadFrom(file.get())) {
+    case ItemBytes::Result::Read:
+        break;
+    case ItemBytes::Result::OutOfMemory: {
+        static HostLookupOnce sOutOfMemory(HostLookupOnce::Kind::ClassReference, "OutOfMemoryException");
+        RaiseHostException(sOutOfMemory);
+        return nullptr;
+    }
+    case ItemBytes::Result::NotReadable:
+        return nullptr;
+    }
+    auto build = HostService::TULEBuildString();
+    return build ? build(reinterpret_cast<const char*>(bytes.Bytes()), bytes.Length()) : nullptr;
+}
+
+TULEstring GetLibraryName(TULEobject self, int32_t target)
+{
+    std::unique_ptr<FolderItemImp> file = LibraryFileOf(Definition(self), target);
+    return file ? ToHostString(file->Name()) : nullptr;
+}
+
+
+#define COUNT(name, which) TARN_COMPUTED_PROPERTY(name, "Integer", GetCount, which)
+#define TARGET(name, which) TARN_COMPUTED_PROPERTY(name, "Boolean", GetIsTarget, which)
+
+const PropertyEntry kProperties[] = {
+    COUNT("ClassCount", kClassesList),
+    COUNT("ControlCount", kControlsList),
+    COUNT("InterfaceCount", kInterfacesList),
+    COUNT("MethodCount", kMethodsList),
+    COUNT("StructureCount", kStructuresList),
+    COUNT("EnumCount", kEnumsList),
+    COUNT("ModuleCount", kModulesList),
+    COUNT("ClassExtensionCount", kClassExtensionsList),
+    COUNT("DatabaseConnectionCount", kDatabaseConnectionsList),
+    COUNT("DatabaseEngineCount", kDatabaseEnginesList),
+    COUNT("DataSourceInterfaceCount", kDataSourceInterfacesList),
+    COUNT("DataSourceCount", kDataSourcesList),
+    TARGET("IsTargetWin32", kWindows),
+    TARGET("IsTargetClassic", kMacClassic),
+    TARGET("IsTargetCarbon", kMacCarbon),
+    TARGET("IsTargetCocoa", kMacCocoa),
+    TARGET("IsTargetLinux", kLinuxX86),
+    TARGET("IsTargetMachO", kMachO),
+    TARGET("IsTargetMachOUniversal", kMachOUniversal),
+    TARN_COMPUTED_PROPERTY("ID", "String", GetID, 0),
+};
+
+#undef COUNT
+#undef TARGET
+
+const MethodEntry kMethods[] = {
+    TARN_METHOD("GetClass( index as integer ) as PluginClass", GetClass),
+    TARN_METHOD("GetControl( index as integer ) as PluginControl", GetControl),
+    TARN_METHOD("GetInterface( index as integer ) as PluginInterface", GetInterface),
+    TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
+    TARN_METHOD("GetStructure( index as integer ) as PluginStructure", GetStructure),
+    TARN_METHOD("GetEnum( index as integer ) as PluginEnum", GetEnum),
+    TARN_METHOD("GetModule( index as integer ) as PluginModule", GetModule),
+    TARN_METHOD("GetClassExtension( index As Integer ) As PluginClass", GetClassExtension),
+    TARN_METHOD("GetLibrary( whichTarget as integer ) as string", GetLibrary),
+    TARN_METHOD("GetLibraryName( whichTarget as integer ) as string", GetLibraryName),
+    TARN_METHOD("GetDatabaseConnection( index As Integer ) as Ptr", GetDatabaseConnection),
+};
+
+const ConstantEntry kConstants[] = {
+    {"kMacClassic = 0"}, {"kWindows = 1"}, {"kMacCarbon = 2"}, {"kMachO = 3"},
+    {"kLinuxX86 = 4"}, {"kMacCocoa = 5"}, {"kMachOUniversal = 6"},
+};
+
 }  // namespace
 
 ClassRecord sPluginDefinitionClass = {
@@ -27,4 +239,10 @@ ClassRecord sPluginDefinitionClass = {
     .name = "PluginDefinition",
     .dataSize = 4,
     .constructor = ConstructPluginDefinition,
-    .destructor = DestroyPluginDefinition};
+    .destructor = DestroyPluginDefinition,
+    .properties = kProperties,
+    .propertyCount = std::size(kProperties),
+    .methods = kMethods,
+    .methodCount = std::size(kMethods),
+    .constants = kConstants,
+    .constantCount = std::size(kConstants)};

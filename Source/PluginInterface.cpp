@@ -1,6 +1,75 @@
 // PluginInterface: a view over one interface record of a loaded plug-in, with its attribute
 // dictionary.
+#include "PluginInterface.h"
+
+#include <iterator>
+
+#include "AttributeDictionary.h"
+#include "DeclarationTexts.h"
+#include "HostObjectFields.h"
 #include "PortageCatalogue.h"
+#include "PluginMethod.h"
+#include "RecordEntries.h"
+
+namespace {
+
+struct PluginInterfaceData {
+    const InterfaceRecord* record;
+    TULEobject attributes;
+};
+static_assert(sizeof(PluginInterfaceData) == 8);
+
+PluginInterfaceData* Data(TULEobject self)
+{
+    return ObjectData<PluginInterfaceData>(self, sPluginInterfaceClass);
+}
+// An object the IDE made itself, bound to no record, reads as an empty record.
+const InterfaceRecord& Record(TULEobject self)
+{
+    static const InterfaceRecord kNothing = {};
+    const InterfaceRecord* record = Data(self)->record;
+    return record ? *record : kNothing;
+}
+
+int32_t GetMethodCount(TULEobject self, int32_t) { return EntryCount(Record(self).methodCount); }
+TULEstring GetName(TULEobject self, int32_t) { return NewUTF8String(Record(self).name); }
+
+// Interface methods are declarations only: their function words are not taken over.
+TULEobject GetMethod(TULEobject self, int32_t index)
+{
+    const InterfaceRecord& r = Record(self);
+    return NewPluginMethod(EntryAt(r.methods, r.methodCount, index, TarnMethodEntryStride(r.version)),
+                           MethodPartsOfRecord(r.version) & ~kMethodFunctions, false);
+}
+
+}  // namespace
+
+TULEobject NewPluginInterface(const InterfaceRecord* record)
+{
+    static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginInterface");
+    TULEobject object = record ? NewHostObject(sClass) : nullptr;
+    if (!object)
+        return nullptr;
+    PluginInterfaceData* data = Data(object);
+    data->record = record;
+    if (HasAttributes(record->version, record->attributeCount))
+        SetObjectField(data->attributes, MakeAttributeDictionary(record->attributes, record->attributeCount));
+    return object;
+}
+
+namespace {
+
+const PropertyEntry kProperties[] = {
+    TARN_COMPUTED_PROPERTY("MethodCount", "Integer", GetMethodCount, 0),
+    TARN_COMPUTED_PROPERTY("Name", "String", GetName, 0),
+    TARN_DIRECT_PROPERTY(PluginInterfaceData, "AttributeList", "Dictionary", attributes),
+};
+
+const MethodEntry kMethods[] = {
+    TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
+};
+
+}  // namespace
 
 namespace {
 
@@ -12,4 +81,8 @@ ClassRecord sPluginInterfaceClass = {
     .version = kPortageRecordVersion,
     .name = "PluginInterface",
     .dataSize = 8,
-    .destructor = DestroyPluginInterface};
+    .destructor = DestroyPluginInterface,
+    .properties = kProperties,
+    .propertyCount = std::size(kProperties),
+    .methods = kMethods,
+    .methodCount = std::size(kMethods)};

@@ -1,0 +1,70 @@
+// Reading a plug-in's records: the entry at an index of a member array, with the stride the
+// record's interface version dictates, and the record-version rules every view shares.
+//
+// A record's counts come from the plug-in and are not trusted: a null array, a count of 0 or
+// below, or an index not below the count (compared unsigned, so negative indexes too) gives null,
+// and nothing past the last entry is ever touched. The returned pointer addresses the newest
+// layout of the entry; the caller reads only the fields its record's version has.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "PluginRecords.h"
+
+template <typename Entry>
+const Entry* EntryAt(const Entry* array, int32_t count, uint32_t index, uint32_t stride)
+{
+    if (!array || count <= 0 || index >= static_cast<uint32_t>(count))
+        return nullptr;
+    return reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(array) +
+                                          static_cast<size_t>(index) * stride);
+}
+
+// A count as the IDE sees it: what the record says, never below 0.
+inline int32_t EntryCount(int32_t count) { return count > 0 ? count : 0; }
+
+// The attribute list of an entry or record exists from version 10 and counts only when not empty.
+inline bool HasAttributes(int32_t version, int32_t attributeCount)
+{
+    return version >= kVersionAttributes && attributeCount > 0;
+}
+
+// The two readings of a flags word: the scope text (null when no scope bit is set) and the
+// compatibility text.
+inline const char* ScopeText(uint32_t flags)
+{
+    if (flags & 0x10)
+        return "Global";
+    if (flags & 0x20)
+        return "Public";
+    if (flags & 0x40)
+        return "Protected";
+    if (flags & 0x80)
+        return "Private";
+    return nullptr;
+}
+
+inline const char* CompatibilityText(uint32_t flags)
+{
+    if (flags & 0x100)
+        return "TargetWeb";
+    if (flags & 0x8)
+        return "not TargetHasGUI";
+    if (flags & 0x4)
+        return "true";
+    return "TargetHasGUI";
+}
+
+// The entry at index when a record's own entries are followed by its shared ones (sharedCount 0
+// when the record's version has none): shared indexes run on after the own ones.
+template <typename Entry>
+const Entry* OwnOrSharedEntryAt(const Entry* own, int32_t ownCount, const Entry* shared,
+                                int32_t sharedCount, uint32_t index, uint32_t stride, bool& isShared)
+{
+    uint32_t owned = static_cast<uint32_t>(EntryCount(ownCount));
+    isShared = index >= owned;
+    if (!isShared)
+        return EntryAt(own, ownCount, index, stride);
+    return EntryAt(shared, sharedCount, index - owned, stride);
+}
