@@ -1,0 +1,89 @@
+// portage-inspect: loads the real Portage.dll (found beside this program) into the stand-in host
+// and prints what it shows, as an indented text tree or, with --json, as one JSON object.
+//
+//   portage-inspect --self [--json] [--check-leaks]
+//
+// Exit status: 0 on success, 2 for a usage error or when Portage.dll cannot be loaded (message on
+// standard error), 3 with --check-leaks when the host's ledger is not empty at the end.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SelfReport.h"
+#include "TarnHost.h"
+
+namespace {
+
+struct Options {
+    bool self = false;
+    bool json = false;
+    bool checkLeaks = false;
+    std::vector<std::wstring> paths;
+};
+
+bool ParseArguments(int argc, wchar_t** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::wstring argument = argv[i];
+        if (argument == L"--self")
+            options->self = true;
+        else if (argument == L"--json")
+            options->json = true;
+        else if (argument == L"--check-leaks")
+            options->checkLeaks = true;
+        else if (argument.rfind(L"--", 0) == 0)
+            return false;
+        else
+            options->paths.push_back(argument);
+    }
+    return options->self && options->paths.empty();
+}
+
+std::wstring BesideThisProgram(const wchar_t* name)
+{
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring folder(program);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
+}
+
+void Print(const std::string& utf8)
+{
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Releases what the host holds for the inspector; with checkLeaks, lists what is still alive.
+int FinishHost(bool checkLeaks)
+{
+    tarnhost::ReleaseRaisedExceptions();
+    std::vector<std::string> leaks = tarnhost::Leaks();
+    tarnhost::Reset();
+    if (!checkLeaks)
+        return 0;
+    for (const std::string& leak : leaks)
+        std::fprintf(stderr, "leak: %s\n", leak.c_str());
+    return leaks.empty() ? 0 : 3;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    Options options;
+    if (!ParseArguments(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n");
+        return 2;
+    }
+    tarnhost::Install();
+    SelfReportResult result = ReportSelf(BesideThisProgram(L"Portage.dll"));
+    if (!result.portageLoaded) {
+        std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", result.error.c_str());
+        FinishHost(false);
+        return 2;
+    }
+    Print(options.json ? result.report.Json() : result.report.Text());
+    return FinishHost(options.checkLeaks);
+}

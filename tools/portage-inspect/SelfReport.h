@@ -1,0 +1,18 @@
+// The inspector's --self mode: what Portage.dll itself registers with the host at start-up, in
+// registration order, read from the host's own record of each registration.
+#pragma once
+
+#include <string>
+
+#include "ReportTree.h"
+
+struct SelfReportResult {
+    bool portageLoaded = false;  // false: Portage.dll could not be loaded (error says why)
+    std::string error;
+    ReportNode report;
+};
+
+// Loads Portage.dll from portageLibrary into the installed host and reports the announced
+// version and every registration: kind, name, superclass, instance-data size and offset, object
+// size, constructor and destructor, and members.
+SelfReportResult ReportSelf(const std::wstring& portageLibrary);
