@@ -2,15 +2,21 @@
 // and prints what it shows, as an indented text tree or, with --json, as one JSON object.
 //
 //   portage-inspect --self [--json] [--check-leaks]
+//   portage-inspect PATH [--json] [--check-leaks]
 //
-// Exit status: 0 on success, 2 for a usage error or when Portage.dll cannot be loaded (message on
-// standard error), 3 with --check-leaks when the host's ledger is not empty at the end.
+// PATH (in Windows form) is handed to a Portage object's LoadPlugin as a host FolderItem, and
+// everything the object then shows is reported.
+//
+// Exit status: 0 on success (for PATH: LoadPlugin returned true), 1 when LoadPlugin returned
+// false, 2 for a usage error or when Portage.dll cannot be loaded (message on standard error), 3
+// with --check-leaks when the host's ledger is not empty at the end.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "PluginReport.h"
 #include "SelfReport.h"
 #include "TarnHost.h"
 
@@ -38,7 +44,7 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
         else
             options->paths.push_back(argument);
     }
-    return options->self && options->paths.empty();
+    return options->self ? options->paths.empty() : options->paths.size() == 1;
 }
 
 std::wstring BesideThisProgram(const wchar_t* name)
@@ -74,10 +80,22 @@ int wmain(int argc, wchar_t** argv)
 {
     Options options;
     if (!ParseArguments(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n");
+        std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n"
+                             "       portage-inspect PATH [--json] [--check-leaks]\n");
         return 2;
     }
     tarnhost::Install();
+    if (!options.self) {
+        PluginReportResult result = ReportPlugin(BesideThisProgram(L"Portage.dll"), options.paths[0]);
+        if (!result.portageLoaded) {
+            std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", result.error.c_str());
+            FinishHost(false);
+            return 2;
+        }
+        Print(options.json ? result.report.Json() : result.report.Text());
+        int leaks = FinishHost(options.checkLeaks);
+        return leaks ? leaks : result.pluginLoaded ? 0 : 1;
+    }
     SelfReportResult result = ReportSelf(BesideThisProgram(L"Portage.dll"));
     if (!result.portageLoaded) {
         std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", result.error.c_str());

@@ -1,0 +1,21 @@
+// The inspector's PATH mode: loads Portage.dll into the stand-in host, gives a Portage object the
+// plug-in at a path through "LoadPlugin" and reports everything it then shows, using only the
+// members the host sees (properties by name, methods by declaration). Every object and string
+// obtained is released before the report is returned.
+#pragma once
+
+#include <string>
+
+#include "ReportTree.h"
+
+struct PluginReportResult {
+    bool portageLoaded = false;  // false: Portage.dll could not be loaded (error says why)
+    bool pluginLoaded = false;   // what LoadPlugin returned
+    std::string error;
+    ReportNode report;
+};
+
+// portageLibrary is the path of Portage.dll, location the plug-in's path in Windows form
+// (reported as given, in UTF-8). The host must be installed; it is left with everything the run
+// registered, for the caller to check its ledger.
+PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::wstring& location);

@@ -1,0 +1,39 @@
+// ReportTree: what the inspector found, as an ordered tree of values, printed either as one JSON
+// object (UTF-8, keys in insertion order, Nil as null) or as an indented text a person can read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ReportNode {
+public:
+    enum class Type { Null, Boolean, Integer, String, Array, Object };
+
+    ReportNode() = default;
+    static ReportNode Boolean(bool value);
+    static ReportNode Integer(int64_t value);
+    static ReportNode String(std::string utf8);
+    static ReportNode Array();
+    static ReportNode Object();
+
+    // Adds a member to an object, or an element to an array (the key is then ignored).
+    ReportNode& Add(const std::string& key, ReportNode value);
+    ReportNode& Append(ReportNode value) { return Add(std::string(), std::move(value)); }
+
+    Type type() const { return mType; }
+    std::string Json() const;
+    std::string Text() const;
+
+private:
+    void WriteJson(std::string& out) const;
+    void WriteText(std::string& out, int indent) const;
+    std::string Scalar() const;
+
+    Type mType = Type::Null;
+    bool mBoolean = false;
+    int64_t mInteger = 0;
+    std::string mString;
+    std::vector<std::pair<std::string, ReportNode>> mItems;
+};
