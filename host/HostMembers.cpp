@@ -316,30 +316,32 @@ bool ServiceSetBoolean(TULEobject o, const char* n, bool v)
 }
 
 // Directly stored strings and objects keep a reference of their own.
-bool ServiceSetString(TULEobject o, const char* n, TULEstring v)
+template <typename Handle>
+bool SetReferenced(TULEobject o, const char* n, Handle v, Value value, void (*lock)(Handle),
+                   void (*unlock)(Handle))
 {
     PropertyAccess access = Access(o, n);
     if (access.property && access.property->setterWord == kDirectAccess && !access.property->nativeSet) {
-        LockString(v);
-        UnlockString(*DirectSlot<TULEstring>(access));
+        lock(v);
+        unlock(*DirectSlot<Handle>(access));
     }
+    return SetValue(o, n, v, value);
+}
+
+bool ServiceSetString(TULEobject o, const char* n, TULEstring v)
+{
     Value value;
     value.type = Value::Type::String;
     value.string = v;
-    return SetValue(o, n, v, value);
+    return SetReferenced(o, n, v, value, LockString, UnlockString);
 }
 
 bool ServiceSetObject(TULEobject o, const char* n, TULEobject v)
 {
-    PropertyAccess access = Access(o, n);
-    if (access.property && access.property->setterWord == kDirectAccess && !access.property->nativeSet) {
-        LockObject(v);
-        UnlockObject(*DirectSlot<TULEobject>(access));
-    }
     Value value;
     value.type = Value::Type::Object;
     value.object = v;
-    return SetValue(o, n, v, value);
+    return SetReferenced(o, n, v, value, LockObject, UnlockObject);
 }
 
 AnyFunction ServiceGetEventInstance(TULEobject control, int32_t eventId)

@@ -234,35 +234,16 @@ void RegisterModuleRecord(uint8_t* record)
     }
 }
 
-void ServiceRegisterClass(uint8_t* record)
+// A registration entry point: a null record is ignored.
+template <void (*Register)(uint8_t*)>
+void IgnoringNull(uint8_t* record)
 {
     if (record)
-        RegisterClassRecord(record, false);
+        Register(record);
 }
 
-void ServiceRegisterClassExtension(uint8_t* record)
-{
-    if (record)
-        RegisterClassRecord(record, true);
-}
-
-void ServiceRegisterControl(uint8_t* record)
-{
-    if (record)
-        RegisterControlRecord(record);
-}
-
-void ServiceRegisterInterface(uint8_t* record)
-{
-    if (record)
-        RegisterInterfaceRecord(record);
-}
-
-void ServiceRegisterModule(uint8_t* record)
-{
-    if (record)
-        RegisterModuleRecord(record);
-}
+void RegisterClassOnly(uint8_t* record) { RegisterClassRecord(record, false); }
+void RegisterClassExtension(uint8_t* record) { RegisterClassRecord(record, true); }
 
 void ServiceRegisterMethod(uint8_t* entry)
 {
@@ -295,11 +276,11 @@ void ServiceRegisterEnum(uint8_t* entry)
 
 void AddRegistrationServices(ServiceTable& table)
 {
-    table["PluginRegisterClass"] = reinterpret_cast<void*>(ServiceRegisterClass);
-    table["PluginRegisterClassExtension"] = reinterpret_cast<void*>(ServiceRegisterClassExtension);
-    table["PluginRegisterControl"] = reinterpret_cast<void*>(ServiceRegisterControl);
-    table["PluginRegisterInterface"] = reinterpret_cast<void*>(ServiceRegisterInterface);
-    table["PluginRegisterModule"] = reinterpret_cast<void*>(ServiceRegisterModule);
+    table["PluginRegisterClass"] = reinterpret_cast<void*>(IgnoringNull<RegisterClassOnly>);
+    table["PluginRegisterClassExtension"] = reinterpret_cast<void*>(IgnoringNull<RegisterClassExtension>);
+    table["PluginRegisterControl"] = reinterpret_cast<void*>(IgnoringNull<RegisterControlRecord>);
+    table["PluginRegisterInterface"] = reinterpret_cast<void*>(IgnoringNull<RegisterInterfaceRecord>);
+    table["PluginRegisterModule"] = reinterpret_cast<void*>(IgnoringNull<RegisterModuleRecord>);
     table["PluginRegisterMethod"] = reinterpret_cast<void*>(ServiceRegisterMethod);
     table["PluginRegisterStructure"] = reinterpret_cast<void*>(ServiceRegisterStructure);
     table["PluginRegisterEnum"] = reinterpret_cast<void*>(ServiceRegisterEnum);
