@@ -2,11 +2,30 @@
 
 #include "TarnHost.h"
 
+#include <algorithm>
+
 namespace {
 
 ReportNode NullableString(const std::string& text)
 {
     return text.empty() ? ReportNode() : ReportNode::String(text);
+}
+
+// {"property": [texts...], "method": [...], ...}, kinds in the order they first appear.
+ReportNode MembersByKind(const std::vector<tarnhost::Member>& members)
+{
+    std::vector<std::string> kinds;
+    for (const tarnhost::Member& member : members)
+        if (std::find(kinds.begin(), kinds.end(), member.kind) == kinds.end())
+            kinds.push_back(member.kind);
+    ReportNode byKind = ReportNode::Object();
+    for (const std::string& kind : kinds) {
+        ReportNode& texts = byKind.Add(kind, ReportNode::Array());
+        for (const tarnhost::Member& member : members)
+            if (member.kind == kind)
+                texts.Append(ReportNode::String(member.text));
+    }
+    return byKind;
 }
 
 ReportNode Registration(const tarnhost::Registered& registered)
@@ -23,14 +42,8 @@ ReportNode Registration(const tarnhost::Registered& registered)
         node.Add("hasConstructor", ReportNode::Boolean(registered.hasConstructor));
         node.Add("hasDestructor", ReportNode::Boolean(registered.hasDestructor));
     }
-    if (registered.kind != tarnhost::Kind::GlobalMethod) {
-        ReportNode& members = node.Add("members", ReportNode::Array());
-        for (const tarnhost::Member& member : registered.members) {
-            ReportNode& entry = members.Append(ReportNode::Object());
-            entry.Add("kind", ReportNode::String(member.kind));
-            entry.Add("text", ReportNode::String(member.text));
-        }
-    }
+    if (registered.kind != tarnhost::Kind::GlobalMethod)
+        node.Add("members", MembersByKind(registered.members));
     return node;
 }
 
