@@ -1,6 +1,13 @@
 #include "Portage.h"
 
+#include <iterator>
+
+#include "FolderItemImp/FolderItemImp.h"
+#include "HostFolderItem.h"
+#include "HostObjectFields.h"
 #include "HostServices.h"
+#include "LibraryLoading.h"
+#include "PluginDefinitionRecord.h"
 #include "PortageCatalogue.h"
 #include "PortageLoader.h"
 
@@ -22,6 +29,95 @@ void DestroyPortage(TULEobject self)
     delete LoaderSlot(self);
     LoaderSlot(self) = nullptr;
 }
+
+// Indexes from the IDE are compared unsigned, so negative ones are out of range too.
+bool InRange(int32_t index, uint32_t count)
+{
+    return static_cast<uint32_t>(index) < count;
+}
+
+int32_t PortageCount(TULEobject self, int32_t)
+{
+    return static_cast<int32_t>(LoaderSlot(self)->definitions.Count());
+}
+
+bool PortageHasHelp(TULEobject self, int32_t)
+{
+    return LoaderSlot(self)->helpFolder != nullptr;
+}
+
+// The name's bytes as UTF-8 whatever its own tag; nil when empty.
+TULEstring PortagePluginName(TULEobject self, int32_t)
+{
+    const EncodedString& name = LoaderSlot(self)->name;
+    auto build = HostService::TULEBuildStringWithEncoding();
+    if (name.IsEmpty() || !build)
+        return nullptr;
+    return build(name.Data(), name.Length(), kEncodingUTF8);
+}
+
+int32_t PortageDependencyCount(TULEobject self, int32_t)
+{
+    return static_cast<int32_t>(LoaderSlot(self)->dependencies.Count());
+}
+
+TULEobject GetPluginDefinition(TULEobject self, int32_t index)
+{
+    static HostLookupOnce sDefinitionClass(HostLookupOnce::Kind::ClassReference, "PluginDefinition");
+    PortageLoader* loader = LoaderSlot(self);
+    if (!InRange(index, loader->definitions.Count()))
+        return nullptr;
+    TULEobject object = NewHostObject(sDefinitionClass);
+    if (!object)
+        return nullptr;
+    PluginDefinition* definition = loader->definitions.ElementAt(static_cast<uint32_t>(index));
+    definition->Retain();
+    *ObjectData<PluginDefinition*>(object, sPluginDefinitionClass) = definition;
+    return object;
+}
+
+bool LoadPlugin(TULEobject self, TULEobject location)
+{
+    if (!location)
+        return false;
+    FolderItemImp* file = HostFolderItemToFile(location);
+    if (!file)
+        return false;
+    const EncodedString name = file->Name();
+    const bool isLibrary =
+        name.Length() >= 4 && CompareNoCase(name.RightBytes(4), EncodedString::CreateFromCString(".dll")) == 0;
+    const bool loaded = isLibrary && LoadLibraryFile(LoaderSlot(self), file);
+    delete file;
+    return loaded;
+}
+
+// Nil for an index outside the list.
+TULEstring GetDependency(TULEobject self, int32_t index)
+{
+    PortageLoader* loader = LoaderSlot(self);
+    if (!InRange(index, loader->dependencies.Count()))
+        return nullptr;
+    return LockedString(loader->dependencies.ElementAt(static_cast<uint32_t>(index)));
+}
+
+template <typename Function>
+TarnFunction Entry(Function function)
+{
+    return reinterpret_cast<TarnFunction>(function);
+}
+
+const PropertyEntry kPortageProperties[] = {
+    {.name = "Count", .type = "Integer", .getter = Entry(PortageCount)},
+    {.name = "HasHelp", .type = "Boolean", .getter = Entry(PortageHasHelp)},
+    {.name = "PluginName", .type = "String", .getter = Entry(PortagePluginName)},
+    {.name = "DependencyCount", .type = "Integer", .getter = Entry(PortageDependencyCount)},
+};
+
+const MethodEntry kPortageMethods[] = {
+    {.function = Entry(GetPluginDefinition), .declaration = "GetPluginDefinition( index as integer ) as PluginDefinition"},
+    {.function = Entry(LoadPlugin), .declaration = "LoadPlugin( location as FolderItem ) as Boolean"},
+    {.function = Entry(GetDependency), .declaration = "GetDependency( index as Integer ) as String"},
+};
 
 void PortageSetProjFolder(TULEobject file)
 {
@@ -49,7 +145,11 @@ ClassRecord sPortageClass = {
     .name = "Portage",
     .dataSize = 4,
     .constructor = ConstructPortage,
-    .destructor = DestroyPortage};
+    .destructor = DestroyPortage,
+    .properties = kPortageProperties,
+    .propertyCount = std::size(kPortageProperties),
+    .methods = kPortageMethods,
+    .methodCount = std::size(kPortageMethods)};
 
 MethodEntry sPortageSetProjFolderMethod = {
     .function = reinterpret_cast<TarnFunction>(PortageSetProjFolder),

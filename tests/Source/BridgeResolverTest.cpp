@@ -1,0 +1,303 @@
+#include <windows.h>
+
+#include <memory>
+
+#include <cstring>
+
+#include "BridgeProbe.h"
+#include "BridgeResolver.h"
+#include "FolderItemImp/FolderItemImp.h"
+#include "HostServices.h"
+#include "LibraryLoading.h"
+#include "LoaderFixture.h"
+#include "PluginDefinitionRecord.h"
+#include "PortageLoader.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+template <typename Function>
+Function Service(const char* name)
+{
+    return reinterpret_cast<Function>(BridgeResolver(name));
+}
+
+using RegisterClass = void (*)(ClassRecord*);
+
+class BridgeResolverTest : public LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        RegisterPortageException();
+    }
+    // Makes definition the one being loaded, as a plug-in's entry would see it.
+    void BeginLoad(PluginDefinition* definition)
+    {
+        sCurrentPluginDefinition = definition;
+        sCurrentPortage = &mLoader;
+    }
+    void EndLoad()
+    {
+        sCurrentPluginDefinition = nullptr;
+        sCurrentPortage = nullptr;
+    }
+    void TearDown() override
+    {
+        EndLoad();
+        mLoaderHolder.reset();
+        LoaderTest::TearDown();
+    }
+    size_t RaisedCount() { return tarnhost::RaisedExceptions().size(); }
+
+    std::unique_ptr<PortageLoader> mLoaderHolder = std::make_unique<PortageLoader>();
+    PortageLoader& mLoader = *mLoaderHolder;
+};
+
+TEST_F(BridgeResolverTest, AnswersItsOwnEntriesInAnyLetterCaseAndPassesOthersOn)
+{
+    EXPECT_EQ(BridgeResolver("ResolverPPC"), reinterpret_cast<void*>(BridgeResolver));
+    EXPECT_EQ(BridgeResolver("resolverppc"), reinterpret_cast<void*>(BridgeResolver));
+    EXPECT_EQ(BridgeResolver("PLUGINOBJECTTYPE"), BridgeResolver("pluginObjectType"));
+    EXPECT_NE(BridgeResolver("pluginObjectType"), tarnhost::HostResolver()("pluginObjectType"));
+
+    for (const char* name : {"TULEGetControlGraphics", "tulegetcontrolgraphics", "TuleInvalidateCONTROL"})
+        EXPECT_EQ(BridgeResolver(name), nullptr) << name;
+    EXPECT_EQ(tarnhost::Lookups("TULEGetControlGraphics"), 0);
+    EXPECT_EQ(tarnhost::Lookups("TULEInvalidateControl"), 0);
+
+    EXPECT_EQ(BridgeResolver("TULELockObject"), tarnhost::HostResolver()("TULELockObject"));
+    EXPECT_EQ(BridgeResolver("NoSuchService"), nullptr);
+}
+
+struct VersionCase {
+    int32_t version;
+    bool recorded;
+};
+
+class RecordVersionTest : public BridgeResolverTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(RecordVersionTest, VersionedRecordsAboveThirteenAreRefusedWithAnException)
+{
+    const int32_t version = GetParam().version;
+    ClassRecord classRecord = {.version = version, .name = "VersionedClass"};
+    ClassRecord extension = {.version = version, .name = "VersionedExtension"};
+    ControlRecord control = {.version = version, .name = "VersionedControl"};
+    InterfaceRecord interfaceRecord = {.version = version, .name = "VersionedInterface"};
+    ModuleRecord module = {.version = version, .name = "VersionedModule"};
+
+    auto* definition = new PluginDefinition;
+    BeginLoad(definition);
+    Service<RegisterClass>("PluginRegisterClass")(&classRecord);
+    Service<RegisterClass>("PluginRegisterClassExtension")(&extension);
+    Service<void (*)(ControlRecord*)>("PluginRegisterControl")(&control);
+    Service<void (*)(InterfaceRecord*)>("PluginRegisterInterface")(&interfaceRecord);
+    Service<void (*)(ModuleRecord*)>("PluginRegisterModule")(&module);
+    EndLoad();
+
+    const uint32_t expected = GetParam().recorded ? 1 : 0;
+    EXPECT_EQ(definition->classes.Count(), expected);
+    EXPECT_EQ(definition->classExtensions.Count(), expected);
+    EXPECT_EQ(definition->controls.Count(), expected);
+    EXPECT_EQ(definition->interfaces.Count(), expected);
+    EXPECT_EQ(definition->modules.Count(), expected);
+    EXPECT_EQ(RaisedCount(), GetParam().recorded ? 0u : 5u);
+    for (TULEobject exception : tarnhost::RaisedExceptions())
+        EXPECT_EQ(tarnhost::ClassNameOf(exception), "PortageException");
+    EXPECT_EQ(FindPluginClass("VersionedClass") != nullptr, GetParam().recorded);
+    definition->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RecordVersionTest,
+                         ::testing::Values(VersionCase{-1, true}, VersionCase{0, true}, VersionCase{6, true},
+                                           VersionCase{13, true}, VersionCase{14, false},
+                                           VersionCase{1000, false}),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) {
+                             const int32_t version = info.param.version;
+                             return (version < 0 ? "Minus" : "") + std::to_string(version < 0 ? -version : version);
+                         });
+
+TEST_F(BridgeResolverTest, RefusesEvenWhenNothingIsBeingLoadedAndIgnoresRegistrationsOutsideAnEntry)
+{
+    ClassRecord refused = {.version = 14, .name = "Refused"};
+    ClassRecord accepted = {.version = 13, .name = "Accepted"};
+    MethodEntry method = {.declaration = "Loose()"};
+    Service<RegisterClass>("PluginRegisterClass")(&refused);
+    Service<RegisterClass>("PluginRegisterClass")(&accepted);
+    Service<void (*)(MethodEntry*)>("PluginRegisterMethod")(&method);
+    Service<void (*)(void*, void*)>("RegisterDataSource")(&method, &method);
+    EXPECT_EQ(RaisedCount(), 1u);
+    EXPECT_EQ(FindPluginClass("Accepted"), nullptr);
+}
+
+TEST_F(BridgeResolverTest, RecordersAppendInRegistrationOrderAndKeepDuplicates)
+{
+    MethodEntry method = {.declaration = "Twice()"};
+    StructureEntry structure = {.name = "Point"};
+    EnumEntry enumeration = {.name = "Colour"};
+    int engine = 0, connection = 0;
+
+    auto* definition = new PluginDefinition;
+    BeginLoad(definition);
+    Service<void (*)(int32_t)>("RegisterPluginVersion")(9);
+    Service<void (*)(int32_t)>("RegisterPluginVersion")(12);
+    Service<void (*)(MethodEntry*)>("PluginRegisterMethod")(&method);
+    Service<void (*)(MethodEntry*)>("PluginRegisterMethod")(&method);
+    Service<void (*)(StructureEntry*)>("PluginRegisterStructure")(&structure);
+    Service<void (*)(EnumEntry*)>("PluginRegisterEnum")(&enumeration);
+    Service<void (*)(void*)>("PluginRegisterDBEngine")(&engine);
+    Service<void (*)(void*)>("RegisterDatabaseConnection")(&connection);
+    Service<void (*)(void*, void*)>("RegisterDataSourceInterface")(&engine, &connection);
+    Service<void (*)(void*, void*)>("RegisterDataSource")(&connection, &engine);
+    EndLoad();
+
+    EXPECT_EQ(definition->sdkVersion, 12);
+    ASSERT_EQ(definition->methods.Count(), 2u);
+    EXPECT_EQ(definition->methods.At(0), &method);
+    EXPECT_EQ(definition->methods.At(1), &method);
+    EXPECT_EQ(definition->methods.At(2), nullptr);
+    EXPECT_EQ(definition->methods.At(static_cast<uint32_t>(-1)), nullptr);
+    EXPECT_EQ(definition->structures.At(0), &structure);
+    EXPECT_EQ(definition->enums.At(0), &enumeration);
+    ASSERT_EQ(definition->databaseEngines.Count(), 1u);
+    EXPECT_EQ(definition->databaseEngines.ElementAt(0), &engine);
+    ASSERT_EQ(definition->databaseConnections.Count(), 1u);
+    EXPECT_EQ(definition->databaseConnections.ElementAt(0), &connection);
+    ASSERT_EQ(definition->dataSourceInterfaces.Count(), 1u);
+    EXPECT_EQ(definition->dataSourceInterfaces.ElementAt(0)->name, &engine);
+    EXPECT_EQ(definition->dataSourceInterfaces.ElementAt(0)->action, &connection);
+    ASSERT_EQ(definition->dataSources.Count(), 1u);
+    EXPECT_EQ(definition->dataSources.ElementAt(0)->name, &connection);
+    EXPECT_EQ(definition->dataSources.ElementAt(0)->action, &engine);
+    definition->Release();
+}
+
+TEST_F(BridgeResolverTest, PluginSeesItsOwnClassesThroughFakeReferencesAndItsQuestionsAreDependencies)
+{
+    FolderItemImp* file = FileItem(BinPath(L"BridgeProbe.dll"));
+    auto* definition = new PluginDefinition;
+    ASSERT_TRUE(StartLibrary(&mLoader, file, definition));
+    auto results = reinterpret_cast<ProbeResultsFunction>(GetProcAddress(definition->module, "ProbeResults"))();
+
+    EXPECT_EQ(results->resolverPPC, reinterpret_cast<void*>(BridgeResolver));
+    ASSERT_NE(results->ownClassReference, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(results->ownClassReference), "fauxcrefProbeDerived");
+    EXPECT_EQ(results->hostClassReference, tarnhost::ClassReference("Dictionary"));
+    // The plug-in's own class has no design-time instance yet: the IDE is asked and knows none.
+    EXPECT_EQ(results->ownInstance, nullptr);
+    EXPECT_NE(results->hostInstance, nullptr);
+
+    std::vector<std::string> dependencies;
+    for (uint32_t i = 0; i < mLoader.dependencies.Count(); ++i)
+        dependencies.push_back(tarnhost::Utf8(mLoader.dependencies.ElementAt(i)));
+    EXPECT_THAT(dependencies, ElementsAre("ProbeDerived", "Dictionary", "probederived"));
+
+    EXPECT_EQ(definition->sdkVersion, 12);
+    EXPECT_EQ(definition->classes.Count(), 2u);
+    ASSERT_EQ(definition->dataSources.Count(), 2u);
+    EXPECT_EQ(definition->dataSources.ElementAt(1)->name, reinterpret_cast<void*>(0x31));
+    EXPECT_EQ(definition->dataSources.ElementAt(1)->action, reinterpret_cast<void*>(0x32));
+    EXPECT_EQ(definition->dataSourceInterfaces.ElementAt(0)->name, reinterpret_cast<void*>(0x11));
+
+    auto objectType = Service<void* (*)(const char*)>("pluginObjectType");
+    EXPECT_EQ(objectType("PROBEDERIVED"), results->ownClassReference);
+    definition->Release();
+    delete file;
+}
+
+TEST_F(BridgeResolverTest, ClassDataSizeAddsPluginSuperclassesAndTheHostClassInstanceSize)
+{
+    FolderItemImp* file = FileItem(BinPath(L"BridgeProbe.dll"));
+    auto* definition = new PluginDefinition;
+    ASSERT_TRUE(StartLibrary(&mLoader, file, definition));
+
+    const int32_t dictionary = reinterpret_cast<const int32_t*>(tarnhost::ClassReference("Dictionary"))[3] - 24;
+    EXPECT_EQ(ClassDataSize("Dictionary"), dictionary);
+    EXPECT_EQ(ClassDataSize("ProbeBase"), 12 + dictionary);
+    EXPECT_EQ(ClassDataSize("probederived"), 8 + 12 + dictionary);
+    EXPECT_EQ(ClassDataSize(""), 0);
+    EXPECT_EQ(ClassDataSize(nullptr), 0);
+    EXPECT_EQ(ClassDataSize("NobodyKnowsThis"), 0);
+    definition->Release();
+    delete file;
+}
+
+TEST_F(BridgeResolverTest, DestroyedDefinitionsLeaveTheClassMaps)
+{
+    ClassRecord first = {.version = 11, .name = "Shared", .dataSize = 4};
+    ClassRecord second = {.version = 11, .name = "SHARED", .dataSize = 8};
+    ClassRecord gone = {.version = 11, .name = "Gone", .dataSize = 16};
+    auto* older = new PluginDefinition;
+    BeginLoad(older);
+    Service<RegisterClass>("PluginRegisterClass")(&first);
+    Service<RegisterClass>("PluginRegisterClass")(&gone);
+    EndLoad();
+    auto* newer = new PluginDefinition;
+    BeginLoad(newer);
+    Service<RegisterClass>("PluginRegisterClass")(&second);
+    EndLoad();
+    auto objectType = Service<void* (*)(const char*)>("pluginObjectType");
+    void* goneReference = objectType("Gone");
+    EXPECT_STREQ(static_cast<const char*>(goneReference), "fauxcrefGone");
+
+    older->Release();
+    EXPECT_EQ(FindPluginClass("Gone"), nullptr);
+    EXPECT_EQ(objectType("Gone"), nullptr);
+    EXPECT_EQ(ClassDataSize("Gone"), 0);
+    EXPECT_EQ(Service<TULEobject (*)(void*)>("CreateInstance")(goneReference), nullptr);
+    // A name registered again by a live definition stays with it.
+    EXPECT_EQ(FindPluginClass("shared"), &second);
+    EXPECT_EQ(ClassDataSize("Shared"), 8);
+    newer->Release();
+    EXPECT_EQ(FindPluginClass("shared"), nullptr);
+}
+
+TEST_F(BridgeResolverTest, SuperclassLoopsEndTheSizeWalkWithAReport)
+{
+    ClassRecord a = {.version = 11, .name = "LoopA", .superclass = "LoopB", .dataSize = 1};
+    ClassRecord b = {.version = 11, .name = "LoopB", .superclass = "LoopA", .dataSize = 1};
+    auto* definition = new PluginDefinition;
+    BeginLoad(definition);
+    Service<RegisterClass>("PluginRegisterClass")(&a);
+    Service<RegisterClass>("PluginRegisterClass")(&b);
+    EndLoad();
+    EXPECT_GT(ClassDataSize("LoopA"), 0);
+    EXPECT_THAT(AssertConditions(), ElementsAre("superclass chain ends in a host class"));
+    definition->Release();
+}
+
+TEST_F(BridgeResolverTest, CreateInstanceAndNewInstanceFallBackToTheIDE)
+{
+    auto createInstance = Service<TULEobject (*)(void*)>("CreateInstance");
+    auto newInstance = Service<TULEobject (*)(const char*)>("PluginNewInstance");
+    auto newInstanceOfClass = Service<TULEobject (*)(ClassRecord*)>("PluginNewInstanceOfClass");
+    EXPECT_EQ(createInstance(nullptr), nullptr);
+
+    ClassRecord dictionaryRecord = {.version = 11, .name = "Dictionary"};
+    for (TULEobject made : {createInstance(tarnhost::ClassReference("Dictionary")), newInstance("Dictionary"),
+                            newInstanceOfClass(&dictionaryRecord)}) {
+        EXPECT_EQ(tarnhost::ClassNameOf(made), "Dictionary");
+        tarnhost::Release(made);
+    }
+    char faux[] = "fauxcrefCollection";
+    TULEobject collection = createInstance(faux);
+    EXPECT_EQ(tarnhost::ClassNameOf(collection), "Collection");
+    tarnhost::Release(collection);
+}
+
+TEST_F(BridgeResolverTest, DatabaseBridgeNotesTheEngineAndForwardsToTheIDE)
+{
+    using FromEngineDatabase = TULEobject (*)(void*, void*);
+    int database = 0, engine = 0;
+    tarnhost::Withhold("TULEdbDatabaseFromDBDatabase");
+    auto fromEngineDatabase = Service<FromEngineDatabase>("TULEdbDatabaseFromDBDatabase");
+    EXPECT_EQ(fromEngineDatabase(&database, &engine), nullptr);
+    EXPECT_EQ(LastDatabaseEngine(), &engine);
+    EXPECT_EQ(fromEngineDatabase(&database, &database), nullptr);
+    EXPECT_EQ(LastDatabaseEngine(), &database);
+    EXPECT_EQ(tarnhost::Lookups("TULEdbDatabaseFromDBDatabase"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "LoaderFixture.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "FolderItemImp/FolderItemImpWin32.h"
+#include "HostErrors.h"
+#include "HostServices.h"
+#include "PluginRuntimeError.h"
+#include "TULEstring.h"
+
+namespace {
+
+// Stands in for Portage's own class when Portage's code runs inside the test program.
+ClassRecord gPortageException = {.version = 11, .name = "PortageException", .superclass = "RuntimeException"};
+
+void DeleteTree(const std::wstring& folder)
+{
+    std::wstring from = folder;
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    SHFileOperationW(&operation);
+}
+
+}  // namespace
+
+void LoaderTest::SetUp()
+{
+    tarnhost::Install();
+    SetHostResolver(tarnhost::HostResolver());
+    SetAssertionReporter(ReportToTarnAssert);
+
+    wchar_t realTemp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, realTemp);
+    mTempRoot = std::wstring(realTemp) + L"loader-test-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(mTempRoot.c_str(), nullptr);
+    SetEnvironmentVariableW(L"TMP", mTempRoot.c_str());
+    SetEnvironmentVariableW(L"TEMP", mTempRoot.c_str());
+}
+
+void LoaderTest::RegisterPortageException()
+{
+    using Register = void (*)(ClassRecord*);
+    reinterpret_cast<Register>(tarnhost::HostResolver()("PluginRegisterClass"))(&gPortageException);
+}
+
+void LoaderTest::TearDown()
+{
+    tarnhost::ReleaseRaisedExceptions();
+    EXPECT_THAT(tarnhost::Leaks(), ::testing::IsEmpty());
+    tarnhost::Reset();
+    SetHostResolver(nullptr);
+    SetAssertionReporter(nullptr);
+    DeleteTree(mTempRoot.substr(0, mTempRoot.size() - 1));
+}
+
+std::wstring LoaderTest::BinPath(const std::wstring& name)
+{
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring folder(program);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
+}
+
+FolderItemImp* LoaderTest::FileItem(const std::wstring& path)
+{
+    std::string utf8 = Utf8(path);
+    return new FolderItemImpWin32(EncodedString::Create(utf8.data(), kEncodingUTF8, utf8.size()), false);
+}
+
+std::wstring LoaderTest::PluginTempFolder() const
+{
+    return mTempRoot + L"TarnIDEPlugins\\";
+}
+
+std::vector<std::wstring> LoaderTest::FilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string LoaderTest::Utf8(const std::wstring& text)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring LoaderTest::WideText(const EncodedString& utf8)
+{
+    std::wstring wide(utf8.Length(), L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.Data(), utf8.Length(), wide.data(), wide.size());
+    wide.resize(n);
+    return wide;
+}
+
+std::string LoaderTest::ReadAll(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> LoaderTest::AssertConditions()
+{
+    std::vector<std::string> conditions;
+    for (const auto& report : tarnhost::AssertReports())
+        conditions.push_back(report.condition);
+    return conditions;
+}

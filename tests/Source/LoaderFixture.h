@@ -1,0 +1,39 @@
+// Shared set-up of the loader tests: a fresh stand-in host as the IDE, Portage's check reports
+// routed to it, and a temporary folder of this test's own, so that tests running side by side
+// never clean each other's library copies away. TearDown checks the host's leak ledger.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TarnHost.h"
+
+class EncodedString;
+class FolderItemImp;
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // For tests of Portage's code inside the test program: registers a "PortageException" class
+    // with the host, as Portage.dll's entry would, so that refusals can be raised.
+    static void RegisterPortageException();
+    // A file beside the test program (where the build puts the fixture plug-ins).
+    static std::wstring BinPath(const std::wstring& name);
+    static FolderItemImp* FileItem(const std::wstring& path);
+    // The temporary plug-in folder as this test sees it, with a trailing backslash.
+    std::wstring PluginTempFolder() const;
+    // Names of the files in a folder, sorted.
+    static std::vector<std::wstring> FilesIn(const std::wstring& folder);
+    static std::string Utf8(const std::wstring& text);
+    static std::wstring WideText(const EncodedString& utf8);
+    static std::string ReadAll(const std::wstring& path);
+    // The condition texts of every check reported so far.
+    static std::vector<std::string> AssertConditions();
+
+    std::wstring mTempRoot;
+};
