@@ -114,6 +114,27 @@ TEST_F(PortageClassTest, LoadsABareLibraryWhateverTheLetterCaseOfItsExtension)
     }
 }
 
+TEST_F(PortageClassTest, LoadsALibraryWhosePathIsNotASCII)
+{
+    const std::wstring path = mTempRoot + L"Pr\u00FCfung \u65E5\u672C.dll";
+    ASSERT_TRUE(CopyFileW(BinPath(L"EmptyPlugin.dll").c_str(), path.c_str(), TRUE));
+    EXPECT_TRUE(LoadPlugin(path));
+    EXPECT_EQ(IntProperty("Count"), 1);
+    EXPECT_NE(GetModuleHandleW(path.c_str()), nullptr);
+}
+
+TEST_F(PortageClassTest, ADefinitionObjectThatCannotBeMadeTakesNoReference)
+{
+    const std::wstring path = BinPath(L"EmptyPlugin.dll");
+    ASSERT_TRUE(LoadPlugin(path));
+    tarnhost::Withhold("CreateInstance");
+    EXPECT_EQ(GetPluginDefinition(0), nullptr);
+    tarnhost::WithholdNothing();
+    tarnhost::Release(mPortage);
+    mPortage = nullptr;
+    EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr);
+}
+
 TEST_F(PortageClassTest, RefusesWhatItCannotLoad)
 {
     EXPECT_FALSE(LoadPlugin(nullptr));
