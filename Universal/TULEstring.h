@@ -83,7 +83,9 @@ public:
     void Append(const char* text);
     // This string followed by addition: joined as bytes under equal tags, else as Concat.
     void Append(const EncodedString& addition);
-    // This string followed by one byte; tagged as described in the implementation.
+    // This string followed by one byte. A byte below 0x80 keeps this string's tag (kEncodingASCII
+    // when this string was empty, kEncodingUnknown for the UTF-16 family); any other byte leaves
+    // the result kEncodingUnknown.
     void AppendByte(uint8_t byte);
 
     // Byte slices keeping the tag; a selection of the whole text is this very object, an empty
