@@ -269,6 +269,10 @@ TEST(TextEncoding, JapaneseConvertersTagByTheirBytes)
     // Asked for through Convert, the result carries the tag asked for.
     EXPECT_EQ(ConvertEncoding(Text("\x82\xA0", kEncodingShiftJIS), kEncodingEUCJP).Encoding(),
               kEncodingEUCJP);
+    // Between the two pseudo pages the text passes through Shift-JIS.
+    const EncodedString iso = ConvertEncoding(Text("a\xA4\xA2\x8E\xB1", kEncodingEUCJP), kEncodingISO2022JP);
+    EXPECT_EQ(Hex(Bytes(iso)), Hex("a\x1B$B\x24\x22\x1B(I\x31\x1B(J"));
+    EXPECT_EQ(iso.Encoding(), kEncodingISO2022JP);
 }
 
 TEST(TextEncoding, CommonEncoding)
