@@ -141,26 +141,31 @@ void* GetDatabaseConnection(TULEobject self, int32_t index)
 }
 
 // The library file of a target: the entry at the definition's position in the package's target
-// folder, or the library loaded on its own (reported when missing, and when asked for another
-// target than Windows, whose library it still is). Null when the target has none.
-std::unique_ptr<FolderItemImp> LibraryFileOf(const PluginDefinition& d, int32_t target)
+// folder, or the library loaded on its own. Null when the target has none. Asking for the name
+// of a library loaded on its own reports a missing file, and a target other than Windows (whose
+// library it still is).
+enum class LibraryUse { Bytes, Name };
+
+std::unique_ptr<FolderItemImp> LibraryFileOf(const PluginDefinition& d, int32_t target, LibraryUse use)
 {
     if (!d.IsTarget(target))
         return nullptr;
     if (d.package)
         return std::unique_ptr<FolderItemImp>(PackageLibraryEntry(d, target));
+    bool reports = use == LibraryUse::Name;
     if (!d.mLibraryFile) {
-        PluginRuntimeError(kSource, __LINE__, "mLibraryFile");
+        if (reports)
+            PluginRuntimeError(kSource, __LINE__, "mLibraryFile");
         return nullptr;
     }
-    if (target != kWindows)
+    if (reports && target != kWindows)
         PluginRuntimeError(kSource, __LINE__, "IsNativeTarget( whichTarget )");
     return std::unique_ptr<FolderItemImp>(d.mLibraryFile->Clone());
 }
 
 TULEstring GetLibrary(TULEobject self, int32_t target)
 {
-    std::unique_ptr<FolderItemImp> file = LibraryFileOf(Definition(self), target);
+    std::unique_ptr<FolderItemImp> file = LibraryFileOf(Definition(self), target, LibraryUse::Bytes);
     ItemBytes bytes;
     switch (bytes.ReadFrom(file.get())) {
     case ItemBytes::Result::Read:
@@ -179,7 +184,7 @@ TULEstring GetLibrary(TULEobject self, int32_t target)
 
 TULEstring GetLibraryName(TULEobject self, int32_t target)
 {
-    std::unique_ptr<FolderItemImp> file = LibraryFileOf(Definition(self), target);
+    std::unique_ptr<FolderItemImp> file = LibraryFileOf(Definition(self), target, LibraryUse::Name);
     return file ? ToHostString(file->Name()) : nullptr;
 }
 

@@ -4,6 +4,9 @@
 // cover the index checks, lifetimes and objects the IDE makes on its own.
 #include "LoaderFixture.h"
 
+#include "PluginDefinitionRecord.h"
+#include "PortageCatalogue.h"
+
 namespace {
 
 class DefinitionViewsTest : public LoaderTest {
@@ -233,6 +236,60 @@ TEST_F(DefinitionViewsTest, ObjectsMadeByTheIdeReadAsEmpty)
     std::string id;
     EXPECT_TRUE(tarnhost::GetString(Hold(tarnhost::NewObject("PluginDefinition")), "ID", &id));
     EXPECT_EQ(id, "plugin:0");
+}
+
+// A record the loader never makes (a library on its own with no file, or flagged for another
+// target), to reach the checks GetLibraryName reports; Portage's code runs in this program.
+class LibraryNameChecksTest : public LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        reinterpret_cast<void (*)(ClassRecord*)>(tarnhost::HostResolver()("PluginRegisterClass"))(
+            &sPluginDefinitionClass);
+        mDefinition = new PluginDefinition;
+        mObject = tarnhost::NewObject("PluginDefinition");
+        ASSERT_NE(mObject, nullptr);
+        mDefinition->Retain();
+        *static_cast<PluginDefinition**>(tarnhost::InstanceData(mObject, "PluginDefinition")) = mDefinition;
+    }
+    void TearDown() override
+    {
+        tarnhost::Release(mObject);
+        mDefinition->Release();
+        LoaderTest::TearDown();
+    }
+    std::string Call(const char* declaration, int32_t target)
+    {
+        TULEstring text = tarnhost::Call<TULEstring>(tarnhost::FindMethod(mObject, declaration), mObject, target);
+        std::string bytes = text ? tarnhost::Bytes(text) : "(nil)";
+        tarnhost::ReleaseString(text);
+        return bytes;
+    }
+
+    PluginDefinition* mDefinition = nullptr;
+    TULEobject mObject = nullptr;
+};
+
+TEST_F(LibraryNameChecksTest, AMissingLibraryFileIsReportedForTheNameOnly)
+{
+    mDefinition->SetTarget(kWindows, true);
+    EXPECT_EQ(Call("GetLibrary( whichTarget as integer ) as string", kWindows), "(nil)");
+    EXPECT_THAT(AssertConditions(), ::testing::IsEmpty());
+    EXPECT_EQ(Call("GetLibraryName( whichTarget as integer ) as string", kWindows), "(nil)");
+    EXPECT_THAT(AssertConditions(), ::testing::ElementsAre("mLibraryFile"));
+}
+
+TEST_F(LibraryNameChecksTest, AnotherTargetOfALibraryOnItsOwnIsReportedAndStillNamed)
+{
+    mDefinition->mLibraryFile = FileItem(BinPath(L"EmptyPlugin.dll"));
+    mDefinition->SetTarget(kMacClassic, true);
+    EXPECT_EQ(Call("GetLibrary( whichTarget as integer ) as string", kMacClassic),
+              ReadAll(BinPath(L"EmptyPlugin.dll")));
+    EXPECT_THAT(AssertConditions(), ::testing::IsEmpty());
+    EXPECT_EQ(Call("GetLibraryName( whichTarget as integer ) as string", kMacClassic), "EmptyPlugin.dll");
+    EXPECT_THAT(AssertConditions(), ::testing::ElementsAre("IsNativeTarget( whichTarget )"));
+    EXPECT_EQ(Call("GetLibraryName( whichTarget as integer ) as string", kWindows), "(nil)");
 }
 
 }  // namespace
