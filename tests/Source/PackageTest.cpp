@@ -1,0 +1,400 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FolderItemImp/FolderItemImpWin32.h"
+#include "HelpExtraction.h"
+#include "HostPicture.h"
+#include "LoaderFixture.h"
+#include "PackageLayout.h"
+#include "PackagePaths.h"
+#include "PalettePicture.h"
+#include "PluginDefinitionRecord.h"
+#include "PluginPackage.h"
+#include "PortageLoader.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
+
+namespace {
+
+const std::wstring kFixtures = L"" TARN_PACKAGE_FIXTURES;
+
+std::wstring Fixture(const std::wstring& name)
+{
+    std::wstring path = kFixtures + L"\\" + name;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+std::string ReadAll(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::wstring WideText(const EncodedString& utf8)
+{
+    std::wstring wide(utf8.Length(), L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.Data(), utf8.Length(), wide.data(), wide.size());
+    wide.resize(n);
+    return wide;
+}
+
+std::string Text(const EncodedString& s) { return std::string(s.Data(), s.Length()); }
+
+class PackageTest : public LoaderTest {
+protected:
+    void TearDown() override
+    {
+        mLoader.reset();
+        LoaderTest::TearDown();
+    }
+
+    // Every file below folder, as paths relative to it with "/" between the names.
+    static void CollectFiles(const std::wstring& folder, const std::wstring& prefix,
+                             std::vector<std::string>& out)
+    {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                CollectFiles(folder + L"\\" + name, prefix + name + L"/", out);
+            else
+                out.push_back(Utf8(prefix + name));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+
+    // Builds a folder tree below the test's temporary folder: a name ending in "/" is a folder,
+    // one ending in ".dll" a copy of the empty fixture plug-in, anything else a small text file.
+    std::wstring MakeTree(const std::wstring& top, const std::vector<std::wstring>& entries)
+    {
+        const std::wstring root = mTempRoot + top;
+        CreateDirectoryW(root.c_str(), nullptr);
+        for (const std::wstring& entry : entries) {
+            std::wstring path = root;
+            for (size_t start = 0, slash; (slash = entry.find(L'/', start)) != std::wstring::npos;
+                 start = slash + 1) {
+                path = root + L"\\" + entry.substr(0, slash);
+                CreateDirectoryW(path.c_str(), nullptr);
+            }
+            if (entry.back() == L'/')
+                continue;
+            path = root + L"\\" + entry;
+            if (entry.size() > 4 && entry.substr(entry.size() - 4) == L".dll")
+                CopyFileW(BinPath(L"EmptyPlugin.dll").c_str(), path.c_str(), FALSE);
+            else
+                std::ofstream(path.c_str(), std::ios::binary) << "text";
+        }
+        return root;
+    }
+
+    bool Load(const std::wstring& path)
+    {
+        std::unique_ptr<FolderItemImp> file(FileItem(path));
+        return LoadPluginPackage(mLoader.get(), file.get());
+    }
+
+    PluginDefinition* Definition(uint32_t index) { return mLoader->definitions.ElementAt(index); }
+
+    std::wstring LibraryPath(uint32_t index)
+    {
+        FolderItemImp* file = Definition(index)->mLibraryFile;
+        return file ? WideText(file->NativePath()) : L"";
+    }
+
+    std::string Extracted()
+    {
+        std::unique_ptr<FolderItemImp> help(ExtractHelpFolder(mLoader.get()));
+        return help ? Utf8(WideText(help->NativePath())) : "";
+    }
+
+    std::unique_ptr<PortageLoader> mLoader = std::make_unique<PortageLoader>();
+};
+
+TEST_F(PackageTest, RecognisesFolderAndZipPackagesByNameAndLayout)
+{
+    const std::wstring folder = MakeTree(L"Shared.TARN_PLUGIN", {L"Alpha/Build Resources/Windows/A.dll"});
+    const std::wstring noBuild = MakeTree(L"Bare.tarn_plugin", {L"Alpha/IDE Resources/"});
+    const std::wstring wrongName = MakeTree(L"Shared.plugin", {L"Alpha/Build Resources/Windows/A.dll"});
+    struct Case {
+        std::wstring path;
+        bool isPackage;
+        bool needsExtraction;
+        std::string rootName;
+    } cases[] = {
+        {folder, true, false, "Shared.TARN_PLUGIN"},
+        {noBuild, false},
+        {wrongName, false},
+        {mTempRoot + L"Missing.tarn_plugin", false},
+        {Fixture(L"mac.tarn_plugin"), true, true, "Wrap"},
+        {Fixture(L"flat.tarn_plugin"), true, true, ""},
+        {Fixture(L"crowded.tarn_plugin"), false},
+        {Fixture(L"nowrap.tarn_plugin"), false},
+        {Fixture(L"notzip.tarn_plugin"), false},
+        {Fixture(L"volume.qzx"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.path));
+        std::unique_ptr<FolderItemImp> file(FileItem(c.path));
+        PluginPackage* package = OpenPluginPackage(file.get());
+        ASSERT_EQ(package != nullptr, c.isPackage);
+        if (!package)
+            continue;
+        EXPECT_EQ(package->needsExtraction, c.needsExtraction);
+        EXPECT_FALSE(package->ownsVolume);
+        EXPECT_EQ(Text(package->root->Name()), c.rootName);
+        EXPECT_EQ(WideText(package->location->NativePath()), WideText(file->NativePath()));
+        package->Release();
+    }
+}
+
+TEST_F(PackageTest, PositionsAreSharedAcrossTargetFoldersAndHiddenEntriesTakeNone)
+{
+    const std::wstring root = MakeTree(
+        L"Shared.tarn_plugin",
+        {L"Alpha/Build Resources/Mac Cocoa/A folder/", L"Alpha/Build Resources/Mac Cocoa/B.dylib",
+         L"Alpha/Build Resources/Windows/.first.dll", L"Alpha/Build Resources/Windows/0hidden.dll",
+         L"Alpha/Build Resources/Windows/a.dll", L"Alpha/Build Resources/Windows/B.dll",
+         L"Alpha/Build Resources/Mac Classic/Z.bin"});
+    const std::wstring windows = root + L"\\Alpha\\Build Resources\\Windows\\";
+    ASSERT_TRUE(SetFileAttributesW((windows + L"0hidden.dll").c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    ASSERT_TRUE(Load(root));
+    EXPECT_EQ(Utf8(WideText(mLoader->name)), "Alpha");
+    ASSERT_EQ(mLoader->definitions.Count(), 2u);
+    // The Cocoa library at position 1 made the first definition; "a.dll" alone is at position 0.
+    PluginDefinition* second = Definition(0);
+    PluginDefinition* first = Definition(1);
+    EXPECT_EQ(first->libraryIndex, 0);
+    EXPECT_EQ(second->libraryIndex, 1);
+    EXPECT_EQ(LibraryPath(1), windows + L"a.dll");
+    EXPECT_EQ(LibraryPath(0), windows + L"B.dll");
+    for (PluginDefinition* definition : {first, second}) {
+        EXPECT_NE(definition->module, nullptr);
+        EXPECT_FALSE(definition->libraryIsTemporary);
+        EXPECT_EQ(definition->package, mLoader->package);
+        EXPECT_TRUE(definition->IsTarget(kWindows));
+        EXPECT_FALSE(definition->IsTarget(kMacClassic));  // no target folder for it is looked at
+        ASSERT_NE(definition->mPluginFolder, nullptr);
+        EXPECT_EQ(Text(definition->mPluginFolder->Name()), "Alpha");
+    }
+    EXPECT_FALSE(first->IsTarget(kMacCocoa));
+    EXPECT_TRUE(second->IsTarget(kMacCocoa));
+    EXPECT_EQ(mLoader->package->refCount, 3);
+    EXPECT_EQ(mLoader->helpFolder, nullptr);
+}
+
+TEST_F(PackageTest, AZipPackageLoadsEveryPlugInFolderFromTemporaryCopies)
+{
+    ASSERT_TRUE(Load(Fixture(L"flat.tarn_plugin")));
+    EXPECT_EQ(Utf8(WideText(mLoader->name)), "Gamma");
+    // Alpha: two Windows libraries (the dot-file takes no position), the first also for Cocoa;
+    // Beta: only a Cocoa library, so its folder did not load; Gamma: one library.
+    ASSERT_EQ(mLoader->definitions.Count(), 4u);
+    struct Expected {
+        const char* folder;
+        int32_t index;
+        bool windows;
+        bool cocoa;
+        const char* libraryName;
+    } expected[] = {
+        {"Alpha", 0, true, true, "Plugin.dll"},
+        {"Alpha", 1, true, false, "Second.dll"},
+        {"Beta", 0, false, true, nullptr},
+        {"Gamma", 0, true, false, "Gamma.dll"},
+    };
+    for (uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        PluginDefinition* definition = Definition(i);
+        EXPECT_EQ(Text(definition->mPluginFolder->Name()), expected[i].folder);
+        EXPECT_EQ(definition->libraryIndex, expected[i].index);
+        EXPECT_EQ(definition->IsTarget(kWindows), expected[i].windows);
+        EXPECT_EQ(definition->IsTarget(kMacCocoa), expected[i].cocoa);
+        EXPECT_EQ(definition->module != nullptr, expected[i].windows);
+        EXPECT_EQ(definition->libraryIsTemporary, expected[i].windows);
+        EXPECT_EQ(Text(DefinitionID(*definition)), "plugin::" + std::to_string(expected[i].index));
+        std::unique_ptr<FolderItemImp> library(PackageLibraryEntry(*definition, kWindows));
+        EXPECT_EQ(library ? Text(library->Name()) : "", expected[i].libraryName ? expected[i].libraryName : "");
+        if (expected[i].windows)
+            EXPECT_EQ(ReadAll(LibraryPath(i)), ReadAll(BinPath(L"EmptyPlugin.dll")));
+    }
+    EXPECT_EQ(FilesIn(PluginTempFolder()).size(), 3u);
+
+    std::unique_ptr<FolderItemImp> beta(mLoader->package->root->Item(1, kResolveAliases));
+    EXPECT_FALSE(LoadPackageFolder(mLoader.get(), beta.get(), mLoader->package));
+    EXPECT_EQ(mLoader->definitions.Count(), 5u);
+
+    // The last holder of the definitions frees the libraries and deletes the copies.
+    mLoader.reset();
+    EXPECT_THAT(FilesIn(PluginTempFolder()), IsEmpty());
+}
+
+TEST_F(PackageTest, LibraryEntriesAndIdentifiersFollowThePackage)
+{
+    ASSERT_TRUE(Load(Fixture(L"mac.tarn_plugin")));
+    ASSERT_EQ(mLoader->definitions.Count(), 1u);
+    PluginDefinition& definition = *Definition(0);
+    EXPECT_EQ(Text(DefinitionID(definition)), "plugin:Wrap:0");
+    std::unique_ptr<FolderItemImp> library(PackageLibraryEntry(definition, kWindows));
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(Text(library->Name()), "Plugin.dll");
+    for (int32_t target : {int32_t(kMacCocoa), int32_t(kMacClassic), -1, 7})
+        EXPECT_EQ(std::unique_ptr<FolderItemImp>(PackageLibraryEntry(definition, target)), nullptr) << target;
+
+    FolderItemImp* pluginFolder = definition.mPluginFolder;
+    definition.mPluginFolder = nullptr;
+    EXPECT_EQ(PackageLibraryEntry(definition, kWindows), nullptr);
+    EXPECT_THAT(AssertConditions(), ElementsAre("mPluginFolder"));
+    EXPECT_EQ(tarnhost::AssertReports()[0].source, "Source\\PluginDefinition");
+    definition.mPluginFolder = pluginFolder;
+
+    auto* bare = new PluginDefinition;
+    EXPECT_EQ(Text(DefinitionID(*bare)), "plugin:0");
+    bare->mLibraryFile = FileItem(BinPath(L"EmptyPlugin.dll"));
+    EXPECT_EQ(Text(DefinitionID(*bare)), "plugin:EmptyPlugin.dll:0");
+    EXPECT_EQ(PackageLibraryEntry(*bare, kWindows), nullptr);
+    bare->Release();
+}
+
+TEST_F(PackageTest, ZipHelpIsCopiedOnceIntoAFolderNamedAfterThePlugInFolder)
+{
+    ASSERT_TRUE(Load(Fixture(L"mac.tarn_plugin")));
+    ASSERT_NE(mLoader->helpFolder, nullptr);
+    const std::wstring copy = mTempRoot + L"Alpha";
+    EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
+    std::vector<std::string> files;
+    CollectFiles(copy, L"", files);
+    EXPECT_THAT(files, UnorderedElementsAreArray({"index.html", "pages/one.html", "pages/deeper/two.html"}));
+    EXPECT_EQ(ReadAll(copy + L"\\pages\\deeper\\two.html"), "<html>two</html>");
+
+    ASSERT_TRUE(DeleteFileW((copy + L"\\index.html").c_str()));
+    EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
+    EXPECT_FALSE(GetFileAttributesW((copy + L"\\index.html").c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PackageTest, FolderHelpIsUsedInPlace)
+{
+    const std::wstring root = MakeTree(L"Help.tarn_plugin", {L"Alpha/Build Resources/Windows/A.dll",
+                                                            L"Alpha/IDE Resources/Help/index.html"});
+    ASSERT_TRUE(Load(root));
+    EXPECT_EQ(Extracted(), Utf8(root + L"\\Alpha\\IDE Resources\\Help\\"));
+    EXPECT_EQ(mLoader->extractedHelp, nullptr);
+}
+
+TEST_F(PackageTest, NamesFromAPackageNeverWriteOutsideTheCopyFolder)
+{
+    ASSERT_TRUE(Load(Fixture(L"hostile.tarn_plugin")));
+    const std::wstring copy = mTempRoot + L"Alpha";
+    EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
+    std::vector<std::string> files;
+    CollectFiles(mTempRoot.substr(0, mTempRoot.size() - 1), L"", files);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const std::string& f) { return f.rfind("TarnIDEPlugins/", 0) == 0; }),
+                files.end());
+    EXPECT_THAT(files, UnorderedElementsAreArray({"Alpha/index.html", "Alpha/pages/one.html",
+                                                  "Alpha/pages/deeper/two.html", "Alpha/ok.txt",
+                                                  "Alpha/console.txt", "Alpha/COM10.txt",
+                                                  "Alpha/sub/kept.html"}));
+    const std::wstring outside = mTempRoot.substr(0, mTempRoot.find_last_of(L'\\', mTempRoot.size() - 2) + 1);
+    for (const wchar_t* name : {L"escaped.txt", L"back.txt", L"drive.txt", L"inside.txt"})
+        EXPECT_EQ(GetFileAttributesW((outside + name).c_str()), INVALID_FILE_ATTRIBUTES) << Utf8(name);
+
+    // A plug-in folder called ".." loads, but its help is not copied anywhere.
+    PortageLoader other;
+    std::unique_ptr<FolderItemImp> file(FileItem(Fixture(L"dotdot.tarn_plugin")));
+    ASSERT_TRUE(LoadPluginPackage(&other, file.get()));
+    EXPECT_EQ(Text(other.name), "..");
+    ASSERT_NE(other.helpFolder, nullptr);
+    EXPECT_EQ(ExtractHelpFolder(&other), nullptr);
+    EXPECT_EQ(GetFileAttributesW((outside + L"index.html").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PackageTest, PalettePicturesPreferTheWindowsFolderAndFallBackToTheOlderNames)
+{
+    const std::wstring root = Fixture(L"palette\\Palette.tarn_plugin");
+    auto* definition = new PluginDefinition;
+    definition->package = new PluginPackage(FileItem(root), FileItem(root), false);
+    definition->mPluginFolder = FileItem(root + L"\\Palette");
+    ControlRecord control = {};
+    control.toolbarPicture = 128;
+
+    // Without the host's picture service there is nothing to build.
+    tarnhost::Withhold("TULEBuildPictureFromBuffer");
+    ControlPalettePictures none = LoadControlPalettePictures(*definition, control);
+    EXPECT_EQ(none.icon, nullptr);
+    EXPECT_EQ(none.mask, nullptr);
+    tarnhost::WithholdNothing();
+
+    using Colour = std::vector<uint8_t>;
+    const Colour kNone;
+    struct Case {
+        int32_t toolbarPicture;
+        Colour icon;
+        Colour mask;
+    } cases[] = {
+        {128, {10, 20, 30}, {0, 0, 0}},  // 128.bmp and 128mask.bmp: the older names
+        {7, {0, 200, 0}, {255, 255, 255}},  // the copy in "Windows" wins
+        {9, kNone, kNone},  // 9-small.bmp is no bitmap and there is no 9.bmp
+        {5, kNone, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toolbarPicture);
+        control.toolbarPicture = c.toolbarPicture;
+        ControlPalettePictures pictures = LoadControlPalettePictures(*definition, control);
+        for (auto [picture, colour] : {std::pair{pictures.icon, c.icon}, std::pair{pictures.mask, c.mask}}) {
+            const tarnhost::PicturePixels* pixels = tarnhost::PictureContents(picture);
+            ASSERT_EQ(pixels != nullptr, !colour.empty());
+            if (!pixels)
+                continue;
+            EXPECT_EQ(pixels->width, 4);
+            EXPECT_EQ(pixels->height, 3);
+            Colour expected;
+            for (int i = 0; i < 12; ++i)
+                expected.insert(expected.end(), colour.begin(), colour.end());
+            EXPECT_EQ(pixels->rgb, expected);
+            tarnhost::Release(picture);
+        }
+    }
+
+    // A library loaded on its own has no package to take pictures from.
+    definition->package->Release();
+    definition->package = nullptr;
+    control.toolbarPicture = 128;
+    ControlPalettePictures bare = LoadControlPalettePictures(*definition, control);
+    EXPECT_EQ(bare.icon, nullptr);
+    EXPECT_EQ(bare.mask, nullptr);
+    definition->Release();
+}
+
+TEST(EntryNames, OnlyPlainNamesMayBeWritten)
+{
+    struct Case {
+        const char* name;
+        bool writable;
+    } cases[] = {
+        {"index.html", true}, {"console.txt", true}, {"COM10.txt", true}, {"LPT0", true},
+        {"com", true}, {"a.b.c", true}, {"\xC3\xA9t\xC3\xA9.html", true}, {".hidden", true},
+        {"", false}, {".", false}, {"..", false}, {"a\\b", false}, {"a/b", false}, {"C:", false},
+        {"x:y", false}, {"bell\x07", false}, {"tab\t", false}, {"del\x7F", false},
+        {"dot.", false}, {"space ", false}, {"CON", false}, {"con", false}, {"nul.txt", false},
+        {"Aux.tar.gz", false}, {"PRN .txt", false}, {"COM1", false}, {"com9.log", false},
+        {"LPT1", false}, {"lpt9.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWritableEntryName(EncodedString::CreateFromCString(c.name)), c.writable) << c.name;
+}
+
+}  // namespace
