@@ -60,14 +60,6 @@ TULEstring GetCompatibilityFlags(TULEobject self, int32_t)
     return r.version >= kVersionFlags ? CompatibilityStringOf(r.flags) : nullptr;
 }
 
-TULEobject GetEvent(TULEobject self, int32_t index) { return RecordEvent(Record(self), index); }
-TULEobject GetNewEvent(TULEobject self, int32_t index) { return RecordNewEvent(Record(self), index); }
-TULEobject GetMethod(TULEobject self, int32_t index) { return RecordMethod(Record(self), index); }
-TULEobject GetProperty(TULEobject self, int32_t index) { return RecordProperty(Record(self), index); }
-TULEobject GetConstant(TULEobject self, int32_t index) { return RecordConstant(Record(self), index); }
-TULEobject GetEnum(TULEobject self, int32_t index) { return RecordEnum(Record(self), index); }
-TULEobject GetDelegate(TULEobject self, int32_t index) { return RecordDelegate(Record(self), index); }
-
 }  // namespace
 
 TULEobject NewPluginClass(ClassRecord* record, bool withAttributes)
@@ -108,15 +100,20 @@ const PropertyEntry kProperties[] = {
 
 #undef COUNT
 
+#define MEMBER(declaration, member) \
+    TARN_METHOD(declaration, (RecordMemberMethod<Record, member<ClassRecord>>))
+
 const MethodEntry kMethods[] = {
-    TARN_METHOD("GetEvent( index as integer ) as PluginMethod", GetEvent),
-    TARN_METHOD("GetNewEvent( index as integer ) as PluginMethod", GetNewEvent),
-    TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
-    TARN_METHOD("GetProperty( index as integer ) as PluginProperty", GetProperty),
-    TARN_METHOD("GetConstant( index As Integer ) As PluginConstant", GetConstant),
-    TARN_METHOD("GetEnum( index as Integer ) As PluginEnum", GetEnum),
-    TARN_METHOD("GetDelegate( index as Integer ) As PluginDelegate", GetDelegate),
+    MEMBER("GetEvent( index as integer ) as PluginMethod", RecordEvent),
+    MEMBER("GetNewEvent( index as integer ) as PluginMethod", RecordNewEvent),
+    MEMBER("GetMethod( index as integer ) as PluginMethod", RecordMethod),
+    MEMBER("GetProperty( index as integer ) as PluginProperty", RecordProperty),
+    MEMBER("GetConstant( index As Integer ) As PluginConstant", RecordConstant),
+    MEMBER("GetEnum( index as Integer ) As PluginEnum", RecordEnum),
+    MEMBER("GetDelegate( index as Integer ) As PluginDelegate", RecordDelegate),
 };
+
+#undef MEMBER
 
 }  // namespace
 

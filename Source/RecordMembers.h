@@ -115,3 +115,11 @@ TULEobject RecordDelegate(const Record& r, int32_t index)
         return nullptr;
     return NewPluginDelegate(EntryAt(r.delegates, r.delegateCount, index, TarnDelegateEntryStride(r.version)));
 }
+
+// A host method of a view class: the member at index of the record the object views, where
+// RecordOf gives the record of an object and Member is one of the getters above.
+template <auto RecordOf, auto Member>
+TULEobject RecordMemberMethod(TULEobject self, int32_t index)
+{
+    return Member(RecordOf(self), index);
+}
