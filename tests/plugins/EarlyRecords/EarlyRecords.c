@@ -1,5 +1,5 @@
-/* Registers a class, control, interface and module at versions 6, 7 and 9, a class extension at
- * 7, and one global method, structure and enumeration, without ever calling
+/* Registers a class, control, interface and module at versions 6, 7 and 9, a class and a
+ * control at 5 (before constants), a class extension at 7, and one global method, structure and enumeration, without ever calling
  * "RegisterPluginVersion". Every record also carries the fields of later versions (attributes,
  * compatibility flags, shared members, delegates, enumerations), pointing at real tables, so that
  * a reader that touches a field its version lacks reports members that must not be there. */
@@ -54,6 +54,13 @@ static ClassRecord gNineClass = {
     .enums = gEnums10, .enumCount = 1,
 };
 
+static ClassRecord gFiveClass = {
+    .version = 5, .name = "FiveClass",
+    .methods = METHODS(gMethods6), .methodCount = 1,
+    .constants = CONSTANTS(gConstants9), .constantCount = 1,
+    .flags = 0x100,
+};
+
 static ClassRecord gSevenExtension = {
     .version = 7, .name = "String",
     .methods = METHODS(gMethods9), .methodCount = 1,
@@ -73,6 +80,11 @@ static ControlRecord gSixControl = {
     .sharedMethods = METHODS(gSharedMethods9), .sharedMethodCount = 1,
     .delegates = gDelegates10, .delegateCount = 1,
     .enums = gEnums10, .enumCount = 1,
+};
+
+static ControlRecord gFiveControl = {
+    .version = 5, .name = "FiveControl", .flags = 0x501,
+    .constants = CONSTANTS(gConstants9), .constantCount = 1,
 };
 
 static ControlRecord gSevenControl = {
@@ -138,10 +150,12 @@ void TULEPluginMain(HostResolver resolver)
     FixtureRegister(resolver, "PluginRegisterClass", &gSixClass);
     FixtureRegister(resolver, "PluginRegisterClass", &gSevenClass);
     FixtureRegister(resolver, "PluginRegisterClass", &gNineClass);
+    FixtureRegister(resolver, "PluginRegisterClass", &gFiveClass);
     FixtureRegister(resolver, "PluginRegisterClassExtension", &gSevenExtension);
     FixtureRegister(resolver, "PluginRegisterControl", &gSixControl);
     FixtureRegister(resolver, "PluginRegisterControl", &gSevenControl);
     FixtureRegister(resolver, "PluginRegisterControl", &gNineControl);
+    FixtureRegister(resolver, "PluginRegisterControl", &gFiveControl);
     FixtureRegister(resolver, "PluginRegisterInterface", &gSixInterface);
     FixtureRegister(resolver, "PluginRegisterInterface", &gSevenInterface);
     FixtureRegister(resolver, "PluginRegisterInterface", &gNineInterface);
