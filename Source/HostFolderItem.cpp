@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "EncodedHostString.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
+#include "HostObjectFields.h"
 #include "HostServices.h"
 #include "HostStringData.h"
+#include "PluginRuntimeError.h"
 #include "TULEstring.h"
 
 FolderItemImp* HostFolderItemToFile(TULEobject location)
@@ -19,4 +22,29 @@ FolderItemImp* HostFolderItemToFile(TULEobject location)
     int32_t length = bytes ? static_cast<int32_t>(strnlen(bytes, holder.Length())) : 0;
     EncodedString path = EncodedString::Create(bytes, holder.Data().encoding, length);
     return new FolderItemImpWin32(path, false);
+}
+
+TULEobject FileToHostFolderItem(FolderItemImp* file)
+{
+    static HostLookupOnce sFolderItemClass(HostLookupOnce::Kind::ClassReference, "FolderItem");
+    if (!file)
+        return nullptr;
+    TULEobject object = NewHostObject(sFolderItemClass);
+    if (!object)
+        return nullptr;
+    using Constructor = void (*)(TULEobject self, TULEstring path, int32_t type);
+    auto loadMethod = HostService::TULELoadObjectMethod();
+    auto construct = reinterpret_cast<Constructor>(
+        loadMethod ? loadMethod(object, "Constructor(path as string, type as integer)") : nullptr);
+    if (!construct) {
+        PluginRuntimeError("Source\\Portage", __LINE__, "constructor");
+        if (auto unlock = HostService::TULEUnlockObject())
+            unlock(object);
+        return nullptr;
+    }
+    TULEstring path = ToHostString(file->AlternatePath());
+    construct(object, path, 3);
+    if (auto unlock = HostService::TULEUnlockString())
+        unlock(path);
+    return object;
 }

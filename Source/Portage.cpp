@@ -1,12 +1,15 @@
 #include "Portage.h"
 
 #include <iterator>
+#include <memory>
 
 #include "FolderItemImp/FolderItemImp.h"
+#include "HelpExtraction.h"
 #include "HostFolderItem.h"
 #include "HostObjectFields.h"
 #include "HostServices.h"
 #include "LibraryLoading.h"
+#include "PackageLayout.h"
 #include "PluginDefinitionRecord.h"
 #include "PortageCatalogue.h"
 #include "PortageLoader.h"
@@ -86,9 +89,18 @@ bool LoadPlugin(TULEobject self, TULEobject location)
     const EncodedString name = file->Name();
     const bool isLibrary =
         name.Length() >= 4 && CompareNoCase(name.RightBytes(4), EncodedString::CreateFromCString(".dll")) == 0;
-    const bool loaded = isLibrary && LoadLibraryFile(LoaderSlot(self), file);
+    const bool loaded =
+        isLibrary ? LoadLibraryFile(LoaderSlot(self), file) : LoadPluginPackage(LoaderSlot(self), file);
     delete file;
     return loaded;
+}
+
+// The help folder on disk (copied out of an archive once), as a host FolderItem; nil when the
+// plug-in has no help or the copy could not be made.
+TULEobject ExtractHelp(TULEobject self)
+{
+    std::unique_ptr<FolderItemImp> help(ExtractHelpFolder(LoaderSlot(self)));
+    return help && help->Exists() ? FileToHostFolderItem(help.get()) : nullptr;
 }
 
 // Nil for an index outside the list.
@@ -117,6 +129,7 @@ const MethodEntry kPortageMethods[] = {
     {.function = Entry(GetPluginDefinition), .declaration = "GetPluginDefinition( index as integer ) as PluginDefinition"},
     {.function = Entry(LoadPlugin), .declaration = "LoadPlugin( location as FolderItem ) as Boolean"},
     {.function = Entry(GetDependency), .declaration = "GetDependency( index as Integer ) as String"},
+    {.function = Entry(ExtractHelp), .declaration = "ExtractHelp() as FolderItem"},
 };
 
 void PortageSetProjFolder(TULEobject file)
