@@ -196,8 +196,7 @@ void* Address(Function function)
     return reinterpret_cast<void*>(function);
 }
 
-// Services the bridge answers itself, in table order. Services whose design-time behaviour is
-// not built yet are absent and reach the IDE.
+// Services the bridge answers itself, in table order; every other name reaches the IDE unchanged.
 const Replacement kReplacements[] = {
     {"RegisterPluginVersion", Address(RecordVersion)},
     {"PluginRegisterControl", Address(RecordControl)},
