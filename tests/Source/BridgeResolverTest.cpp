@@ -132,6 +132,21 @@ TEST_F(BridgeResolverTest, RefusesEvenWhenNothingIsBeingLoadedAndIgnoresRegistra
     EXPECT_EQ(FindPluginClass("Accepted"), nullptr);
 }
 
+TEST_F(BridgeResolverTest, NullRecordsAreIgnored)
+{
+    auto* definition = new PluginDefinition;
+    BeginLoad(definition);
+    for (const char* service : {"PluginRegisterClass", "PluginRegisterClassExtension", "PluginRegisterControl",
+                                "PluginRegisterInterface", "PluginRegisterModule"})
+        Service<void (*)(void*)>(service)(nullptr);
+    EndLoad();
+    EXPECT_EQ(RaisedCount(), 0u);
+    for (uint32_t count : {definition->classes.Count(), definition->classExtensions.Count(),
+                           definition->controls.Count(), definition->interfaces.Count(), definition->modules.Count()})
+        EXPECT_EQ(count, 0u);
+    definition->Release();
+}
+
 TEST_F(BridgeResolverTest, RecordersAppendInRegistrationOrderAndKeepDuplicates)
 {
     MethodEntry method = {.declaration = "Twice()"};

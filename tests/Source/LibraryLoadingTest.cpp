@@ -259,6 +259,31 @@ TEST_F(LibraryLoadingTest, ATemporaryDefinitionWithoutItsFileReportsIt)
     EXPECT_EQ(tarnhost::AssertReports()[0].condition, "mLibraryFile");
 }
 
+// A file item that says when it is destroyed.
+class WatchedItem : public FolderItemImp {
+public:
+    explicit WatchedItem(bool& destroyed) : mDestroyed(destroyed) {}
+    ~WatchedItem() override { mDestroyed = true; }
+    FolderItemImp* Clone() override { return nullptr; }
+
+private:
+    bool& mDestroyed;
+};
+
+TEST_F(LibraryLoadingTest, ADefinitionDestroysTheItemsItHolds)
+{
+    bool libraryFileDestroyed = false, pluginFolderDestroyed = false;
+    auto* definition = new PluginDefinition;
+    definition->mLibraryFile = new WatchedItem(libraryFileDestroyed);
+    definition->mPluginFolder = new WatchedItem(pluginFolderDestroyed);
+    definition->Retain();
+    definition->Release();
+    EXPECT_FALSE(libraryFileDestroyed);
+    definition->Release();
+    EXPECT_TRUE(libraryFileDestroyed);
+    EXPECT_TRUE(pluginFolderDestroyed);
+}
+
 TEST(PluginDefinitionTargets, EachTargetNumberHasItsOwnFlag)
 {
     // Flag order in the record: Carbon, Classic, Linux, Mach-O, Mach-O Universal, Windows, Cocoa.
