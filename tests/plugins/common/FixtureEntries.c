@@ -1,4 +1,6 @@
-/* The member tables shared by the record fixtures (see FixtureEntries.h). */
+/* The member tables shared by the record fixtures (see FixtureEntries.h). Some flag words set
+ * more than one scope bit, of which the first in the order Global, Public, Protected, Private
+ * names the scope. */
 #include "FixtureEntries.h"
 
 void FixtureNothing(void) {}
@@ -32,11 +34,11 @@ const MethodEntry16 gMethods9[2] = {
     {NULL, NULL, "DiscardIncompleteText()", 0x108},
 };
 const MethodEntry16 gSharedMethods9[1] = {
-    {kFixtureFunction, NULL, "Count() As Integer", 0x10},
+    {kFixtureFunction, NULL, "Count() As Integer", 0x30},
 };
 EventEntry8 gEvents9[1] = {{"Changed( oldValue as Integer )", 0}};
 const ConstantEntry12 gConstants9[1] = {{"kLimit = 10", 0, 0x20}};
-const StructureEntry16 gStructures9[1] = {{"Point", 0x20, kPointFields, 2}};
+const StructureEntry16 gStructures9[1] = {{"Point", 0x60, kPointFields, 2}};
 const EnumEntry20 gEnums9[1] = {{"Direction", "Int8", 0x40, kDirectionFields, 2}};
 
 const PropertyEntry gProperties10[1] = {
@@ -60,7 +62,7 @@ const ConstantEntry gConstants10[2] = {
 const DelegateEntry gDelegates10[1] = {
     {"Callback( code as Integer ) as Boolean", 0x20, 1, gOneAttribute},
 };
-const EnumEntry gEnums10[1] = {{"Mode", NULL, 0x10, kModeFields, 2, 1, gOneAttribute}};
+const EnumEntry gEnums10[1] = {{"Mode", NULL, 0x90, kModeFields, 2, 1, gOneAttribute}};
 const StructureEntry gStructures10[1] = {{"Size", 0x80, kSizeFields, 1, 1, gOneAttribute}};
 
 const EventHandlerEntry gHandlers[1] = {{"Open", kFixtureFunction}};
