@@ -208,6 +208,17 @@ TEST_F(DefinitionViewsTest, ViewsStayReadableAfterThePortageObjectIsGone)
     EXPECT_EQ(Int(nested, "MethodCount"), 1);
 }
 
+TEST_F(DefinitionViewsTest, ControlsOfALibraryOnItsOwnHaveNoPaletteIcons)
+{
+    TULEobject definition = Definition(L"LateRecords.dll");
+    TULEobject control = Hold(Call(definition, "GetControl( index as integer ) as PluginControl", 0));
+    for (const char* declaration : {"GetToolbarIcon() As Picture", "GetToolbarIconMask() As Picture"}) {
+        tarnhost::AnyFunction method = tarnhost::FindMethod(control, declaration);
+        ASSERT_NE(method, nullptr) << declaration;
+        EXPECT_EQ(tarnhost::Call<TULEobject>(method, control), nullptr) << declaration;
+    }
+}
+
 // Objects of the view and member classes that the IDE makes itself are bound to nothing: they
 // read as empty and never touch a record.
 TEST_F(DefinitionViewsTest, ObjectsMadeByTheIdeReadAsEmpty)
