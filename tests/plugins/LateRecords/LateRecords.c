@@ -1,6 +1,7 @@
 /* Announces version 13 and registers a class, control, interface and module at versions 10, 11,
- * 12 and 13, a class extension at 10, a class registered twice, a version-13 module holding one
- * nested record of each kind, and one global method, structure and enumeration with attributes.
+ * 12 and 13, a class extension at 10, a class registered twice, a class with negative counts, a
+ * version-13 module holding one nested record of each kind, and one global method, structure and
+ * enumeration with attributes.
  * As in EarlyRecords, records carry the fields of later versions so that a reader touching a
  * field its version lacks reports members that must not be there. */
 #include "FixtureEntries.h"
@@ -50,6 +51,16 @@ static ClassRecord gThirteenClass = {
     .methods = gMethods10, .methodCount = 1,
     .attributes = gOneAttribute, .attributeCount = 1,
     .enums = gEnums10, .enumCount = 1,
+};
+
+/* Negative counts mean no entries; the shared method is then numbered from 0. */
+static ClassRecord gNegativeCounts = {
+    .version = 11, .name = "NegativeCounts",
+    .properties = gProperties10, .propertyCount = -5,
+    .methods = gMethods10, .methodCount = -1,
+    .constants = gConstants10, .constantCount = -2,
+    .sharedMethods = gSharedMethods10, .sharedMethodCount = 1,
+    .delegates = gDelegates10, .delegateCount = -1,
 };
 
 /* A class extension keeps no attribute list, even though its record has one. */
@@ -179,6 +190,7 @@ void TULEPluginMain(HostResolver resolver)
     FixtureRegister(resolver, "PluginRegisterClass", &gTwelveClass);
     FixtureRegister(resolver, "PluginRegisterClass", &gTwelveClass);
     FixtureRegister(resolver, "PluginRegisterClass", &gThirteenClass);
+    FixtureRegister(resolver, "PluginRegisterClass", &gNegativeCounts);
     FixtureRegister(resolver, "PluginRegisterClassExtension", &gTenExtension);
     FixtureRegister(resolver, "PluginRegisterControl", &gTenControl);
     FixtureRegister(resolver, "PluginRegisterControl", &gElevenControl);
