@@ -193,6 +193,18 @@ TEST_F(DefinitionViewsTest, LibraryQueriesOutsideTheLoadedTargetGiveNil)
     EXPECT_THAT(AssertConditions(), ::testing::IsEmpty());
 }
 
+// BridgeProbe registers one connection: the address of an int holding 0x434F4E.
+TEST_F(DefinitionViewsTest, DatabaseConnectionsAreTheRegisteredPointers)
+{
+    TULEobject definition = Definition(L"BridgeProbe.dll");
+    EXPECT_EQ(Int(definition, "DatabaseConnectionCount"), 1);
+    auto* connection =
+        Call<const int32_t*>(definition, "GetDatabaseConnection( index As Integer ) as Ptr", 0);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(*connection, 0x434F4E);
+    EXPECT_EQ(Call<void*>(definition, "GetDatabaseConnection( index As Integer ) as Ptr", 1), nullptr);
+}
+
 TEST_F(DefinitionViewsTest, ViewsStayReadableAfterThePortageObjectIsGone)
 {
     TULEobject definition = Definition(L"LateRecords.dll");
