@@ -2,10 +2,12 @@
 // and prints what it shows, as an indented text tree or, with --json, as one JSON object.
 //
 //   portage-inspect --self [--json] [--check-leaks]
-//   portage-inspect PATH [--json] [--check-leaks]
+//   portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder]
 //
 // PATH (in Windows form) is handed to a Portage object's LoadPlugin as a host FolderItem, and
-// everything the object then shows is reported.
+// everything the object then shows is reported. --icons writes every control's palette icon and
+// mask into DIR (made when missing) as "<control>.png" and "<control>-mask.png"; --help-folder
+// adds "helpFolder", the folder where ExtractHelp put the plug-in's help.
 //
 // Exit status: 0 on success (for PATH: LoadPlugin returned true), 1 when LoadPlugin returned
 // false, 2 for a usage error or when Portage.dll cannot be loaded (message on standard error), 3
@@ -26,6 +28,7 @@ struct Options {
     bool self = false;
     bool json = false;
     bool checkLeaks = false;
+    PluginReportOptions report;
     std::vector<std::wstring> paths;
 };
 
@@ -39,12 +42,18 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
             options->json = true;
         else if (argument == L"--check-leaks")
             options->checkLeaks = true;
+        else if (argument == L"--icons" && i + 1 < argc && argv[i + 1][0])
+            options->report.iconFolder = argv[++i];
+        else if (argument == L"--help-folder")
+            options->report.helpFolder = true;
         else if (argument.rfind(L"--", 0) == 0)
             return false;
         else
             options->paths.push_back(argument);
     }
-    return options->self ? options->paths.empty() : options->paths.size() == 1;
+    if (options->self)
+        return options->paths.empty() && options->report.iconFolder.empty() && !options->report.helpFolder;
+    return options->paths.size() == 1;
 }
 
 std::wstring BesideThisProgram(const wchar_t* name)
@@ -81,12 +90,15 @@ int wmain(int argc, wchar_t** argv)
     Options options;
     if (!ParseArguments(argc, argv, &options)) {
         std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n"
-                             "       portage-inspect PATH [--json] [--check-leaks]\n");
+                             "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder]\n");
         return 2;
     }
     tarnhost::Install();
     if (!options.self) {
-        PluginReportResult result = ReportPlugin(BesideThisProgram(L"Portage.dll"), options.paths[0]);
+        if (!options.report.iconFolder.empty())
+            CreateDirectoryW(options.report.iconFolder.c_str(), nullptr);
+        PluginReportResult result =
+            ReportPlugin(BesideThisProgram(L"Portage.dll"), options.paths[0], options.report);
         if (!result.portageLoaded) {
             std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", result.error.c_str());
             FinishHost(false);

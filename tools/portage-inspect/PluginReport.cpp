@@ -5,8 +5,11 @@
 #include <bcrypt.h>
 
 #include <cstdio>
+#include <set>
 #include <vector>
 
+#include "HostPicture.h"
+#include "PngFile.h"
 #include "TarnHost.h"
 
 namespace {
@@ -256,14 +259,57 @@ ReportNode DescribeClass(TULEobject cls)
     return node;
 }
 
-// Whether a method without arguments returns an object; the object is released.
-ReportNode HasObject(TULEobject object, const char* declaration)
+std::wstring sIconFolder;
+std::set<std::wstring> sIconStems;
+
+// A file name stem for a control's icons inside the icon folder: the control's name with every
+// character Windows does not take in a file name replaced by "_", made distinct from the stems
+// already used in this run. Control names come from the plug-in, so nothing in them may name a
+// device or lead out of the folder.
+std::wstring IconStem(TULEobject control)
 {
-    tarnhost::AnyFunction method = tarnhost::FindMethod(object, declaration);
-    TULEobject result = method ? tarnhost::Call<TULEobject>(method, object) : nullptr;
-    if (result)
-        tarnhost::Release(result);
-    return ReportNode::Boolean(result != nullptr);
+    std::string utf8;
+    tarnhost::GetString(control, "Name", &utf8);
+    std::wstring name(utf8.size(), L'\0');
+    name.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), name.data(),
+                                    static_cast<int>(name.size())));
+    for (wchar_t& c : name)
+        if (c < 0x20 || c == 0x7F || std::wstring(L"\\/:*?\"<>|").find(c) != std::wstring::npos)
+            c = L'_';
+    if (name.empty() || name.back() == L'.' || name.back() == L' ')
+        name += L'_';
+    // Device names (CON, NUL, COM1 ...) with any extension: a leading "_" makes them plain names.
+    std::wstring device = name.substr(0, name.find(L'.'));
+    while (!device.empty() && device.back() == L' ')
+        device.pop_back();
+    CharUpperW(device.data());
+    if (device == L"CON" || device == L"PRN" || device == L"AUX" || device == L"NUL" ||
+        (device.size() == 4 && (device.rfind(L"COM", 0) == 0 || device.rfind(L"LPT", 0) == 0) &&
+         device[3] >= L'1' && device[3] <= L'9'))
+        name = L"_" + name;
+    std::wstring stem = name;
+    for (int n = 2; !sIconStems.insert(stem).second; ++n)
+        stem = name + L"-" + std::to_wstring(n);
+    return stem;
+}
+
+// Whether a method without arguments returns a picture; with an icon folder the picture is
+// written there as stem + suffix + ".png". The picture is released.
+ReportNode PaletteIcon(TULEobject control, const char* declaration, const std::wstring& stem,
+                       const wchar_t* suffix)
+{
+    tarnhost::AnyFunction method = tarnhost::FindMethod(control, declaration);
+    TULEobject picture = method ? tarnhost::Call<TULEobject>(method, control) : nullptr;
+    if (!picture)
+        return ReportNode::Boolean(false);
+    const tarnhost::PicturePixels* pixels = tarnhost::PictureContents(picture);
+    if (pixels && !stem.empty()) {
+        const std::wstring path = sIconFolder + L"\\" + stem + suffix + L".png";
+        if (!WritePng(path, pixels->width, pixels->height, pixels->rgb))
+            std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(path).c_str());
+    }
+    tarnhost::Release(picture);
+    return ReportNode::Boolean(true);
 }
 
 ReportNode DescribeControl(TULEobject control)
@@ -275,8 +321,9 @@ ReportNode DescribeControl(TULEobject control)
     node.Add("CompatibilityFlags", StringProperty(control, "CompatibilityFlags"));
     node.Add("Flags", IntegerProperty(control, "Flags"));
     node.Add("AttributeList", AttributeList(control));
-    node.Add("hasToolbarIcon", HasObject(control, "GetToolbarIcon() As Picture"));
-    node.Add("hasToolbarIconMask", HasObject(control, "GetToolbarIconMask() As Picture"));
+    const std::wstring stem = sIconFolder.empty() ? std::wstring() : IconStem(control);
+    node.Add("hasToolbarIcon", PaletteIcon(control, "GetToolbarIcon() As Picture", stem, L""));
+    node.Add("hasToolbarIconMask", PaletteIcon(control, "GetToolbarIconMask() As Picture", stem, L"-mask"));
     AddTypeMembers(node, control);
     return node;
 }
@@ -407,6 +454,18 @@ bool LoadInto(TULEobject portage, const std::string& location)
     return loaded;
 }
 
+// The native path of the FolderItem that the Portage object's ExtractHelp gives; null for nil.
+ReportNode ExtractedHelp(TULEobject portage)
+{
+    tarnhost::AnyFunction extract = tarnhost::FindMethod(portage, "ExtractHelp() as FolderItem");
+    TULEobject folder = extract ? tarnhost::Call<TULEobject>(extract, portage) : nullptr;
+    if (!folder)
+        return ReportNode();
+    ReportNode path = StringProperty(folder, "NativePath");
+    tarnhost::Release(folder);
+    return path;
+}
+
 ReportNode Reports()
 {
     ReportNode asserts = ReportNode::Array();
@@ -421,8 +480,11 @@ ReportNode Reports()
 
 }  // namespace
 
-PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::wstring& location)
+PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::wstring& location,
+                                const PluginReportOptions& options)
 {
+    sIconFolder = options.iconFolder;
+    sIconStems.clear();
     PluginReportResult result;
     if (!tarnhost::LoadPlugin(portageLibrary, &result.error))
         return result;
@@ -442,6 +504,8 @@ PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::w
     report.Add("count", IntegerProperty(portage, "Count"));
     report.Add("pluginName", StringProperty(portage, "PluginName"));
     report.Add("hasHelp", BooleanProperty(portage, "HasHelp"));
+    if (options.helpFolder)
+        report.Add("helpFolder", ExtractedHelp(portage));
     report.Add("dependencies", Texts(portage, "DependencyCount", "GetDependency( index as Integer ) as String"));
     report.Add("definitions", Members(portage, "Count", "GetPluginDefinition( index as integer ) as PluginDefinition",
                                       DescribeDefinition));

@@ -8,6 +8,14 @@
 
 #include "ReportTree.h"
 
+struct PluginReportOptions {
+    // When not empty: every control's palette icon and mask are written into this folder as
+    // "<control>.png" and "<control>-mask.png".
+    std::wstring iconFolder;
+    // Report "helpFolder": where the Portage object's ExtractHelp put the help (null for none).
+    bool helpFolder = false;
+};
+
 struct PluginReportResult {
     bool portageLoaded = false;  // false: Portage.dll could not be loaded (error says why)
     bool pluginLoaded = false;   // what LoadPlugin returned
@@ -18,4 +26,5 @@ struct PluginReportResult {
 // portageLibrary is the path of Portage.dll, location the plug-in's path in Windows form
 // (reported as given, in UTF-8). The host must be installed; it is left with everything the run
 // registered, for the caller to check its ledger.
-PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::wstring& location);
+PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::wstring& location,
+                                const PluginReportOptions& options = {});

@@ -1,0 +1,11 @@
+// PNG files of 24-bit pictures, written with zlib: one IHDR (8 bits per channel, colour type 2),
+// one IDAT holding every row with filter 0, and IEND.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// rgb holds width × height × 3 bytes, red, green, blue, top row first. False when the file
+// cannot be written or the sizes do not match.
+bool WritePng(const std::wstring& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb);
