@@ -1,8 +1,9 @@
 // Prints, measured in this run: loading a zip package of 50 plug-in libraries (recognising the
 // package, copying each library out to the temporary plug-in folder, loading it and running its
 // entry) against extracting the same 50 members to files with plain zlib calls over the
-// archive's bytes, using the member offsets Python's zipfile wrote beside the archive. Each
-// side's best of several rounds is taken; the loader's clean-up after each round is not timed.
+// archive's bytes, using the member offsets Python's zipfile wrote beside the archive. The copy
+// step alone (PrepareDiskCopy of every library) is timed as well, to show where the load's time
+// goes. Each best of several rounds is taken; clean-up after each round is not timed.
 //
 //   PackageLoadBench [<package.tarn_plugin> <package.index>]   (default: the ones the build made)
 #include <windows.h>
@@ -17,7 +18,9 @@
 #include "BenchClock.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "HostServices.h"
+#include "LibraryLoading.h"
 #include "PackageLayout.h"
+#include "PluginPackage.h"
 #include "PortageLoader.h"
 #include "TarnHost.h"
 
@@ -94,6 +97,31 @@ bool ExtractWithZlib(const std::wstring& archive, const std::vector<Member>& mem
     return complete;
 }
 
+// Copies every library of the package's Windows folder out as the load does; the number copied.
+size_t CopyOut(FolderItemImp* file)
+{
+    PluginPackage* package = OpenPluginPackage(file);
+    if (!package)
+        return 0;
+    std::unique_ptr<FolderItemImp> folder(
+        package->root->Child(EncodedString::CreateFromCString("Bench"), kResolveAliases));
+    std::unique_ptr<FolderItemImp> windows(
+        folder ? folder->Child(EncodedString::CreateFromCString("Build Resources"), kResolveAliases)
+               : nullptr);
+    std::unique_ptr<FolderItemImp> libraries(
+        windows ? windows->Child(EncodedString::CreateFromCString("Windows"), kResolveAliases) : nullptr);
+    std::vector<std::unique_ptr<FolderItemImp>> copies;
+    for (auto& entry : OrderedListing(libraries.get(), *package)) {
+        bool temporary = false;
+        copies.emplace_back(PrepareDiskCopy(entry.get(), package, &temporary));
+    }
+    package->Release();
+    size_t copied = 0;
+    for (auto& copy : copies)
+        copied += copy && copy->Delete() ? 1 : 0;
+    return copied;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -112,8 +140,8 @@ int main(int argc, char** argv)
     const std::wstring extractFolder = std::wstring(temp) + L"package-load-bench\\";
     CreateDirectoryW(extractFolder.c_str(), nullptr);
 
-    double loadSeconds = 1e30, extractSeconds = 1e30;
-    size_t loaded = 0;
+    double loadSeconds = 1e30, extractSeconds = 1e30, copySeconds = 1e30;
+    size_t loaded = 0, copied = 0;
     bool extracted = true;
     for (int round = 0; round < kRounds; ++round) {
         FolderItemImpWin32 file(EncodedString::CreateUTF16(archive.c_str(), uint32_t(archive.size())));
@@ -125,6 +153,10 @@ int main(int argc, char** argv)
         loader.reset();
 
         start = Now();
+        copied = CopyOut(&file);
+        copySeconds = std::min(copySeconds, Now() - start);
+
+        start = Now();
         extracted = ExtractWithZlib(archive, members, extractFolder) && extracted;
         extractSeconds = std::min(extractSeconds, Now() - start);
     }
@@ -133,14 +165,16 @@ int main(int argc, char** argv)
     RemoveDirectoryW(extractFolder.c_str());
     tarnhost::Reset();
 
-    if (loaded != members.size() || !extracted || members.empty()) {
-        std::printf("failed: %zu of %zu libraries loaded, zlib extraction %s\n", loaded,
-                    members.size(), extracted ? "complete" : "incomplete");
+    if (loaded != members.size() || copied != members.size() || !extracted || members.empty()) {
+        std::printf("failed: %zu of %zu libraries loaded, %zu copied, zlib extraction %s\n", loaded,
+                    members.size(), copied, extracted ? "complete" : "incomplete");
         return 1;
     }
     std::printf("zip package of %zu libraries\n", members.size());
     std::printf("  LoadPlugin (copy out, load, run entry): %8.2f ms\n", loadSeconds * 1000);
+    std::printf("  of which copying out (PrepareDiskCopy): %8.2f ms\n", copySeconds * 1000);
     std::printf("  plain zlib extraction to files:         %8.2f ms\n", extractSeconds * 1000);
     std::printf("  ratio (package load / zlib extraction): %.2f\n", loadSeconds / extractSeconds);
+    std::printf("  ratio (copying out / zlib extraction):  %.2f\n", copySeconds / extractSeconds);
     return 0;
 }
