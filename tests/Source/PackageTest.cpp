@@ -199,7 +199,9 @@ TEST_F(PackageTest, PositionsAreSharedAcrossTargetFoldersAndHiddenEntriesTakeNon
 
 TEST_F(PackageTest, AZipPackageLoadsEveryPlugInFolderFromTemporaryCopies)
 {
-    ASSERT_TRUE(Load(Fixture(L"flat.tarn_plugin")));
+    const std::wstring archive = mTempRoot + L"flat.tarn_plugin";
+    ASSERT_TRUE(CopyFileW(Fixture(L"flat.tarn_plugin").c_str(), archive.c_str(), FALSE));
+    ASSERT_TRUE(Load(archive));
     EXPECT_EQ(Utf8(WideText(mLoader->name)), "Gamma");
     // Alpha: two Windows libraries (the dot-file takes no position), the first also for Cocoa;
     // Beta: only a Cocoa library, so its folder did not load; Gamma: one library.
@@ -236,10 +238,21 @@ TEST_F(PackageTest, AZipPackageLoadsEveryPlugInFolderFromTemporaryCopies)
     std::unique_ptr<FolderItemImp> beta(mLoader->package->root->Item(1, kResolveAliases));
     EXPECT_FALSE(LoadPackageFolder(mLoader.get(), beta.get(), mLoader->package));
     EXPECT_EQ(mLoader->definitions.Count(), 5u);
+    beta.reset();
 
-    // The last holder of the definitions frees the libraries and deletes the copies.
+    // The last holder of the definitions frees the libraries, deletes the copies and closes the
+    // archive.
+    auto openAlone = [&] {
+        HANDLE file = CreateFileW(archive.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(file);
+        return true;
+    };
+    EXPECT_FALSE(openAlone());
     mLoader.reset();
     EXPECT_THAT(FilesIn(PluginTempFolder()), IsEmpty());
+    EXPECT_TRUE(openAlone());
 }
 
 TEST_F(PackageTest, LibraryEntriesAndIdentifiersFollowThePackage)
