@@ -9,6 +9,7 @@
 
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "HelpExtraction.h"
+#include "HostFolderItem.h"
 #include "HostPicture.h"
 #include "LoaderFixture.h"
 #include "PackageLayout.h"
@@ -390,6 +391,28 @@ TEST_F(PackageTest, PalettePicturesPreferTheWindowsFolderAndFallBackToTheOlderNa
     EXPECT_EQ(bare.icon, nullptr);
     EXPECT_EQ(bare.mask, nullptr);
     definition->Release();
+}
+
+TEST_F(PackageTest, FileItemsReachTheHostAsFolderItems)
+{
+    EXPECT_EQ(FileToHostFolderItem(nullptr), nullptr);
+    const std::wstring path = BinPath(L"EmptyPlugin.dll");
+    std::unique_ptr<FolderItemImp> file(FileItem(path));
+
+    // A host whose FolderItem cannot be constructed gives nil and nothing left alive.
+    tarnhost::Withhold("TULELoadObjectMethod");
+    EXPECT_EQ(FileToHostFolderItem(file.get()), nullptr);
+    ASSERT_THAT(AssertConditions(), ElementsAre("constructor"));
+    EXPECT_EQ(tarnhost::AssertReports()[0].source, "Source\\Portage");
+    tarnhost::WithholdNothing();
+
+    TULEobject item = FileToHostFolderItem(file.get());
+    ASSERT_NE(item, nullptr);
+    std::string nativePath;
+    EXPECT_TRUE(tarnhost::GetString(item, "NativePath", &nativePath));
+    EXPECT_EQ(nativePath, Utf8(path));
+    EXPECT_EQ(tarnhost::ReferenceCount(item), 1);
+    tarnhost::Release(item);
 }
 
 TEST(EntryNames, OnlyPlainNamesMayBeWritten)
