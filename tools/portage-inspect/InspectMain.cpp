@@ -6,13 +6,15 @@
 //
 // PATH (in Windows form) is handed to a Portage object's LoadPlugin as a host FolderItem, and
 // everything the object then shows is reported. --icons writes every control's palette icon and
-// mask into DIR (made when missing) as "<control>.png" and "<control>-mask.png"; --help-folder
+// mask into DIR (made, with its parents, when missing) as "<control>.png" and "<control>-mask.png"; --help-folder
 // adds "helpFolder", the folder where ExtractHelp put the plug-in's help.
 //
 // Exit status: 0 on success (for PATH: LoadPlugin returned true), 1 when LoadPlugin returned
 // false, 2 for a usage error or when Portage.dll cannot be loaded (message on standard error), 3
 // with --check-leaks when the host's ledger is not empty at the end.
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <cstdio>
 #include <string>
@@ -70,6 +72,18 @@ void Print(const std::string& utf8)
     std::fflush(stdout);
 }
 
+// Makes folder and the folders above it that are missing; replaces folder by its full path.
+bool MakeFolder(std::wstring& folder)
+{
+    wchar_t full[32768];
+    DWORD length = GetFullPathNameW(folder.c_str(), 32768, full, nullptr);
+    if (length == 0 || length >= 32768)
+        return false;
+    folder.assign(full, length);
+    int result = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
+}
+
 // Releases what the host holds for the inspector; with checkLeaks, lists what is still alive.
 int FinishHost(bool checkLeaks)
 {
@@ -95,8 +109,11 @@ int wmain(int argc, wchar_t** argv)
     }
     tarnhost::Install();
     if (!options.self) {
-        if (!options.report.iconFolder.empty())
-            CreateDirectoryW(options.report.iconFolder.c_str(), nullptr);
+        if (!options.report.iconFolder.empty() && !MakeFolder(options.report.iconFolder)) {
+            std::fprintf(stderr, "portage-inspect: cannot make the icon folder\n");
+            FinishHost(false);
+            return 2;
+        }
         PluginReportResult result =
             ReportPlugin(BesideThisProgram(L"Portage.dll"), options.paths[0], options.report);
         if (!result.portageLoaded) {
