@@ -105,7 +105,11 @@ FolderItemImp* ExtractHelpFolder(PortageLoader* loader)
 {
     if (!loader->helpFolder)
         return nullptr;
-    if (loader->package && loader->package->needsExtraction && !loader->extractedHelp) {
+    // The help may come from a package whose load failed, which the loader does not keep: help
+    // that is no native folder is inside an archive whatever the loader's package is.
+    const bool inArchive = (loader->package && loader->package->needsExtraction) ||
+                           !dynamic_cast<FolderItemImpWin32*>(loader->helpFolder);
+    if (inArchive && !loader->extractedHelp) {
         if (!IsWritableEntryName(loader->name))
             return nullptr;
         std::unique_ptr<FolderItemImp> temporary(TemporaryFolder());

@@ -1,8 +1,8 @@
 // Help extraction: a plug-in's help folder as a folder on disk the IDE can show.
 //
 // The help of a plain-folder package is used where it lies. Help inside an archive is copied once
-// per loader into a folder of the user's temporary folder named after the plug-in folder; later
-// calls return the same copy. Copies are never deleted.
+// into a folder of the user's temporary folder named after the plug-in folder; later calls return
+// the same copy until another plug-in folder's help replaces it. Copies are never deleted.
 //
 // Every name that comes from a package is checked before anything is created under it (see
 // IsWritableEntryName), and the final path of every folder and file created is checked to lie

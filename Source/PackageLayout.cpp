@@ -1,6 +1,7 @@
 #include "PackageLayout.h"
 
 #include <algorithm>
+#include <string>
 
 #include "FolderItemImp/FolderItemImp.h"
 #include "FolderItemImp/FolderItemImpZip.h"
@@ -216,7 +217,10 @@ bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPacka
         if (IsDirectory(help.get())) {
             std::unique_ptr<FolderItemImp> index = ChildOf(help.get(), "index.html");
             if (index && index->Exists()) {
+                // A copy made of the help held before is not this folder's help.
                 delete loader->helpFolder;
+                delete loader->extractedHelp;
+                loader->extractedHelp = nullptr;
                 loader->helpFolder = help.release();
             }
         }

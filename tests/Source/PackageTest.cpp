@@ -301,11 +301,26 @@ TEST_F(PackageTest, ZipHelpIsCopiedOnceIntoAFolderNamedAfterThePlugInFolder)
 
 TEST_F(PackageTest, FolderHelpIsUsedInPlace)
 {
-    const std::wstring root = MakeTree(L"Help.tarn_plugin", {L"Alpha/Build Resources/Windows/A.dll",
-                                                            L"Alpha/IDE Resources/Help/index.html"});
+    const std::wstring root = MakeTree(L"Help.tarn_plugin", {L"Beta/Build Resources/Windows/A.dll",
+                                                            L"Beta/IDE Resources/Help/index.html"});
     ASSERT_TRUE(Load(root));
-    EXPECT_EQ(Extracted(), Utf8(root + L"\\Alpha\\IDE Resources\\Help\\"));
+    EXPECT_EQ(Extracted(), Utf8(root + L"\\Beta\\IDE Resources\\Help\\"));
     EXPECT_EQ(mLoader->extractedHelp, nullptr);
+}
+
+TEST_F(PackageTest, ExtractedHelpFollowsTheLastHelpLoaded)
+{
+    const std::wstring folder = MakeTree(L"Help.tarn_plugin", {L"Beta/Build Resources/Windows/A.dll",
+                                                              L"Beta/IDE Resources/Help/index.html"});
+    ASSERT_TRUE(Load(Fixture(L"mac.tarn_plugin")));
+    EXPECT_EQ(Extracted(), Utf8(mTempRoot + L"Alpha\\"));
+    // A folder package's help replaces the copy of the zip package's help.
+    ASSERT_TRUE(Load(folder));
+    EXPECT_EQ(Extracted(), Utf8(folder + L"\\Beta\\IDE Resources\\Help\\"));
+    // A zip package whose folder did not load keeps no package, but its help is still copied out.
+    EXPECT_FALSE(Load(Fixture(L"cocoa.tarn_plugin")));
+    EXPECT_EQ(Extracted(), Utf8(mTempRoot + L"Cocoa\\"));
+    EXPECT_EQ(ReadAll(mTempRoot + L"Cocoa\\index.html"), "<html>cocoa</html>");
 }
 
 TEST_F(PackageTest, NamesFromAPackageNeverWriteOutsideTheCopyFolder)

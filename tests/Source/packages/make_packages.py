@@ -13,6 +13,7 @@ LIBRARY is a plug-in library copied into the packages as every Windows library. 
   nowrap.tarn_plugin    one top-level folder without plug-in folders inside: refused
   hostile.tarn_plugin   help entries named to leave or misuse the copy folder
   dotdot.tarn_plugin    a plug-in folder named ".."
+  cocoa.tarn_plugin     plug-in folder Cocoa with help but only a Mac Cocoa library (no load)
   notzip.tarn_plugin    a text file
   volume.qzx            the first bytes of a virtual volume
 
@@ -89,6 +90,10 @@ def main():
     write_zip(zip_at("hostile.tarn_plugin"), hostile)
 
     write_zip(zip_at("dotdot.tarn_plugin"), plugin_folder("../", library))
+
+    write_zip(zip_at("cocoa.tarn_plugin"),
+              [("Cocoa/Build Resources/Mac Cocoa/Cocoa.dylib", b"not a Windows library"),
+               ("Cocoa/IDE Resources/Help/index.html", b"<html>cocoa</html>")])
 
     with open(zip_at("notzip.tarn_plugin"), "wb") as text:
         text.write(b"This is text, not an archive.\n")
