@@ -43,26 +43,20 @@ bool EndsWithNoCase(const EncodedString& name, const char* suffix)
 
 bool IsDirectory(FolderItemImp* item) { return item && item->IsDirectory(); }
 
-std::unique_ptr<FolderItemImp> ChildOf(FolderItemImp* folder, const char* name)
-{
-    return std::unique_ptr<FolderItemImp>(
-        folder->Child(EncodedString::CreateFromCString(name), kResolveAliases));
-}
-
 // The root of a zip archive's plug-in folders: the archive's root itself, or the one folder that
 // wraps them (an archive made by zipping a package folder), beside which only a "__MACOSX" folder
 // may stand. Takes over archiveRoot.
 FolderItemImp* ZipPackageRoot(FolderItemImp* archiveRoot)
 {
-    std::unique_ptr<FolderItemImp> root(archiveRoot);
+    ItemPointer root(archiveRoot);
     if (HasBuildResources(root.get()))
         return root.release();
     const int32_t count = root->Count();
     if (count <= 0 || count > 2)
         return nullptr;
-    std::unique_ptr<FolderItemImp> chosen;
+    ItemPointer chosen;
     for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<FolderItemImp> entry(root->Item(i, kResolveAliases));
+        ItemPointer entry(root->Item(i, kResolveAliases));
         if (!IsDirectory(entry.get()))
             continue;
         EncodedString name = entry->Name();
@@ -91,6 +85,12 @@ PluginDefinition* DefinitionAt(std::vector<PluginDefinition*>& definitions, int3
 }
 
 }  // namespace
+
+ItemPointer ChildOf(FolderItemImp* folder, const char* name)
+{
+    return ItemPointer(
+        folder ? folder->Child(EncodedString::CreateFromCString(name), kResolveAliases) : nullptr);
+}
 
 const char* TargetFolderName(int32_t target)
 {
@@ -131,7 +131,7 @@ bool LoadPluginPackage(PortageLoader* loader, FolderItemImp* file)
         return false;
     bool loaded = false;
     for (int32_t i = 0; i < package->root->Count(); ++i) {
-        std::unique_ptr<FolderItemImp> entry(package->root->Item(i, kResolveAliases));
+        ItemPointer entry(package->root->Item(i, kResolveAliases));
         if (IsDirectory(entry.get()) && LoadPackageFolder(loader, entry.get(), package))
             loaded = true;
     }
@@ -150,10 +150,10 @@ bool HasBuildResources(FolderItemImp* folder)
     if (!folder)
         return false;
     for (int32_t i = 0; i < folder->Count(); ++i) {
-        std::unique_ptr<FolderItemImp> entry(folder->Item(i, kResolveAliases));
+        ItemPointer entry(folder->Item(i, kResolveAliases));
         if (!IsDirectory(entry.get()))
             continue;
-        std::unique_ptr<FolderItemImp> buildResources = ChildOf(entry.get(), "Build Resources");
+        ItemPointer buildResources = ChildOf(entry.get(), "Build Resources");
         if (buildResources && buildResources->Exists() && buildResources->IsDirectory())
             return true;
     }
@@ -167,7 +167,7 @@ ItemList OrderedListing(FolderItemImp* folder, const PluginPackage& package)
         return entries;
     const int32_t count = folder->Count();
     for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<FolderItemImp> entry(folder->Item(i, kResolveAliases));
+        ItemPointer entry(folder->Item(i, kResolveAliases));
         if (!entry)
             continue;
         if (!package.ownsVolume) {
@@ -190,14 +190,14 @@ ItemList OrderedListing(FolderItemImp* folder, const PluginPackage& package)
 bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackage* package)
 {
     loader->name = folder->Name();
-    std::unique_ptr<FolderItemImp> buildResources = ChildOf(folder, "Build Resources");
+    ItemPointer buildResources = ChildOf(folder, "Build Resources");
     if (!IsDirectory(buildResources.get()))
         return false;
 
     std::vector<PluginDefinition*> definitions;
     bool windowsLoaded = false;
     for (const TargetFolder& targetFolder : kScannedTargets) {
-        std::unique_ptr<FolderItemImp> target = ChildOf(buildResources.get(), targetFolder.name);
+        ItemPointer target = ChildOf(buildResources.get(), targetFolder.name);
         if (!IsDirectory(target.get()))
             continue;
         const bool load = targetFolder.target == kWindows && !windowsLoaded;
@@ -211,11 +211,11 @@ bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPacka
         loader->definitions.Append(definition);
     }
 
-    std::unique_ptr<FolderItemImp> resources = ChildOf(folder, "IDE Resources");
+    ItemPointer resources = ChildOf(folder, "IDE Resources");
     if (IsDirectory(resources.get())) {
-        std::unique_ptr<FolderItemImp> help = ChildOf(resources.get(), "Help");
+        ItemPointer help = ChildOf(resources.get(), "Help");
         if (IsDirectory(help.get())) {
-            std::unique_ptr<FolderItemImp> index = ChildOf(help.get(), "index.html");
+            ItemPointer index = ChildOf(help.get(), "index.html");
             if (index && index->Exists()) {
                 // A copy made of the help held before is not this folder's help.
                 delete loader->helpFolder;

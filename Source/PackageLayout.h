@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-class FolderItemImp;
+#include "FolderItemImp/FolderItemImp.h"
+
 class PluginDefinition;
 class PluginPackage;
 class PortageLoader;
@@ -39,7 +40,12 @@ bool LoadPluginPackage(PortageLoader* loader, FolderItemImp* file);
 // True when some directory entry of folder holds a "Build Resources" directory.
 bool HasBuildResources(FolderItemImp* folder);
 
-using ItemList = std::vector<std::unique_ptr<FolderItemImp>>;
+using ItemPointer = std::unique_ptr<FolderItemImp>;
+using ItemList = std::vector<ItemPointer>;
+
+// The entry called name inside folder (aliases resolved), whether or not it exists; null when
+// folder is null or no folder.
+ItemPointer ChildOf(FolderItemImp* folder, const char* name);
 
 // The entries of a package folder in the order that gives positions their meaning. In a volume
 // package every entry in stored order; otherwise the visible entries whose name does not begin

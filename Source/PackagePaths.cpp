@@ -14,12 +14,6 @@ namespace {
 
 constexpr const char* kSource = "Source\\PluginDefinition";
 
-std::unique_ptr<FolderItemImp> Child(FolderItemImp* folder, const char* name)
-{
-    return std::unique_ptr<FolderItemImp>(
-        folder ? folder->Child(EncodedString::CreateFromCString(name), kResolveAliases) : nullptr);
-}
-
 std::string UTF8Text(const EncodedString& s)
 {
     EncodedString utf8 = ToUTF8(s);
@@ -37,11 +31,10 @@ FolderItemImp* PackageLibraryEntry(const PluginDefinition& definition, int32_t t
         PluginRuntimeError(kSource, __LINE__, "mPluginFolder");
         return nullptr;
     }
-    std::unique_ptr<FolderItemImp> buildResources =
-        Child(definition.mPluginFolder, "Build Resources");
+    ItemPointer buildResources = ChildOf(definition.mPluginFolder, "Build Resources");
     if (!buildResources || !buildResources->IsDirectory())
         return nullptr;
-    std::unique_ptr<FolderItemImp> folder = Child(buildResources.get(), targetFolder);
+    ItemPointer folder = ChildOf(buildResources.get(), targetFolder);
     ItemList entries = OrderedListing(folder.get(), *definition.package);
     const auto index = static_cast<uint32_t>(definition.libraryIndex);
     return index < entries.size() ? entries[index].release() : nullptr;

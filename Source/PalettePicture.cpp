@@ -5,28 +5,22 @@
 #include "FolderItemImp/FolderItemImp.h"
 #include "HostServices.h"
 #include "ItemBytes.h"
+#include "PackageLayout.h"
 #include "PaletteBitmap.h"
 #include "PluginDefinitionRecord.h"
 
 namespace {
-
-using ItemPointer = std::unique_ptr<FolderItemImp>;
 
 ItemPointer Child(FolderItemImp* folder, const EncodedString& name)
 {
     return ItemPointer(folder ? folder->Child(name, kResolveAliases) : nullptr);
 }
 
-ItemPointer Child(FolderItemImp* folder, const char* name)
-{
-    return Child(folder, EncodedString::CreateFromCString(name));
-}
-
 bool IsFolder(const ItemPointer& item) { return item && item->Exists() && item->IsDirectory(); }
 
 ItemPointer FindPaletteFile(FolderItemImp* paletteFolder, const EncodedString& fileName)
 {
-    ItemPointer windows = Child(paletteFolder, "Windows");
+    ItemPointer windows = ChildOf(paletteFolder, "Windows");
     ItemPointer file = Child(windows.get(), fileName);
     if (file && file->Exists())
         return file;
@@ -70,10 +64,10 @@ ControlPalettePictures LoadControlPalettePictures(const PluginDefinition& defini
     ControlPalettePictures pictures;
     if (!definition.package || !definition.mPluginFolder)
         return pictures;
-    ItemPointer resources = Child(definition.mPluginFolder, "IDE Resources");
+    ItemPointer resources = ChildOf(definition.mPluginFolder, "IDE Resources");
     if (!IsFolder(resources))
         return pictures;
-    ItemPointer palette = Child(resources.get(), "Controls Palette");
+    ItemPointer palette = ChildOf(resources.get(), "Controls Palette");
     if (!IsFolder(palette))
         return pictures;
     const EncodedString base = EncodedString::FromInteger(control.toolbarPicture);
