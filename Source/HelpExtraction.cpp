@@ -51,7 +51,7 @@ std::wstring FullPath(FolderItemImp* item)
     return full;
 }
 
-void CopyFile(FolderItemImp* source, FolderItemImp* target)
+void CopyFileBytes(FolderItemImp* source, FolderItemImp* target)
 {
     std::unique_ptr<ByteStream> reader(source->OpenStream(1));
     if (!reader)
@@ -145,7 +145,7 @@ void CopyFolderContents(FolderItemImp* source, FolderItemImp* destination)
             if (target->CreateAsFolder())
                 CopyFolderContents(item.get(), target.get());
         } else {
-            CopyFile(item.get(), target.get());
+            CopyFileBytes(item.get(), target.get());
         }
     }
 }
