@@ -6,11 +6,10 @@
 #include <iterator>
 
 #include "BridgeResolver.h"
-#include "AttributeDictionary.h"
 #include "DeclarationTexts.h"
-#include "HostObjectFields.h"
 #include "PortageCatalogue.h"
 #include "RecordMembers.h"
+#include "RecordViews.h"
 
 namespace {
 
@@ -31,53 +30,27 @@ constexpr MemberKind kCountKinds[] = {
     MemberKind::Enums,
 };
 
-PluginClassData* Data(TULEobject self) { return ObjectData<PluginClassData>(self, sPluginClassClass); }
-// An object the IDE made itself, bound to no record, reads as an empty record.
-const ClassRecord& Record(TULEobject self)
-{
-    static const ClassRecord kNothing = {};
-    const ClassRecord* record = Data(self)->record;
-    return record ? *record : kNothing;
-}
+constexpr auto Record = ViewedRecord<PluginClassData, sPluginClassClass>;
 
-int32_t GetCount(TULEobject self, int32_t which)
-{
-    if (static_cast<uint32_t>(which) >= std::size(kCountKinds))
-        return 0;
-    return MemberCount(Record(self), kCountKinds[which]);
-}
-
-TULEstring GetName(TULEobject self, int32_t) { return NewUTF8String(Record(self).name); }
 bool GetHasInitializer(TULEobject self, int32_t) { return Record(self).constructor != nullptr; }
 bool GetHasFinalizer(TULEobject self, int32_t) { return Record(self).destructor != nullptr; }
 int32_t GetDataSize(TULEobject self, int32_t) { return Record(self).dataSize; }
 int32_t GetDataOffset(TULEobject self, int32_t) { return 24 + ClassDataSize(Record(self).superclass); }
 TULEstring GetSuperclass(TULEobject self, int32_t) { return NewUTF8String(Record(self).superclass); }
 TULEstring GetInterfaces(TULEobject self, int32_t) { return NewUTF8String(Record(self).interfaces); }
-TULEstring GetCompatibilityFlags(TULEobject self, int32_t)
-{
-    const ClassRecord& r = Record(self);
-    return r.version >= kVersionFlags ? CompatibilityStringOf(r.flags) : nullptr;
-}
 
 }  // namespace
 
 TULEobject NewPluginClass(ClassRecord* record, bool withAttributes)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginClass");
-    TULEobject object = record ? NewHostObject(sClass) : nullptr;
-    if (!object)
-        return nullptr;
-    PluginClassData* data = Data(object);
-    data->record = record;
-    if (withAttributes && HasAttributes(record->version, record->attributeCount))
-        SetObjectField(data->attributes, MakeAttributeDictionary(record->attributes, record->attributeCount));
-    return object;
+    return NewRecordView<PluginClassData, sPluginClassClass>(sClass, record, withAttributes);
 }
 
 namespace {
 
-#define COUNT(name, which) TARN_COMPUTED_PROPERTY(name, "Integer", GetCount, which)
+#define COUNT(name, which) \
+    TARN_COMPUTED_PROPERTY(name, "Integer", (MemberCountProperty<Record, kCountKinds>), which)
 
 const PropertyEntry kProperties[] = {
     COUNT("EventCount", 0),
@@ -87,13 +60,13 @@ const PropertyEntry kProperties[] = {
     COUNT("ConstantCount", 3),
     COUNT("DelegateCount", 5),
     COUNT("EnumCount", 6),
-    TARN_COMPUTED_PROPERTY("Name", "String", GetName, 0),
+    TARN_COMPUTED_PROPERTY("Name", "String", RecordNameProperty<Record>, 0),
     TARN_COMPUTED_PROPERTY("HasInitializer", "Boolean", GetHasInitializer, 0),
     TARN_COMPUTED_PROPERTY("HasFinalizer", "Boolean", GetHasFinalizer, 0),
     TARN_COMPUTED_PROPERTY("DataSize", "Integer", GetDataSize, 0),
     TARN_COMPUTED_PROPERTY("DataOffset", "Integer", GetDataOffset, 0),
     TARN_COMPUTED_PROPERTY("Superclass", "String", GetSuperclass, 0),
-    TARN_COMPUTED_PROPERTY("CompatibilityFlags", "String", GetCompatibilityFlags, 0),
+    TARN_COMPUTED_PROPERTY("CompatibilityFlags", "String", RecordCompatibilityProperty<Record>, 0),
     TARN_COMPUTED_PROPERTY("Interfaces", "String", GetInterfaces, 0),
     TARN_DIRECT_PROPERTY(PluginClassData, "AttributeList", "Dictionary", attributes),
 };

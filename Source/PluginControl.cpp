@@ -6,11 +6,10 @@
 #include <iterator>
 
 #include "BridgeResolver.h"
-#include "AttributeDictionary.h"
 #include "DeclarationTexts.h"
-#include "HostObjectFields.h"
 #include "PortageCatalogue.h"
 #include "RecordMembers.h"
+#include "RecordViews.h"
 
 namespace {
 
@@ -37,33 +36,14 @@ PluginControlData* Data(TULEobject self)
 {
     return ObjectData<PluginControlData>(self, sPluginControlClass);
 }
-// An object the IDE made itself, bound to no record, reads as an empty record.
-const ControlRecord& Record(TULEobject self)
-{
-    static const ControlRecord kNothing = {};
-    const ControlRecord* record = Data(self)->record;
-    return record ? *record : kNothing;
-}
+constexpr auto Record = ViewedRecord<PluginControlData, sPluginControlClass>;
 
-int32_t GetCount(TULEobject self, int32_t which)
-{
-    if (static_cast<uint32_t>(which) >= std::size(kCountKinds))
-        return 0;
-    return MemberCount(Record(self), kCountKinds[which]);
-}
-
-TULEstring GetName(TULEobject self, int32_t) { return NewUTF8String(Record(self).name); }
 int32_t GetDefaultHeight(TULEobject self, int32_t) { return Record(self).defaultHeight; }
 int32_t GetDefaultWidth(TULEobject self, int32_t) { return Record(self).defaultWidth; }
 // A design-time control instance keeps 4 bytes of its own before the plug-in's data.
 int32_t GetDataSize(TULEobject self, int32_t) { return Record(self).dataSize + 4; }
 int32_t GetDataOffset(TULEobject self, int32_t) { return ClassDataSize("Control") + 28; }
 int32_t GetFlags(TULEobject self, int32_t) { return static_cast<int32_t>(Record(self).flags); }
-TULEstring GetCompatibilityFlags(TULEobject self, int32_t)
-{
-    const ControlRecord& r = Record(self);
-    return r.version >= kVersionFlags ? CompatibilityStringOf(r.flags) : nullptr;
-}
 
 TULEobject GetToolbarIcon(TULEobject self) { return LockedObject(Data(self)->icon); }
 TULEobject GetToolbarIconMask(TULEobject self) { return LockedObject(Data(self)->iconMask); }
@@ -73,24 +53,22 @@ TULEobject GetToolbarIconMask(TULEobject self) { return LockedObject(Data(self)-
 TULEobject NewPluginControl(ControlRecord* record, TULEobject icon, TULEobject iconMask)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginControl");
-    TULEobject object = record ? NewHostObject(sClass) : nullptr;
+    TULEobject object = NewRecordView<PluginControlData, sPluginControlClass>(sClass, record, true);
     if (!object) {
         ReleaseObjectField(icon);
         ReleaseObjectField(iconMask);
         return nullptr;
     }
     PluginControlData* data = Data(object);
-    data->record = record;
     SetObjectField(data->icon, icon);
     SetObjectField(data->iconMask, iconMask);
-    if (HasAttributes(record->version, record->attributeCount))
-        SetObjectField(data->attributes, MakeAttributeDictionary(record->attributes, record->attributeCount));
     return object;
 }
 
 namespace {
 
-#define COUNT(name, which) TARN_COMPUTED_PROPERTY(name, "Integer", GetCount, which)
+#define COUNT(name, which) \
+    TARN_COMPUTED_PROPERTY(name, "Integer", (MemberCountProperty<Record, kCountKinds>), which)
 
 const PropertyEntry kProperties[] = {
     COUNT("EventCount", 0),
@@ -100,12 +78,12 @@ const PropertyEntry kProperties[] = {
     COUNT("ConstantCount", 4),
     COUNT("DelegateCount", 5),
     COUNT("EnumCount", 6),
-    TARN_COMPUTED_PROPERTY("Name", "String", GetName, 0),
+    TARN_COMPUTED_PROPERTY("Name", "String", RecordNameProperty<Record>, 0),
     TARN_COMPUTED_PROPERTY("DefaultHeight", "Integer", GetDefaultHeight, 0),
     TARN_COMPUTED_PROPERTY("DefaultWidth", "Integer", GetDefaultWidth, 0),
     TARN_COMPUTED_PROPERTY("DataSize", "Integer", GetDataSize, 0),
     TARN_COMPUTED_PROPERTY("DataOffset", "Integer", GetDataOffset, 0),
-    TARN_COMPUTED_PROPERTY("CompatibilityFlags", "String", GetCompatibilityFlags, 0),
+    TARN_COMPUTED_PROPERTY("CompatibilityFlags", "String", RecordCompatibilityProperty<Record>, 0),
     TARN_COMPUTED_PROPERTY("Flags", "Integer", GetFlags, 0),
     TARN_DIRECT_PROPERTY(PluginControlData, "AttributeList", "Dictionary", attributes),
 };

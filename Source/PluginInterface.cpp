@@ -4,12 +4,11 @@
 
 #include <iterator>
 
-#include "AttributeDictionary.h"
 #include "DeclarationTexts.h"
-#include "HostObjectFields.h"
 #include "PortageCatalogue.h"
 #include "PluginMethod.h"
 #include "RecordEntries.h"
+#include "RecordViews.h"
 
 namespace {
 
@@ -19,20 +18,9 @@ struct PluginInterfaceData {
 };
 static_assert(sizeof(PluginInterfaceData) == 8);
 
-PluginInterfaceData* Data(TULEobject self)
-{
-    return ObjectData<PluginInterfaceData>(self, sPluginInterfaceClass);
-}
-// An object the IDE made itself, bound to no record, reads as an empty record.
-const InterfaceRecord& Record(TULEobject self)
-{
-    static const InterfaceRecord kNothing = {};
-    const InterfaceRecord* record = Data(self)->record;
-    return record ? *record : kNothing;
-}
+constexpr auto Record = ViewedRecord<PluginInterfaceData, sPluginInterfaceClass>;
 
 int32_t GetMethodCount(TULEobject self, int32_t) { return EntryCount(Record(self).methodCount); }
-TULEstring GetName(TULEobject self, int32_t) { return NewUTF8String(Record(self).name); }
 
 // Interface methods are declarations only: their function words are not taken over.
 TULEobject GetMethod(TULEobject self, int32_t index)
@@ -47,21 +35,14 @@ TULEobject GetMethod(TULEobject self, int32_t index)
 TULEobject NewPluginInterface(const InterfaceRecord* record)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginInterface");
-    TULEobject object = record ? NewHostObject(sClass) : nullptr;
-    if (!object)
-        return nullptr;
-    PluginInterfaceData* data = Data(object);
-    data->record = record;
-    if (HasAttributes(record->version, record->attributeCount))
-        SetObjectField(data->attributes, MakeAttributeDictionary(record->attributes, record->attributeCount));
-    return object;
+    return NewRecordView<PluginInterfaceData, sPluginInterfaceClass>(sClass, record, true);
 }
 
 namespace {
 
 const PropertyEntry kProperties[] = {
     TARN_COMPUTED_PROPERTY("MethodCount", "Integer", GetMethodCount, 0),
-    TARN_COMPUTED_PROPERTY("Name", "String", GetName, 0),
+    TARN_COMPUTED_PROPERTY("Name", "String", RecordNameProperty<Record>, 0),
     TARN_DIRECT_PROPERTY(PluginInterfaceData, "AttributeList", "Dictionary", attributes),
 };
 

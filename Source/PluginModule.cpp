@@ -3,9 +3,7 @@
 
 #include <iterator>
 
-#include "AttributeDictionary.h"
 #include "DeclarationTexts.h"
-#include "HostObjectFields.h"
 #include "PortageCatalogue.h"
 #include "PluginClass.h"
 #include "PluginConstant.h"
@@ -17,6 +15,7 @@
 #include "PluginProperty.h"
 #include "PluginStructure.h"
 #include "RecordEntries.h"
+#include "RecordViews.h"
 
 namespace {
 
@@ -26,14 +25,7 @@ struct PluginModuleData {
 };
 static_assert(sizeof(PluginModuleData) == 8);
 
-PluginModuleData* Data(TULEobject self) { return ObjectData<PluginModuleData>(self, sPluginModuleClass); }
-// An object the IDE made itself, bound to no record, reads as an empty record.
-const ModuleRecord& Record(TULEobject self)
-{
-    static const ModuleRecord kNothing = {};
-    const ModuleRecord* record = Data(self)->record;
-    return record ? *record : kNothing;
-}
+constexpr auto Record = ViewedRecord<PluginModuleData, sPluginModuleClass>;
 
 // The count numbers the one count getter takes.
 enum CountNumber : int32_t {
@@ -72,7 +64,6 @@ int32_t CountOf(const ModuleRecord& r, int32_t which)
 }
 
 int32_t GetCount(TULEobject self, int32_t which) { return CountOf(Record(self), which); }
-TULEstring GetName(TULEobject self, int32_t) { return NewUTF8String(Record(self).name); }
 
 // The pointer at index of one of the nested record arrays, which hold record addresses.
 template <typename Nested>
@@ -158,14 +149,7 @@ TULEobject GetControl(TULEobject self, int32_t index)
 TULEobject NewPluginModule(ModuleRecord* record)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginModule");
-    TULEobject object = record ? NewHostObject(sClass) : nullptr;
-    if (!object)
-        return nullptr;
-    PluginModuleData* data = Data(object);
-    data->record = record;
-    if (HasAttributes(record->version, record->attributeCount))
-        SetObjectField(data->attributes, MakeAttributeDictionary(record->attributes, record->attributeCount));
-    return object;
+    return NewRecordView<PluginModuleData, sPluginModuleClass>(sClass, record, true);
 }
 
 namespace {
@@ -175,7 +159,7 @@ namespace {
 const PropertyEntry kPropertyTable[] = {
     COUNT("MethodCount", kMethods),
     COUNT("ConstantCount", kConstants),
-    TARN_COMPUTED_PROPERTY("Name", "String", GetName, 0),
+    TARN_COMPUTED_PROPERTY("Name", "String", RecordNameProperty<Record>, 0),
     COUNT("StructureCount", kStructures),
     COUNT("EnumCount", kEnums),
     COUNT("PropertyCount", kProperties),

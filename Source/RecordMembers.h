@@ -4,6 +4,9 @@
 // only what the record's version has and gives null for an index out of range.
 #pragma once
 
+#include <iterator>
+
+#include "HostObjectFields.h"
 #include "PluginConstant.h"
 #include "PluginDelegate.h"
 #include "PluginEnum.h"
@@ -52,6 +55,24 @@ int32_t MemberCount(const Record& r, MemberKind kind)
         return r.version >= kVersionDelegates ? EntryCount(r.enumCount) : 0;
     }
     return 0;
+}
+
+// The one count property of a view: its param indexes Kinds, a table of the view's own order;
+// a param outside the table gives 0.
+template <auto RecordOf, const auto& Kinds>
+int32_t MemberCountProperty(TULEobject self, int32_t which)
+{
+    if (static_cast<uint32_t>(which) >= std::size(Kinds))
+        return 0;
+    return MemberCount(RecordOf(self), Kinds[which]);
+}
+
+// The compatibility text of the record's flags word, which exists from the flags version on.
+template <auto RecordOf>
+TULEstring RecordCompatibilityProperty(TULEobject self, int32_t)
+{
+    const auto& r = RecordOf(self);
+    return r.version >= kVersionFlags ? CompatibilityStringOf(r.flags) : nullptr;
 }
 
 // An event handler entry, as a PluginMethod made from its name alone.
