@@ -4,12 +4,9 @@
 
 #include <cstddef>
 #include <iterator>
-#include <new>
 
-#include "AttributeDictionary.h"
 #include "DeclarationTexts.h"
-#include "FieldTexts.h"
-#include "HostObjectFields.h"
+#include "FieldListViews.h"
 #include "PortageCatalogue.h"
 
 namespace {
@@ -28,36 +25,21 @@ static_assert(sizeof(PluginEnumData) == 36);
 
 PluginEnumData* Data(TULEobject self) { return ObjectData<PluginEnumData>(self, sPluginEnumClass); }
 
-void Construct(TULEobject self) { new (Data(self)) PluginEnumData{}; }
-
+// The type is the one string field beyond those every field-list view has.
 void Destruct(TULEobject self)
 {
-    PluginEnumData* data = Data(self);
-    ReleaseStringField(data->name);
-    ReleaseStringField(data->type);
-    ReleaseObjectField(data->attributes);
-    data->~PluginEnumData();
+    ReleaseStringField(Data(self)->type);
+    DestructFieldListView<PluginEnumData, sPluginEnumClass>(self);
 }
-
-TULEstring GetField(TULEobject self, int32_t index) { return Data(self)->fields.At(index); }
 
 }  // namespace
 
 TULEobject NewPluginEnum(const EnumEntry* entry, bool withAttributes)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginEnum");
-    TULEobject object = entry ? NewHostObject(sClass) : nullptr;
-    if (!object)
-        return nullptr;
-    PluginEnumData* data = Data(object);
-    SetStringField(data->name, NewUTF8String(entry->name));
-    if (entry->type)
-        SetStringField(data->type, NewUTF8String(entry->type));
-    data->flags = entry->flags;
-    data->fields.Fill(entry->fields, entry->fieldCount);
-    data->fieldCount = data->fields.Count();
-    if (withAttributes && entry->attributeCount > 0)
-        SetObjectField(data->attributes, MakeAttributeDictionary(entry->attributes, entry->attributeCount));
+    TULEobject object = NewFieldListView<PluginEnumData, sPluginEnumClass>(sClass, entry, withAttributes);
+    if (object && entry->type)
+        SetStringField(Data(object)->type, NewUTF8String(entry->type));
     return object;
 }
 
@@ -77,7 +59,7 @@ const PropertyEntry kProperties[] = {
 #undef DIRECT
 
 const MethodEntry kMethods[] = {
-    TARN_METHOD("GetField( index as Integer ) as String", GetField),
+    TARN_METHOD("GetField( index as Integer ) as String", (FieldTextMethod<PluginEnumData, sPluginEnumClass>)),
 };
 
 }  // namespace
@@ -86,7 +68,7 @@ ClassRecord sPluginEnumClass = {
     .version = kPortageRecordVersion,
     .name = "PluginEnum",
     .dataSize = 36,
-    .constructor = Construct,
+    .constructor = ConstructFieldListView<PluginEnumData, sPluginEnumClass>,
     .destructor = Destruct,
     .properties = kProperties,
     .propertyCount = std::size(kProperties),

@@ -3,12 +3,9 @@
 
 #include <cstddef>
 #include <iterator>
-#include <new>
 
-#include "AttributeDictionary.h"
 #include "DeclarationTexts.h"
-#include "FieldTexts.h"
-#include "HostObjectFields.h"
+#include "FieldListViews.h"
 #include "PortageCatalogue.h"
 
 namespace {
@@ -24,39 +21,12 @@ static_assert(offsetof(PluginStructureData, fields) == 8);
 static_assert(offsetof(PluginStructureData, fieldCount) == 24);
 static_assert(sizeof(PluginStructureData) == 32);
 
-PluginStructureData* Data(TULEobject self)
-{
-    return ObjectData<PluginStructureData>(self, sPluginStructureClass);
-}
-
-void Construct(TULEobject self) { new (Data(self)) PluginStructureData{}; }
-
-void Destruct(TULEobject self)
-{
-    PluginStructureData* data = Data(self);
-    ReleaseStringField(data->name);
-    ReleaseObjectField(data->attributes);
-    data->~PluginStructureData();
-}
-
-TULEstring GetField(TULEobject self, int32_t index) { return Data(self)->fields.At(index); }
-
 }  // namespace
 
 TULEobject NewPluginStructure(const StructureEntry* entry, bool withAttributes)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginStructure");
-    TULEobject object = entry ? NewHostObject(sClass) : nullptr;
-    if (!object)
-        return nullptr;
-    PluginStructureData* data = Data(object);
-    SetStringField(data->name, NewUTF8String(entry->name));
-    data->flags = entry->flags;
-    data->fields.Fill(entry->fields, entry->fieldCount);
-    data->fieldCount = data->fields.Count();
-    if (withAttributes && entry->attributeCount > 0)
-        SetObjectField(data->attributes, MakeAttributeDictionary(entry->attributes, entry->attributeCount));
-    return object;
+    return NewFieldListView<PluginStructureData, sPluginStructureClass>(sClass, entry, withAttributes);
 }
 
 namespace {
@@ -74,7 +44,8 @@ const PropertyEntry kProperties[] = {
 #undef DIRECT
 
 const MethodEntry kMethods[] = {
-    TARN_METHOD("GetField( index as Integer ) as String", GetField),
+    TARN_METHOD("GetField( index as Integer ) as String",
+                (FieldTextMethod<PluginStructureData, sPluginStructureClass>)),
 };
 
 }  // namespace
@@ -83,8 +54,8 @@ ClassRecord sPluginStructureClass = {
     .version = kPortageRecordVersion,
     .name = "PluginStructure",
     .dataSize = 32,
-    .constructor = Construct,
-    .destructor = Destruct,
+    .constructor = ConstructFieldListView<PluginStructureData, sPluginStructureClass>,
+    .destructor = DestructFieldListView<PluginStructureData, sPluginStructureClass>,
     .properties = kProperties,
     .propertyCount = std::size(kProperties),
     .methods = kMethods,
