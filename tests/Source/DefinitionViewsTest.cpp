@@ -9,35 +9,19 @@
 
 namespace {
 
-class DefinitionViewsTest : public LoaderTest {
+class DefinitionViewsTest : public PortageObjectTest {
 protected:
-    void SetUp() override
-    {
-        LoaderTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(tarnhost::LoadPlugin(BinPath(L"Portage.dll"), &error)) << error;
-        mPortage = tarnhost::NewObject("Portage");
-        ASSERT_NE(mPortage, nullptr);
-    }
     void TearDown() override
     {
         for (TULEobject object : mHeld)
             tarnhost::Release(object);
-        tarnhost::Release(mPortage);
-        LoaderTest::TearDown();
+        PortageObjectTest::TearDown();
     }
 
     // The first definition of a fixture plug-in, kept until the test ends.
     TULEobject Definition(const wchar_t* fixture)
     {
-        TULEobject item = tarnhost::NewObject("FolderItem");
-        TULEstring path = tarnhost::NewString(Utf8(BinPath(fixture)));
-        tarnhost::Call<void>(tarnhost::FindMethod(item, "Constructor(path as string, type as integer)"), item,
-                             path, int32_t{3});
-        tarnhost::ReleaseString(path);
-        bool loaded = tarnhost::Call<bool>(
-            tarnhost::FindMethod(mPortage, "LoadPlugin( location as FolderItem ) as Boolean"), mPortage, item);
-        tarnhost::Release(item);
+        bool loaded = LoadPlugin(BinPath(fixture));
         EXPECT_TRUE(loaded);
         int32_t count = 0;
         tarnhost::GetInt(mPortage, "Count", &count);
@@ -69,7 +53,6 @@ protected:
         return name;
     }
 
-    TULEobject mPortage = nullptr;
     std::vector<TULEobject> mHeld;
 };
 

@@ -125,3 +125,42 @@ std::vector<std::string> LoaderTest::AssertConditions()
         conditions.push_back(report.condition);
     return conditions;
 }
+
+void PortageObjectTest::SetUp()
+{
+    LoaderTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(tarnhost::LoadPlugin(BinPath(L"Portage.dll"), &error)) << error;
+    mPortage = tarnhost::NewObject("Portage");
+    ASSERT_NE(mPortage, nullptr);
+}
+
+void PortageObjectTest::TearDown()
+{
+    tarnhost::Release(mPortage);
+    LoaderTest::TearDown();
+}
+
+TULEobject PortageObjectTest::FolderItem(const std::wstring& path)
+{
+    TULEobject item = tarnhost::NewObject("FolderItem");
+    TULEstring text = tarnhost::NewString(Utf8(path));
+    tarnhost::Call<void>(tarnhost::FindMethod(item, "Constructor(path as string, type as integer)"), item, text,
+                         int32_t{3});
+    tarnhost::ReleaseString(text);
+    return item;
+}
+
+bool PortageObjectTest::LoadPlugin(TULEobject location)
+{
+    auto load = tarnhost::FindMethod(mPortage, "LoadPlugin( location as FolderItem ) as Boolean");
+    return tarnhost::Call<bool>(load, mPortage, location);
+}
+
+bool PortageObjectTest::LoadPlugin(const std::wstring& path)
+{
+    TULEobject location = FolderItem(path);
+    bool loaded = LoadPlugin(location);
+    tarnhost::Release(location);
+    return loaded;
+}

@@ -37,3 +37,18 @@ protected:
 
     std::wstring mTempRoot;
 };
+
+// Loader tests of the real Portage.dll in the host, driven through a Portage object the IDE
+// made, as the IDE drives it.
+class PortageObjectTest : public LoaderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new host FolderItem for path, owned by the caller.
+    static TULEobject FolderItem(const std::wstring& path);
+    bool LoadPlugin(TULEobject location);
+    bool LoadPlugin(const std::wstring& path);
+
+    TULEobject mPortage = nullptr;
+};

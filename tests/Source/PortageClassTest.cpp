@@ -9,43 +9,8 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class PortageClassTest : public LoaderTest {
+class PortageClassTest : public PortageObjectTest {
 protected:
-    void SetUp() override
-    {
-        LoaderTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(tarnhost::LoadPlugin(BinPath(L"Portage.dll"), &error)) << error;
-        mPortage = tarnhost::NewObject("Portage");
-        ASSERT_NE(mPortage, nullptr);
-    }
-    void TearDown() override
-    {
-        tarnhost::Release(mPortage);
-        LoaderTest::TearDown();
-    }
-
-    TULEobject FolderItem(const std::wstring& path)
-    {
-        TULEobject item = tarnhost::NewObject("FolderItem");
-        TULEstring text = tarnhost::NewString(Utf8(path));
-        tarnhost::Call<void>(tarnhost::FindMethod(item, "Constructor(path as string, type as integer)"), item, text,
-                             int32_t{3});
-        tarnhost::ReleaseString(text);
-        return item;
-    }
-    bool LoadPlugin(TULEobject location)
-    {
-        auto load = tarnhost::FindMethod(mPortage, "LoadPlugin( location as FolderItem ) as Boolean");
-        return tarnhost::Call<bool>(load, mPortage, location);
-    }
-    bool LoadPlugin(const std::wstring& path)
-    {
-        TULEobject location = FolderItem(path);
-        bool loaded = LoadPlugin(location);
-        tarnhost::Release(location);
-        return loaded;
-    }
     int32_t IntProperty(const char* name)
     {
         int32_t value = -1;
@@ -82,8 +47,6 @@ protected:
         }
         return names;
     }
-
-    TULEobject mPortage = nullptr;
 };
 
 TEST_F(PortageClassTest, StartsEmpty)
