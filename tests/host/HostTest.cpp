@@ -194,3 +194,80 @@ TEST_F(HostTest, DebugOutputIsCapturedInBothForms)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> sControlCalls;
+void ControlSlot0(TULEobject) { sControlCalls.push_back("constructor"); }
+void ControlSlot1(TULEobject) { sControlCalls.push_back("destructor"); }
+void ControlSlot9(TULEobject) { sControlCalls.push_back("open"); }
+void ControlSlot10(TULEobject) { sControlCalls.push_back("close"); }
+
+TEST_F(HostTest, ControlsGetTheirDataOffsetEventIdentifiersAndBehaviourCalls)
+{
+    EventEntry events[] = {{.declaration = "Paint(g as Graphics)"}, {.declaration = "GotFocus()"}};
+    ControlBehaviour behaviour = {.constructor = ControlSlot0, .destructor = ControlSlot1,
+                                  .open = ControlSlot9, .close = ControlSlot10};
+    ControlRecord record = {.version = 12, .name = "Canvas", .dataSize = 8, .events = events,
+                            .eventCount = 2, .behaviour = &behaviour};
+    Service<void (*)(ControlRecord*)>("PluginRegisterControl")(&record);
+
+    auto* control = static_cast<uint32_t*>(tarnhost::ClassReference("Control"));
+    EXPECT_EQ(record.dataOffset, static_cast<int32_t>(control[3]));
+    EXPECT_NE(events[0].eventId, 0);
+    EXPECT_NE(events[1].eventId, 0);
+    EXPECT_NE(events[0].eventId, events[1].eventId);
+    EXPECT_EQ(tarnhost::EventId("Canvas", "GotFocus"), events[1].eventId);
+
+    sControlCalls.clear();
+    TULEobject canvas = tarnhost::NewObject("Canvas");
+    EXPECT_TRUE(tarnhost::IsA(canvas, "Control"));
+    tarnhost::Release(canvas);
+    EXPECT_THAT(sControlCalls, ElementsAre("constructor", "open", "close", "destructor"));
+}
+
+// The host reads member arrays at the stride of the record's version.
+struct StrideCase {
+    int32_t version;
+    uint32_t methodStride;
+    uint32_t propertyStride;
+};
+
+class HostStrideTest : public HostFixture, public ::testing::WithParamInterface<StrideCase> {};
+
+TEST_P(HostStrideTest, MembersAreReadAtTheVersionsStride)
+{
+    const StrideCase& c = GetParam();
+    std::vector<uint32_t> methods(2 * c.methodStride / 4, 0xDEADBEEF);
+    std::vector<uint32_t> properties(2 * c.propertyStride / 4, 0xDEADBEEF);
+    const char* declarations[] = {"First()", "Second() as Integer"};
+    const char* names[] = {"Width", "Height"};
+    for (int i = 0; i < 2; ++i) {
+        uint32_t* method = &methods[i * c.methodStride / 4];
+        method[0] = method[1] = 0;
+        method[2] = reinterpret_cast<uintptr_t>(declarations[i]);
+        uint32_t* property = &properties[i * c.propertyStride / 4];
+        property[0] = 0;
+        property[1] = reinterpret_cast<uintptr_t>(names[i]);
+        property[2] = reinterpret_cast<uintptr_t>("Integer");
+    }
+    ClassRecord record = {.version = c.version, .name = "Strided",
+                          .properties = reinterpret_cast<PropertyEntry*>(properties.data()), .propertyCount = 2,
+                          .methods = reinterpret_cast<MethodEntry*>(methods.data()), .methodCount = 2};
+    Service<RegisterClass>("PluginRegisterClass")(&record);
+    const tarnhost::Registered* registered = tarnhost::FindRegistered(tarnhost::Kind::Class, "Strided");
+    ASSERT_NE(registered, nullptr);
+    std::vector<std::string> members;
+    for (const tarnhost::Member& member : registered->members)
+        members.push_back(member.kind + " " + member.text);
+    EXPECT_THAT(members, ElementsAre("property Width As Integer", "property Height As Integer",
+                                     "method First()", "method Second() as Integer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, HostStrideTest,
+                         ::testing::Values(StrideCase{6, 12, 40}, StrideCase{9, 16, 40}, StrideCase{10, 24, 48}),
+                         [](const ::testing::TestParamInfo<StrideCase>& info) {
+                             return "Version" + std::to_string(info.param.version);
+                         });
+
+}  // namespace
