@@ -18,14 +18,17 @@ void RaiseHostExceptionWithMessage(HostLookupOnce& exceptionClass, const char* u
     if (!exception)
         return;
     TULEstring message = nullptr;
-    if (auto build = HostService::TULEBuildStringWithEncoding())
-        message = build(utf8Message, static_cast<uint32_t>(std::strlen(utf8Message)), kEncodingUTF8);
-    if (auto setString = HostService::TULESetPropValueString())
-        setString(exception, "Message", message);
+    if (utf8Message) {
+        if (auto build = HostService::TULEBuildStringWithEncoding())
+            message = build(utf8Message, static_cast<uint32_t>(std::strlen(utf8Message)), kEncodingUTF8);
+        if (auto setString = HostService::TULESetPropValueString())
+            setString(exception, "Message", message);
+    }
     if (auto raise = HostService::RuntimeRaiseException())
         raise(exception);
-    if (auto unlock = HostService::TULEUnlockString())
-        unlock(message);
+    if (utf8Message)
+        if (auto unlock = HostService::TULEUnlockString())
+            unlock(message);
     if (auto unlock = HostService::TULEUnlockObject())
         unlock(exception);
 }
