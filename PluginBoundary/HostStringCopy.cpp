@@ -1,9 +1,6 @@
 #include "HostStringCopy.h"
 
-#include "HostServices.h"
 #include "HostStringData.h"
-
-#include <cstdlib>
 
 HostStringCopy::HostStringCopy(TULEstring s, uint32_t encoding)
 {
@@ -15,10 +12,6 @@ HostStringCopy::HostStringCopy(TULEstring s, uint32_t encoding)
 
 HostStringCopy::~HostStringCopy()
 {
-    if (!mHasBytes)
-        return;
-    if (auto dispose = HostService::PluginDisposeStringData())
-        dispose(&mData);
-    else
-        std::free(mData.bytes);
+    if (mHasBytes)
+        DisposeHostStringData(&mData);
 }

@@ -100,10 +100,15 @@ HostStringData::~HostStringData()
 {
     if (!mString)
         return;
-    if (auto dispose = HostService::PluginDisposeStringData())
-        dispose(&mData);
-    else
-        std::free(mData.bytes);
+    DisposeHostStringData(&mData);
     if (auto unlock = HostService::TULEUnlockString())
         unlock(mString);
+}
+
+void DisposeHostStringData(PluginStringData* data)
+{
+    if (auto dispose = HostService::PluginDisposeStringData())
+        dispose(data);
+    else
+        std::free(data->bytes);
 }

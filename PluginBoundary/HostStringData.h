@@ -42,3 +42,6 @@ private:
 // tag: unconverted) with four zero bytes after it. False, and *out untouched, when the copy
 // cannot be made.
 bool GetHostStringData(TULEstring s, uint32_t encoding, PluginStringData* out);
+// Hands back a copy GetHostStringData made: "PluginDisposeStringData", or free() when the host
+// lacks it.
+void DisposeHostStringData(PluginStringData* data);
