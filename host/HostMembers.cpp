@@ -402,9 +402,27 @@ bool GetString(TULEobject object, const std::string& name, std::string* utf8)
     return true;
 }
 
+bool GetBool(TULEobject object, const std::string& name, bool* value)
+{
+    return ServiceGetBool(object, name.c_str(), value);
+}
+
+bool GetOwnedObject(TULEobject object, const std::string& name, TULEobject* owned)
+{
+    return ServiceGetObject(object, name.c_str(), owned);
+}
+
 bool SetInt(TULEobject object, const std::string& name, int32_t value)
 {
     return ServiceSetInt(object, name.c_str(), value);
+}
+
+bool SetString(TULEobject object, const std::string& name, const std::string& utf8)
+{
+    TULEstring s = NewString(utf8);
+    bool set = ServiceSetString(object, name.c_str(), s);
+    UnlockString(s);
+    return set;
 }
 
 int32_t EventId(const std::string& className, const std::string& eventName)

@@ -136,8 +136,11 @@ int32_t StringReferenceCount(TULEstring s);
 
 // ---- Properties (the same lookup the TULEGetPropValue services use) ----
 bool GetInt(TULEobject object, const std::string& name, int32_t* value);
+bool GetBool(TULEobject object, const std::string& name, bool* value);
 bool GetString(TULEobject object, const std::string& name, std::string* utf8);
+bool GetOwnedObject(TULEobject object, const std::string& name, TULEobject* owned);  // caller releases
 bool SetInt(TULEobject object, const std::string& name, int32_t value);
+bool SetString(TULEobject object, const std::string& name, const std::string& utf8);
 
 // ---- Variants ----
 TULEobject NewVariant(int32_t value);  // owned

@@ -103,6 +103,41 @@ TEST_F(HostTest, PropertiesReadDirectStorageOrCallTheGetter)
     tarnhost::Release(object);
 }
 
+TEST_F(HostTest, DirectStringAndObjectPropertiesHoldTheirOwnReference)
+{
+    PropertyEntry properties[] = {
+        {.name = "Title", .type = "String", .getter = kTarnDirectAccess, .setter = kTarnDirectAccess, .param = 0},
+        {.name = "Target", .type = "Object", .getter = kTarnDirectAccess, .setter = kTarnDirectAccess, .param = 4},
+    };
+    void (*release)(TULEobject) = [](TULEobject self) {
+        auto* data = static_cast<void**>(tarnhost::InstanceData(self, "Holder"));
+        tarnhost::ReleaseString(static_cast<TULEstring>(data[0]));
+        tarnhost::Release(static_cast<TULEobject>(data[1]));
+    };
+    ClassRecord record = {.version = 11, .name = "Holder", .dataSize = 8, .destructor = release,
+                          .properties = properties, .propertyCount = 2};
+    Service<RegisterClass>("PluginRegisterClass")(&record);
+    TULEobject holder = tarnhost::NewObject("Holder");
+    TULEobject target = tarnhost::NewObject("Collection");
+
+    EXPECT_TRUE(tarnhost::SetString(holder, "Title", "first"));
+    EXPECT_TRUE(tarnhost::SetString(holder, "Title", "second"));
+    auto setObject = Service<bool (*)(TULEobject, const char*, TULEobject)>("TULESetPropValueObject");
+    EXPECT_TRUE(setObject(holder, "Target", target));
+    EXPECT_EQ(tarnhost::ReferenceCount(target), 2);
+
+    std::string title;
+    EXPECT_TRUE(tarnhost::GetString(holder, "Title", &title));
+    EXPECT_EQ(title, "second");
+    TULEobject got = nullptr;
+    EXPECT_TRUE(tarnhost::GetOwnedObject(holder, "Target", &got));
+    EXPECT_EQ(got, target);
+    tarnhost::Release(got);
+
+    tarnhost::Release(target);
+    tarnhost::Release(holder);
+}
+
 struct DeclarationCase {
     const char* lookedUp;
     bool found;
