@@ -6,27 +6,24 @@ and that nothing is written anywhere else."""
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
+
+from inspector_run import Inspector, add_arguments
 
 EXPECTED_STEMS = ["_CON", ".._escape", ".._back", "a_b_c", "dot._", "Twin", "Twin-2"]
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--inspector", required=True)
-    parser.add_argument("--wine-env", required=True)
+    add_arguments(parser)
     parser.add_argument("--library", required=True)
     args = parser.parse_args()
 
-    def wine(*command):
-        return subprocess.run(["bash", "-c", '. "$0"; exec "$@"', args.wine_env, *command],
-                              capture_output=True, text=True, encoding="utf-8")
-
     with tempfile.TemporaryDirectory() as scratch:
+        inspector = Inspector(args, scratch)
         plugin = os.path.join(scratch, "Odd.tarn_plugin", "Odd")
         windows = os.path.join(plugin, "Build Resources", "Windows")
         palette = os.path.join(plugin, "IDE Resources", "Controls Palette")
@@ -37,8 +34,8 @@ def main():
         Image.new("1", (2, 2), 1).save(os.path.join(palette, "1mask.bmp"))
         out = os.path.join(scratch, "out")
         icons = os.path.join(out, "icons")
-        run = wine("wine", args.inspector, wine("winepath", "-w", os.path.dirname(plugin)).stdout.strip(),
-                   "--json", "--check-leaks", "--icons", wine("winepath", "-w", icons).stdout.strip())
+        run = inspector.run(inspector.windows(os.path.dirname(plugin)), "--json", "--check-leaks",
+                            "--icons", inspector.windows(icons))
         if run.returncode != 0 or "leak:" in run.stderr:
             print(f"exit status {run.returncode}\n{run.stderr}")
             return 1
@@ -49,7 +46,7 @@ def main():
             problems.append(f"icons {written} instead of {expected}")
         if sorted(os.listdir(out)) != ["icons"]:
             problems.append(f"beside the icon folder: {sorted(os.listdir(out))}")
-        if sorted(os.listdir(scratch)) != ["Odd.tarn_plugin", "out"]:
+        if sorted(os.listdir(scratch)) != ["Odd.tarn_plugin", "out", "temp"]:
             problems.append(f"in the scratch folder: {sorted(os.listdir(scratch))}")
         for name in written:
             image = Image.open(os.path.join(icons, name)).convert("RGB")

@@ -7,9 +7,10 @@ SHA-256 digest, computed here from the file itself, and "@text" for any text tha
 import argparse
 import hashlib
 import json
-import os
-import subprocess
 import sys
+import tempfile
+
+from inspector_run import Inspector, add_arguments
 
 
 def ordered(text):
@@ -54,20 +55,16 @@ def first_difference(expected, actual, path="$"):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--inspector", required=True)
-    parser.add_argument("--wine-env", required=True)
+    add_arguments(parser)
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--expected", required=True)
     parser.add_argument("--status", type=int, default=0)
     args = parser.parse_args()
 
-    def wine(*command):
-        script = '. "$0"; exec "$@"'
-        return subprocess.run(["bash", "-c", script, args.wine_env, *command],
-                              capture_output=True, text=True, encoding="utf-8")
-
-    location = wine("winepath", "-w", args.fixture).stdout.strip()
-    run = wine("wine", args.inspector, "--json", "--check-leaks", location)
+    with tempfile.TemporaryDirectory() as scratch:
+        inspector = Inspector(args, scratch)
+        location = inspector.windows(args.fixture)
+        run = inspector.run("--json", "--check-leaks", location)
     if run.returncode != args.status:
         print(f"exit status {run.returncode} instead of {args.status}\n{run.stderr}")
         return 1

@@ -11,11 +11,12 @@ import filecmp
 import hashlib
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
+
+from inspector_run import Inspector, add_arguments
 
 # The Swatch controls, their palette bitmaps in the package's resources and the PNG stems.
 CONTROLS = [
@@ -36,24 +37,19 @@ def expected_pixels(path, mask):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--inspector", required=True)
-    parser.add_argument("--wine-env", required=True)
+    add_arguments(parser)
     parser.add_argument("--package", required=True)
     parser.add_argument("--kind", choices=["zip", "folder"], required=True)
     parser.add_argument("--plugin-folder", required=True, help="the assembled plug-in folder")
     args = parser.parse_args()
 
-    def wine(*command):
-        return subprocess.run(["bash", "-c", '. "$0"; exec "$@"', args.wine_env, *command],
-                              capture_output=True, text=True, encoding="utf-8")
-
     problems = []
     with tempfile.TemporaryDirectory() as scratch:
+        inspector = Inspector(args, scratch)
         icons = os.path.join(scratch, "icons")
-        location = wine("winepath", "-w", args.package).stdout.strip()
-        icons_windows = wine("winepath", "-w", icons).stdout.strip()
-        run = wine("wine", args.inspector, location, "--json", "--check-leaks", "--icons",
-                   icons_windows, "--help-folder")
+        location = inspector.windows(args.package)
+        run = inspector.run(location, "--json", "--check-leaks", "--icons", inspector.windows(icons),
+                            "--help-folder")
         if run.returncode != 0 or "leak:" in run.stderr:
             print(f"exit status {run.returncode}\n{run.stderr}")
             return 1
@@ -98,10 +94,10 @@ def main():
         help_folder = report["helpFolder"]
         if args.kind == "folder":
             expect("helpFolder", help_folder, location + "\\Swatch\\IDE Resources\\Help\\")
-        elif not help_folder or not help_folder.endswith("\\Swatch\\"):
-            problems.append(f"helpFolder: {help_folder}")
+        elif help_folder != inspector.windows(inspector.temp) + "\\Swatch\\":
+            problems.append(f"helpFolder: {help_folder} instead of Swatch in {inspector.temp}")
         else:
-            copy = wine("winepath", "-u", help_folder).stdout.strip()
+            copy = inspector.unix(help_folder)
             source = os.path.join(resources, "Help")
             comparison = filecmp.dircmp(source, copy)
             pending = [comparison]

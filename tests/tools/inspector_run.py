@@ -1,0 +1,38 @@
+"""Runs portage-inspect under the project's Wine prefix for the checks beside this file.
+
+Each run goes through own-temp with a temporary folder of its own inside the caller's scratch
+folder: Portage empties its copy folder in the temporary folder once per process, and Wine takes
+the temporary folder from the prefix, not from the Unix environment, so runs side by side would
+otherwise share one. The caller removes the scratch folder, and with it what the run left there
+(the help copies, which Portage never deletes)."""
+import os
+import subprocess
+
+
+def add_arguments(parser):
+    parser.add_argument("--inspector", required=True)
+    parser.add_argument("--own-temp", required=True)
+    parser.add_argument("--wine-env", required=True)
+
+
+class Inspector:
+    def __init__(self, args, scratch):
+        self.args = args
+        self.temp = os.path.join(scratch, "temp")
+        os.makedirs(self.temp, exist_ok=True)
+
+    def wine(self, *command):
+        return subprocess.run(["bash", "-c", '. "$0"; exec "$@"', self.args.wine_env, *command],
+                              capture_output=True, text=True, encoding="utf-8")
+
+    def windows(self, path):
+        return self.wine("winepath", "-w", path).stdout.strip()
+
+    def unix(self, path):
+        return self.wine("winepath", "-u", path).stdout.strip()
+
+    def run(self, *arguments):
+        """portage-inspect with these arguments; a leftover library copy is reported by own-temp
+        on standard error as "leak:"."""
+        return self.wine("wine", self.args.own_temp, self.windows(self.temp),
+                         self.windows(self.args.inspector), *arguments)
