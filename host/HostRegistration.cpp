@@ -103,7 +103,40 @@ struct MemberReader {
     {
         Texts(entry, offset, 4, 0, "field");
     }
+
+    // Where a class or control record keeps its member arrays.
+    struct ClassLikeLayout {
+        uint32_t properties, methods, events, handlers, constants;
+        int32_t sharedFromVersion;
+        uint32_t sharedProperties, sharedMethods, delegates, enums;
+    };
+
+    void ClassLikeMembers(const uint8_t* record, int32_t version, const ClassLikeLayout& at)
+    {
+        Properties(record, at.properties, version, "property");
+        Methods(record, at.methods, version, "method");
+        Events(record, at.events, version);
+        Texts(record, at.handlers, kHandlerStride, 0, "eventHandler");
+        if (version >= 6)
+            Texts(record, at.constants, ConstantStride(version), 0, "constant");
+        if (version >= at.sharedFromVersion) {
+            Properties(record, at.sharedProperties, version, "sharedProperty");
+            Methods(record, at.sharedMethods, version, "sharedMethod");
+        }
+        if (version >= 11) {
+            Texts(record, at.delegates, kDelegateStride, 0, "delegate");
+            Texts(record, at.enums, EnumStride(version), 0, "enum");
+        }
+    }
 };
+
+// Controls have shared members only from version 11, and their arrays sit further on.
+constexpr MemberReader::ClassLikeLayout kClassMembers = {
+    .properties = 28, .methods = 36, .events = 44, .handlers = 52, .constants = 72,
+    .sharedFromVersion = 9, .sharedProperties = 84, .sharedMethods = 92, .delegates = 100, .enums = 108};
+constexpr MemberReader::ClassLikeLayout kControlMembers = {
+    .properties = 32, .methods = 40, .events = 48, .handlers = 64, .constants = 84,
+    .sharedFromVersion = 11, .sharedProperties = 92, .sharedMethods = 100, .delegates = 108, .enums = 116};
 
 RegisteredEntry& AddRegistration(Kind kind, const std::string& name, int32_t version, const void* record)
 {
@@ -146,21 +179,7 @@ void RegisterClassRecord(uint8_t* record, bool extension)
         entry.info.hasConstructor = constructor != nullptr;
         entry.info.hasDestructor = destructor != nullptr;
     }
-    MemberReader members{entry.info, cls};
-    members.Properties(record, 28, version, "property");
-    members.Methods(record, 36, version, "method");
-    members.Events(record, 44, version);
-    members.Texts(record, 52, kHandlerStride, 0, "eventHandler");
-    if (version >= 6)
-        members.Texts(record, 72, ConstantStride(version), 0, "constant");
-    if (version >= 9) {
-        members.Properties(record, 84, version, "sharedProperty");
-        members.Methods(record, 92, version, "sharedMethod");
-    }
-    if (version >= 11) {
-        members.Texts(record, 100, kDelegateStride, 0, "delegate");
-        members.Texts(record, 108, EnumStride(version), 0, "enum");
-    }
+    MemberReader{entry.info, cls}.ClassLikeMembers(record, version, kClassMembers);
 }
 
 void RegisterControlRecord(uint8_t* record)
@@ -177,19 +196,7 @@ void RegisterControlRecord(uint8_t* record)
     FillClassInfo(entry, cls);
     entry.info.hasConstructor = cls->controlBehaviour && Word(cls->controlBehaviour, 0);
     entry.info.hasDestructor = cls->controlBehaviour && Word(cls->controlBehaviour, 4);
-    MemberReader members{entry.info, cls};
-    members.Properties(record, 32, version, "property");
-    members.Methods(record, 40, version, "method");
-    members.Events(record, 48, version);
-    members.Texts(record, 64, kHandlerStride, 0, "eventHandler");
-    if (version >= 6)
-        members.Texts(record, 84, ConstantStride(version), 0, "constant");
-    if (version >= 11) {
-        members.Properties(record, 92, version, "sharedProperty");
-        members.Methods(record, 100, version, "sharedMethod");
-        members.Texts(record, 108, kDelegateStride, 0, "delegate");
-        members.Texts(record, 116, EnumStride(version), 0, "enum");
-    }
+    MemberReader{entry.info, cls}.ClassLikeMembers(record, version, kControlMembers);
 }
 
 void RegisterInterfaceRecord(uint8_t* record)
