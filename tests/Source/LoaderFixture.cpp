@@ -40,6 +40,8 @@ void LoaderTest::SetUp()
     wchar_t realTemp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, realTemp);
     mTempRoot = std::wstring(realTemp) + L"loader-test-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    // A folder of a crashed run whose process number came round again must not look like ours.
+    DeleteTree(mTempRoot.substr(0, mTempRoot.size() - 1));
     CreateDirectoryW(mTempRoot.c_str(), nullptr);
     SetEnvironmentVariableW(L"TMP", mTempRoot.c_str());
     SetEnvironmentVariableW(L"TEMP", mTempRoot.c_str());
@@ -58,7 +60,9 @@ void LoaderTest::TearDown()
     tarnhost::Reset();
     SetHostResolver(nullptr);
     SetAssertionReporter(nullptr);
-    DeleteTree(mTempRoot.substr(0, mTempRoot.size() - 1));
+    const std::wstring folder = mTempRoot.substr(0, mTempRoot.size() - 1);
+    DeleteTree(folder);
+    EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "temporary folder left behind";
 }
 
 std::wstring LoaderTest::BinPath(const std::wstring& name)
