@@ -1,5 +1,6 @@
 #include "PortageCatalogue.h"
 
+#include "HostObjectFields.h"
 #include "HostServices.h"
 
 void RegisterPortageCatalogue()
@@ -39,17 +40,9 @@ void ReleaseInstanceFields(TULEobject object, const ClassRecord& record,
                            std::initializer_list<int32_t> stringOffsets,
                            std::initializer_list<int32_t> objectOffsets)
 {
-    char* data = reinterpret_cast<char*>(object) + record.dataOffset;
-    for (int32_t offset : stringOffsets) {
-        auto& field = *reinterpret_cast<TULEstring*>(data + offset);
-        if (auto unlock = HostService::TULEUnlockString())
-            unlock(field);
-        field = nullptr;
-    }
-    for (int32_t offset : objectOffsets) {
-        auto& field = *reinterpret_cast<TULEobject*>(data + offset);
-        if (auto unlock = HostService::TULEUnlockObject())
-            unlock(field);
-        field = nullptr;
-    }
+    char* data = ObjectData<char>(object, record);
+    for (int32_t offset : stringOffsets)
+        ReleaseStringField(*reinterpret_cast<TULEstring*>(data + offset));
+    for (int32_t offset : objectOffsets)
+        ReleaseObjectField(*reinterpret_cast<TULEobject*>(data + offset));
 }
