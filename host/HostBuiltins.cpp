@@ -17,6 +17,14 @@ HostClass* sDictionary = nullptr;
 HostClass* sCollection = nullptr;
 HostClass* sMemoryBlock = nullptr;
 
+// Constructor, destructor and state access of a built-in class whose data is one State pointer.
+template <typename State, HostClass** Cls>
+struct NativeClass {
+    static void Construct(TULEobject self) { CreateState<State>(self, *Cls); }
+    static void Destroy(TULEobject self) { DestroyState(self, *Cls); }
+    static State* Of(TULEobject self) { return StateOf<State>(self, *Cls); }
+};
+
 Value IntegerValue(int32_t integer)
 {
     Value value;
@@ -64,9 +72,8 @@ struct VariantState : NativeState {
         UnlockString(text);
     }
 };
+using VariantClass = NativeClass<VariantState, &sVariant>;
 
-void VariantConstructor(TULEobject self) { CreateState<VariantState>(self, sVariant); }
-void VariantDestructor(TULEobject self) { DestroyState(self, sVariant); }
 
 std::string ValueText(const Value& value)
 {
@@ -86,7 +93,7 @@ std::string ValueText(const Value& value)
 
 bool VariantInteger(TULEobject self, Value& out)
 {
-    const Value& value = StateOf<VariantState>(self, sVariant)->value;
+    const Value& value = VariantClass::Of(self)->value;
     out = value;
     if (value.type == Value::Type::String)
         out = IntegerValue(std::atoi(ValueText(value).c_str()));
@@ -95,7 +102,7 @@ bool VariantInteger(TULEobject self, Value& out)
 
 bool VariantDouble(TULEobject self, Value& out)
 {
-    const Value& value = StateOf<VariantState>(self, sVariant)->value;
+    const Value& value = VariantClass::Of(self)->value;
     out = value;
     if (value.type == Value::Type::String) {
         out.type = Value::Type::Double;
@@ -106,7 +113,7 @@ bool VariantDouble(TULEobject self, Value& out)
 
 bool VariantBoolean(TULEobject self, Value& out)
 {
-    const Value& value = StateOf<VariantState>(self, sVariant)->value;
+    const Value& value = VariantClass::Of(self)->value;
     out = value;
     if (value.type == Value::Type::String)
         out = BooleanValue(Lower(ValueText(value)) == "true");
@@ -115,7 +122,7 @@ bool VariantBoolean(TULEobject self, Value& out)
 
 bool VariantString(TULEobject self, Value& out)
 {
-    VariantState* state = StateOf<VariantState>(self, sVariant);
+    VariantState* state = VariantClass::Of(self);
     if (state->value.type == Value::Type::String || state->value.type == Value::Type::None) {
         out = StringValue(state->value.string);
         return true;
@@ -132,7 +139,7 @@ bool VariantString(TULEobject self, Value& out)
 
 bool VariantObject(TULEobject self, Value& out)
 {
-    out = StateOf<VariantState>(self, sVariant)->value;
+    out = VariantClass::Of(self)->value;
     return out.type == Value::Type::Object;
 }
 
@@ -187,23 +194,21 @@ struct ControlState : NativeState {
     bool visible = true, enabled = true;
     int32_t handle = 0;
 };
+using ControlClass = NativeClass<ControlState, &sControl>;
 
-void ControlConstructor(TULEobject self) { CreateState<ControlState>(self, sControl); }
-void ControlDestructor(TULEobject self) { DestroyState(self, sControl); }
-ControlState* ControlOf(TULEobject self) { return StateOf<ControlState>(self, sControl); }
 
 #define TARN_CONTROL_INT(Field)                                                     \
-    [](TULEobject self, Value& out) { out = IntegerValue(ControlOf(self)->Field); return true; }, \
+    [](TULEobject self, Value& out) { out = IntegerValue(ControlClass::Of(self)->Field); return true; }, \
     [](TULEobject self, const Value& in) {                                         \
         if (in.type != Value::Type::Integer) return false;                         \
-        ControlOf(self)->Field = in.integer;                                       \
+        ControlClass::Of(self)->Field = in.integer;                                       \
         return true;                                                               \
     }
 #define TARN_CONTROL_BOOL(Field)                                                    \
-    [](TULEobject self, Value& out) { out = BooleanValue(ControlOf(self)->Field); return true; }, \
+    [](TULEobject self, Value& out) { out = BooleanValue(ControlClass::Of(self)->Field); return true; }, \
     [](TULEobject self, const Value& in) {                                         \
         if (in.type != Value::Type::Boolean) return false;                         \
-        ControlOf(self)->Field = in.boolean;                                       \
+        ControlClass::Of(self)->Field = in.boolean;                                       \
         return true;                                                               \
     }
 
@@ -217,7 +222,7 @@ void ServiceGetControlBounds(TULEobject control, int16_t* bounds)
         isControl = isControl || cls == sControl;
     if (!isControl)
         return;
-    ControlState* state = ControlOf(control);
+    ControlState* state = ControlClass::Of(control);
     bounds[0] = static_cast<int16_t>(state->top);
     bounds[1] = static_cast<int16_t>(state->left);
     bounds[2] = static_cast<int16_t>(state->top + state->height);
@@ -231,14 +236,12 @@ struct FolderItemState : NativeState {
     TULEstring text = nullptr;
     ~FolderItemState() override { UnlockString(text); }
 };
+using FolderItemClass = NativeClass<FolderItemState, &sFolderItem>;
 
-void FolderItemConstructor(TULEobject self) { CreateState<FolderItemState>(self, sFolderItem); }
-void FolderItemDestructor(TULEobject self) { DestroyState(self, sFolderItem); }
-FolderItemState* FolderItemOf(TULEobject self) { return StateOf<FolderItemState>(self, sFolderItem); }
 
 void FolderItemConstruct(TULEobject self, TULEstring path, int32_t)
 {
-    if (FolderItemState* state = FolderItemOf(self))
+    if (FolderItemState* state = FolderItemClass::Of(self))
         state->path = Wide(path);
 }
 
@@ -259,13 +262,13 @@ bool HandOut(TULEstring* kept, const std::wstring& text, Value& out)
 
 bool FolderItemNativePath(TULEobject self, Value& out)
 {
-    FolderItemState* state = FolderItemOf(self);
+    FolderItemState* state = FolderItemClass::Of(self);
     return HandOut(&state->text, state->path, out);
 }
 
 bool FolderItemName(TULEobject self, Value& out)
 {
-    FolderItemState* state = FolderItemOf(self);
+    FolderItemState* state = FolderItemClass::Of(self);
     size_t end = state->path.find_last_not_of(L"\\/");
     std::wstring name;
     if (end != std::wstring::npos) {
@@ -276,7 +279,7 @@ bool FolderItemName(TULEobject self, Value& out)
     return HandOut(&state->text, name, out);
 }
 
-DWORD Attributes(TULEobject self) { return GetFileAttributesW(FolderItemOf(self)->path.c_str()); }
+DWORD Attributes(TULEobject self) { return GetFileAttributesW(FolderItemClass::Of(self)->path.c_str()); }
 
 bool FolderItemExists(TULEobject self, Value& out)
 {
@@ -303,10 +306,8 @@ struct DictionaryState : NativeState {
         }
     }
 };
+using DictionaryClass = NativeClass<DictionaryState, &sDictionary>;
 
-void DictionaryConstructor(TULEobject self) { CreateState<DictionaryState>(self, sDictionary); }
-void DictionaryDestructor(TULEobject self) { DestroyState(self, sDictionary); }
-DictionaryState* DictionaryOf(TULEobject self) { return StateOf<DictionaryState>(self, sDictionary); }
 
 // Keys are equal when their variants hold equal values (texts compared without case).
 bool SameKeyObject(TULEobject a, TULEobject b)
@@ -320,7 +321,7 @@ bool SameKeyObject(TULEobject a, TULEobject b)
 
 void DictionarySetValue(TULEobject self, TULEobject key, TULEobject value)
 {
-    DictionaryState* state = DictionaryOf(self);
+    DictionaryState* state = DictionaryClass::Of(self);
     if (!state)
         return;
     LockObject(value);
@@ -336,7 +337,7 @@ void DictionarySetValue(TULEobject self, TULEobject key, TULEobject value)
 
 TULEobject DictionaryGetValue(TULEobject self, TULEobject key)
 {
-    DictionaryState* state = DictionaryOf(self);
+    DictionaryState* state = DictionaryClass::Of(self);
     for (auto& pair : state ? state->pairs : decltype(state->pairs){})
         if (SameKeyObject(pair.first, key)) {
             LockObject(pair.second);
@@ -347,7 +348,7 @@ TULEobject DictionaryGetValue(TULEobject self, TULEobject key)
 
 bool DictionaryHasKey(TULEobject self, TULEobject key)
 {
-    DictionaryState* state = DictionaryOf(self);
+    DictionaryState* state = DictionaryClass::Of(self);
     for (auto& pair : state ? state->pairs : decltype(state->pairs){})
         if (SameKeyObject(pair.first, key))
             return true;
@@ -356,7 +357,7 @@ bool DictionaryHasKey(TULEobject self, TULEobject key)
 
 bool DictionaryCount(TULEobject self, Value& out)
 {
-    out = IntegerValue(static_cast<int32_t>(DictionaryOf(self)->pairs.size()));
+    out = IntegerValue(static_cast<int32_t>(DictionaryClass::Of(self)->pairs.size()));
     return true;
 }
 
@@ -372,14 +373,12 @@ struct CollectionState : NativeState {
         }
     }
 };
+using CollectionClass = NativeClass<CollectionState, &sCollection>;
 
-void CollectionConstructor(TULEobject self) { CreateState<CollectionState>(self, sCollection); }
-void CollectionDestructor(TULEobject self) { DestroyState(self, sCollection); }
-CollectionState* CollectionOf(TULEobject self) { return StateOf<CollectionState>(self, sCollection); }
 
 void CollectionAdd(TULEobject self, TULEobject value, TULEstring key)
 {
-    CollectionState* state = CollectionOf(self);
+    CollectionState* state = CollectionClass::Of(self);
     if (!state)
         return;
     LockObject(value);
@@ -389,7 +388,7 @@ void CollectionAdd(TULEobject self, TULEobject value, TULEstring key)
 
 bool CollectionCount(TULEobject self, Value& out)
 {
-    out = IntegerValue(static_cast<int32_t>(CollectionOf(self)->items.size()));
+    out = IntegerValue(static_cast<int32_t>(CollectionClass::Of(self)->items.size()));
     return true;
 }
 
@@ -398,26 +397,24 @@ bool CollectionCount(TULEobject self, Value& out)
 struct MemoryBlockState : NativeState {
     std::vector<uint8_t> bytes;
 };
+using MemoryBlockClass = NativeClass<MemoryBlockState, &sMemoryBlock>;
 
-void MemoryBlockConstructor(TULEobject self) { CreateState<MemoryBlockState>(self, sMemoryBlock); }
-void MemoryBlockDestructor(TULEobject self) { DestroyState(self, sMemoryBlock); }
-MemoryBlockState* MemoryBlockOf(TULEobject self) { return StateOf<MemoryBlockState>(self, sMemoryBlock); }
 
 void MemoryBlockConstruct(TULEobject self, int32_t size)
 {
-    if (MemoryBlockState* state = MemoryBlockOf(self))
+    if (MemoryBlockState* state = MemoryBlockClass::Of(self))
         state->bytes.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
 }
 
 void* MemoryBlockPointer(TULEobject self)
 {
-    MemoryBlockState* state = MemoryBlockOf(self);
+    MemoryBlockState* state = MemoryBlockClass::Of(self);
     return state && !state->bytes.empty() ? state->bytes.data() : nullptr;
 }
 
 bool MemoryBlockSize(TULEobject self, Value& out)
 {
-    out = IntegerValue(static_cast<int32_t>(MemoryBlockOf(self)->bytes.size()));
+    out = IntegerValue(static_cast<int32_t>(MemoryBlockClass::Of(self)->bytes.size()));
     return true;
 }
 
@@ -477,7 +474,7 @@ TULEobject ColorToVariant(uint32_t color)
 TULEobject MakeVariant(const Value& value)
 {
     TULEobject variant = CreateObject(sVariant);
-    if (VariantState* state = StateOf<VariantState>(variant, sVariant)) {
+    if (VariantState* state = VariantClass::Of(variant)) {
         state->value = value;
         Retain(value);
     }
@@ -489,7 +486,7 @@ const Value* VariantValue(TULEobject variant)
     ObjectHeader* header = Header(variant);
     if (!header || header->cls != sVariant)
         return nullptr;
-    return &StateOf<VariantState>(variant, sVariant)->value;
+    return &VariantClass::Of(variant)->value;
 }
 
 bool SameKey(const Value& a, const Value& b)
@@ -503,7 +500,7 @@ bool SameKey(const Value& a, const Value& b)
 
 void InstallBuiltins()
 {
-    sVariant = DefineClass("Variant", "", 4, VariantConstructor, VariantDestructor);
+    sVariant = DefineClass("Variant", "", 4, VariantClass::Construct, VariantClass::Destroy);
     AddNativeProperty(sVariant, "IntegerValue", "Integer", VariantInteger, nullptr);
     AddNativeProperty(sVariant, "DoubleValue", "Double", VariantDouble, nullptr);
     AddNativeProperty(sVariant, "SingleValue", "Single", VariantDouble, nullptr);
@@ -518,7 +515,7 @@ void InstallBuiltins()
     for (const char* name : {"NilObjectException", "OutOfMemoryException", "UnsupportedFormatException"})
         DefineClass(name, "RuntimeException", 0, nullptr, nullptr);
 
-    sControl = DefineClass("Control", "", 4, ControlConstructor, ControlDestructor);
+    sControl = DefineClass("Control", "", 4, ControlClass::Construct, ControlClass::Destroy);
     AddNativeProperty(sControl, "Left", "Integer", TARN_CONTROL_INT(left));
     AddNativeProperty(sControl, "Top", "Integer", TARN_CONTROL_INT(top));
     AddNativeProperty(sControl, "Width", "Integer", TARN_CONTROL_INT(width));
@@ -527,7 +524,7 @@ void InstallBuiltins()
     AddNativeProperty(sControl, "Visible", "Boolean", TARN_CONTROL_BOOL(visible));
     AddNativeProperty(sControl, "Enabled", "Boolean", TARN_CONTROL_BOOL(enabled));
 
-    sFolderItem = DefineClass("FolderItem", "", 4, FolderItemConstructor, FolderItemDestructor);
+    sFolderItem = DefineClass("FolderItem", "", 4, FolderItemClass::Construct, FolderItemClass::Destroy);
     AddMethod(sFolderItem, "Constructor(path as string, type as integer)",
               reinterpret_cast<AnyFunction>(FolderItemConstruct));
     AddNativeProperty(sFolderItem, "NativePath", "String", FolderItemNativePath, nullptr);
@@ -535,7 +532,7 @@ void InstallBuiltins()
     AddNativeProperty(sFolderItem, "Exists", "Boolean", FolderItemExists, nullptr);
     AddNativeProperty(sFolderItem, "Directory", "Boolean", FolderItemDirectory, nullptr);
 
-    sDictionary = DefineClass("Dictionary", "", 4, DictionaryConstructor, DictionaryDestructor);
+    sDictionary = DefineClass("Dictionary", "", 4, DictionaryClass::Construct, DictionaryClass::Destroy);
     AddMethod(sDictionary, "Value(key As Variant, assigns value As Variant)",
               reinterpret_cast<AnyFunction>(DictionarySetValue));
     AddMethod(sDictionary, "Value(key As Variant) As Variant",
@@ -544,12 +541,12 @@ void InstallBuiltins()
               reinterpret_cast<AnyFunction>(DictionaryHasKey));
     AddNativeProperty(sDictionary, "Count", "Integer", DictionaryCount, nullptr);
 
-    sCollection = DefineClass("Collection", "", 4, CollectionConstructor, CollectionDestructor);
+    sCollection = DefineClass("Collection", "", 4, CollectionClass::Construct, CollectionClass::Destroy);
     AddMethod(sCollection, "Add(value as variant, key as string)",
               reinterpret_cast<AnyFunction>(CollectionAdd));
     AddNativeProperty(sCollection, "Count", "Integer", CollectionCount, nullptr);
 
-    sMemoryBlock = DefineClass("MemoryBlock", "", 4, MemoryBlockConstructor, MemoryBlockDestructor);
+    sMemoryBlock = DefineClass("MemoryBlock", "", 4, MemoryBlockClass::Construct, MemoryBlockClass::Destroy);
     AddMethod(sMemoryBlock, "Constructor(bytes As Integer)",
               reinterpret_cast<AnyFunction>(MemoryBlockConstruct));
     AddMethod(sMemoryBlock, "Operator_Convert As Ptr", reinterpret_cast<AnyFunction>(MemoryBlockPointer));
@@ -595,14 +592,14 @@ std::string VariantText(TULEobject variant)
 
 std::vector<std::pair<TULEobject, TULEobject>> DictionaryPairs(TULEobject dictionary)
 {
-    DictionaryState* state = IsA(dictionary, "Dictionary") ? DictionaryOf(dictionary) : nullptr;
+    DictionaryState* state = IsA(dictionary, "Dictionary") ? DictionaryClass::Of(dictionary) : nullptr;
     return state ? state->pairs : std::vector<std::pair<TULEobject, TULEobject>>{};
 }
 
 std::vector<std::pair<TULEobject, std::string>> CollectionItems(TULEobject collection)
 {
     std::vector<std::pair<TULEobject, std::string>> items;
-    CollectionState* state = IsA(collection, "Collection") ? CollectionOf(collection) : nullptr;
+    CollectionState* state = IsA(collection, "Collection") ? CollectionClass::Of(collection) : nullptr;
     for (auto& [value, key] : state ? state->items : decltype(state->items){})
         items.push_back({value, Utf8(key)});
     return items;

@@ -273,22 +273,25 @@ bool ServiceGetSingle(TULEobject o, const char* n, float* v) { return GetValue(o
 bool ServiceGetBool(TULEobject o, const char* n, bool* v) { return GetValue(o, n, v, BoolFromValue); }
 
 // Strings and objects read from direct storage get a reference for the caller, as from a getter.
-bool ServiceGetString(TULEobject o, const char* n, TULEstring* v)
+template <typename Handle>
+bool GetReferenced(TULEobject o, const char* n, Handle* v, bool (*fromValue)(const Value&, Handle*),
+                   void (*lock)(Handle))
 {
     PropertyAccess access = Access(o, n);
-    bool got = GetValue(o, n, v, StringFromValue);
+    bool got = GetValue(o, n, v, fromValue);
     if (got && access.property->getterWord == kDirectAccess)
-        LockString(*v);
+        lock(*v);
     return got;
+}
+
+bool ServiceGetString(TULEobject o, const char* n, TULEstring* v)
+{
+    return GetReferenced(o, n, v, StringFromValue, LockString);
 }
 
 bool ServiceGetObject(TULEobject o, const char* n, TULEobject* v)
 {
-    PropertyAccess access = Access(o, n);
-    bool got = GetValue(o, n, v, ObjectFromValue);
-    if (got && access.property->getterWord == kDirectAccess)
-        LockObject(*v);
-    return got;
+    return GetReferenced(o, n, v, ObjectFromValue, LockObject);
 }
 
 bool ServiceSetInt(TULEobject o, const char* n, int32_t v)
