@@ -4,7 +4,9 @@
 // 2.5 times the direct call. Like ToUTF16, the direct call writes a newly allocated buffer: a
 // buffer of this size comes fresh from the system each time, and filling fresh pages costs about
 // as much as the conversion itself. The same call into a reused, already-touched buffer is
-// printed as well, as the floor.
+// printed as well, as the floor, and so are the size query alone and the direct route doing
+// exactly ToUTF16's work (size query, new buffer of that size, conversion), which together show
+// where the distance to the floor goes.
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -44,12 +46,24 @@ int main()
     const double warm = BestSeconds(5, 4, [&](int) {
         sink = sink + MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, reused.data(), length);
     });
+    const double query = BestSeconds(5, 4, [&](int) {
+        sink = sink + MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+    });
+    const double sameWork = BestSeconds(5, 4, [&](int) {
+        const int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+        auto* fresh = static_cast<wchar_t*>(std::malloc(static_cast<size_t>(units) * sizeof(wchar_t)));
+        sink = sink + MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, fresh, units);
+        std::free(fresh);
+    });
     const double library = BestSeconds(5, 4, [&](int) { sink = sink + ToUTF16(text).Length(); });
     const double ratio = library / direct;
     std::printf("ToUTF16 of 4 MiB UTF-8: %.2f ms; direct MultiByteToWideChar into a new buffer: "
                 "%.2f ms, ratio %.2f (limit 2.5: %s); into a reused buffer: %.2f ms, ratio %.2f\n",
                 library * 1e3, direct * 1e3, ratio, ratio <= 2.5 ? "within" : "OVER", warm * 1e3,
                 library / warm);
+    std::printf("  of which the size query alone: %.2f ms, and fresh memory: %.2f ms; the same "
+                "work done directly (query, new buffer, conversion): %.2f ms, ratio %.2f\n",
+                query * 1e3, (direct - warm) * 1e3, sameWork * 1e3, library / sameWork);
 
     const std::string path = "C:\\Users\\Someone\\Projects\\Plug-ins\\Caf\xE9 Tools\\Build Resources";
     const EncodedString paths[2] = {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "AssertionRecorder.h"
 #include "TULEstring.h"
 
@@ -352,6 +353,40 @@ TEST(EncodedString, CompareNoCaseRules)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Sign(CompareNoCase(c.a, c.b)), c.expected) << c.label;
+}
+
+// Every pair of first bytes, at unequal lengths: equal when both fold to the same letter (then
+// the shorter text is less), otherwise ordered by the folded bytes read as signed.
+TEST(EncodedString, CompareNoCaseFoldsEveryMacRomanSmallLetter)
+{
+    static const unsigned char kSmallToCapital[][2] = {
+        {0x87, 0xE7}, {0x88, 0xCB}, {0x89, 0xE5}, {0x8A, 0x80}, {0x8B, 0xCC}, {0x8C, 0x81},
+        {0x8D, 0x82}, {0x8E, 0x83}, {0x8F, 0xE9}, {0x90, 0xE6}, {0x91, 0xE8}, {0x92, 0xEA},
+        {0x93, 0xED}, {0x94, 0xEB}, {0x95, 0xEC}, {0x96, 0x84}, {0x97, 0xEE}, {0x98, 0xF1},
+        {0x99, 0xEF}, {0x9A, 0x85}, {0x9B, 0xCD}, {0x9C, 0xF2}, {0x9D, 0xF4}, {0x9E, 0xF3},
+        {0x9F, 0x86}, {0xBE, 0xAE}, {0xBF, 0xAF}, {0xCF, 0xCE}, {0xD8, 0xD9}, {0xF5, 0x49},
+    };
+    unsigned char fold[256];
+    for (int b = 0; b < 256; ++b)
+        fold[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    for (const auto& pair : kSmallToCapital)
+        fold[pair[0]] = pair[1];
+
+    std::vector<EncodedString> shorter, longer;
+    for (int b = 0; b < 256; ++b) {
+        shorter.push_back(Text(std::string{static_cast<char>(b), 'A'}));
+        longer.push_back(Text(std::string{static_cast<char>(b), 'A', 'A'}));
+    }
+    int wrong = 0;
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 256; ++y) {
+            const int fx = static_cast<signed char>(fold[x]), fy = static_cast<signed char>(fold[y]);
+            const int expected = fx == fy ? -1 : Sign(fx - fy);
+            if (Sign(CompareNoCase(shorter[x], longer[y])) != expected && ++wrong <= 5)
+                ADD_FAILURE() << std::hex << "bytes 0x" << x << " and 0x" << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(EncodedString, NumberAndCodeForms)
