@@ -11,3 +11,11 @@
 #include "PluginRecords.h"
 
 TULEobject MakeAttributeDictionary(const AttributeEntry* pairs, int32_t count);
+
+// The dictionary of an entry's or record's attribute list, or null when the list is empty, so
+// that an empty list makes no dictionary. The caller checks that the version has the list.
+template <typename Source>
+TULEobject AttributeDictionaryOf(const Source& source)
+{
+    return source.attributeCount > 0 ? MakeAttributeDictionary(source.attributes, source.attributeCount) : nullptr;
+}

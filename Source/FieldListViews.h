@@ -40,8 +40,8 @@ TULEobject NewFieldListView(HostLookupOnce& classReference, const Entry* entry, 
     data->flags = entry->flags;
     data->fields.Fill(entry->fields, entry->fieldCount);
     data->fieldCount = data->fields.Count();
-    if (withAttributes && entry->attributeCount > 0)
-        SetObjectField(data->attributes, MakeAttributeDictionary(entry->attributes, entry->attributeCount));
+    if (withAttributes)
+        SetObjectField(data->attributes, AttributeDictionaryOf(*entry));
     return object;
 }
 

@@ -54,8 +54,8 @@ TULEobject NewPluginConstant(const ConstantEntry* entry, bool withAttributes)
         SetStringField(data->declaration, NewUTF8String(entry->declaration));
         SetStringField(data->value, NewUTF8String(ValueText(entry->declaration)));
     }
-    if (withAttributes && entry->attributeCount > 0)
-        SetObjectField(data->attributes, MakeAttributeDictionary(entry->attributes, entry->attributeCount));
+    if (withAttributes)
+        SetObjectField(data->attributes, AttributeDictionaryOf(*entry));
     return object;
 }
 

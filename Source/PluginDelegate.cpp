@@ -37,8 +37,7 @@ TULEobject NewPluginDelegate(const DelegateEntry* entry)
     FillDeclarationFields(data->texts, entry->declaration);
     // The entry's own flags word, so that a delegate reports its real scope and compatibility.
     data->flags = entry->flags;
-    if (entry->attributeCount > 0)
-        SetObjectField(data->attributes, MakeAttributeDictionary(entry->attributes, entry->attributeCount));
+    SetObjectField(data->attributes, AttributeDictionaryOf(*entry));
     return object;
 }
 

@@ -80,8 +80,8 @@ TULEobject NewPluginMethod(const MethodEntry* entry, uint32_t parts, bool isShar
     }
     if (parts & kMethodFlags)
         data->flags = entry->flags;
-    if ((parts & kMethodAttributes) && entry->attributeCount > 0)
-        SetObjectField(data->attributes, MakeAttributeDictionary(entry->attributes, entry->attributeCount));
+    if (parts & kMethodAttributes)
+        SetObjectField(data->attributes, AttributeDictionaryOf(*entry));
     data->isShared = isShared ? 1 : 0;
     return object;
 }
@@ -93,8 +93,8 @@ TULEobject NewPluginMethodFromEvent(const EventEntry* entry, bool withAttributes
         return nullptr;
     PluginMethodData* data = Data(object);
     FillDeclarationFields(data->texts, entry->declaration);
-    if (withAttributes && entry->attributeCount > 0)
-        SetObjectField(data->attributes, MakeAttributeDictionary(entry->attributes, entry->attributeCount));
+    if (withAttributes)
+        SetObjectField(data->attributes, AttributeDictionaryOf(*entry));
     return object;
 }
 

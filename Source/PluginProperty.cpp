@@ -102,8 +102,8 @@ TULEobject NewPluginProperty(const PropertyEntry* entry, bool withAttributes, bo
     SetStringField(data->group, NewUTF8String(entry->group));
     FillEnumEntries(data, entry);
     data->flags = entry->flags;
-    if (withAttributes && entry->attributeCount > 0)
-        SetObjectField(data->attributes, MakeAttributeDictionary(entry->attributes, entry->attributeCount));
+    if (withAttributes)
+        SetObjectField(data->attributes, AttributeDictionaryOf(*entry));
     data->isShared = isShared ? 1 : 0;
     return object;
 }

@@ -24,12 +24,6 @@ const Entry* EntryAt(const Entry* array, int32_t count, uint32_t index, uint32_t
 // A count as the IDE sees it: what the record says, never below 0.
 inline int32_t EntryCount(int32_t count) { return count > 0 ? count : 0; }
 
-// The attribute list of an entry or record exists from version 10 and counts only when not empty.
-inline bool HasAttributes(int32_t version, int32_t attributeCount)
-{
-    return version >= kVersionAttributes && attributeCount > 0;
-}
-
 // The two readings of a flags word: the scope text (null when no scope bit is set) and the
 // compatibility text.
 inline const char* ScopeText(uint32_t flags)

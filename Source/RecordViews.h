@@ -1,8 +1,7 @@
 // Record views: host objects of Portage's classes that present one record of a loaded plug-in
 // (PluginClass, PluginControl, PluginInterface, PluginModule). Their instance data starts with the
 // address of the record viewed and has a field `attributes` for the record's attribute
-// dictionary. The record is not copied: it belongs to the plug-in, which stays loaded while
-// its definitions live.
+// dictionary. The record is not copied: it stays the plug-in's.
 #pragma once
 
 #include <type_traits>
@@ -10,7 +9,7 @@
 
 #include "AttributeDictionary.h"
 #include "HostObjectFields.h"
-#include "RecordEntries.h"
+#include "PluginRecords.h"
 
 // The record a view object is bound to. An object the IDE made itself, bound to no record, reads
 // as an empty record.
@@ -34,8 +33,8 @@ TULEobject NewRecordView(HostLookupOnce& classReference, Record* record, bool wi
         return nullptr;
     Data* data = ObjectData<Data>(object, Class);
     data->record = record;
-    if (withAttributes && HasAttributes(record->version, record->attributeCount))
-        SetObjectField(data->attributes, MakeAttributeDictionary(record->attributes, record->attributeCount));
+    if (withAttributes && record->version >= kVersionAttributes)
+        SetObjectField(data->attributes, AttributeDictionaryOf(*record));
     return object;
 }
 
