@@ -88,10 +88,6 @@ const MethodEntry kMethods[] = {
 
 #undef MEMBER
 
-}  // namespace
-
-namespace {
-
 void DestroyPluginClass(TULEobject self) { ReleaseInstanceFields(self, sPluginClassClass, {}, {4}); }
 
 }  // namespace

@@ -74,10 +74,6 @@ const PropertyEntry kProperties[] = {
 
 #undef DIRECT
 
-}  // namespace
-
-namespace {
-
 void DestroyPluginConstant(TULEobject self) { ReleaseInstanceFields(self, sPluginConstantClass, {0, 4, 8}, {12}); }
 
 }  // namespace

@@ -107,10 +107,6 @@ const MethodEntry kMethods[] = {
 
 #undef MEMBER
 
-}  // namespace
-
-namespace {
-
 void DestroyPluginControl(TULEobject self) { ReleaseInstanceFields(self, sPluginControlClass, {}, {4, 8, 12}); }
 
 }  // namespace

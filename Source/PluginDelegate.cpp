@@ -60,10 +60,6 @@ const PropertyEntry kProperties[] = {
 #undef DIRECT
 #undef COMPUTED
 
-}  // namespace
-
-namespace {
-
 void DestroyPluginDelegate(TULEobject self) { ReleaseInstanceFields(self, sPluginDelegateClass, {0, 4, 8, 12}, {16}); }
 
 }  // namespace

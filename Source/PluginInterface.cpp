@@ -50,10 +50,6 @@ const MethodEntry kMethods[] = {
     TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
 };
 
-}  // namespace
-
-namespace {
-
 void DestroyPluginInterface(TULEobject self) { ReleaseInstanceFields(self, sPluginInterfaceClass, {}, {4}); }
 
 }  // namespace

@@ -129,10 +129,6 @@ const PropertyEntry kProperties[] = {
 #undef DIRECT
 #undef COMPUTED
 
-}  // namespace
-
-namespace {
-
 void DestroyPluginMethod(TULEobject self) { ReleaseInstanceFields(self, sPluginMethodClass, {0, 4, 8, 12}, {24}); }
 
 }  // namespace

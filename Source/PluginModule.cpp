@@ -186,10 +186,6 @@ const MethodEntry kMethodTable[] = {
     TARN_METHOD("GetControl( index as Integer ) As PluginControl", GetControl),
 };
 
-}  // namespace
-
-namespace {
-
 void DestroyPluginModule(TULEobject self) { ReleaseInstanceFields(self, sPluginModuleClass, {}, {4}); }
 
 }  // namespace
