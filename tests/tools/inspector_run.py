@@ -31,8 +31,8 @@ class Inspector:
     def unix(self, path):
         return self.wine("winepath", "-u", path).stdout.strip()
 
-    def run(self, *arguments):
-        """portage-inspect with these arguments; a leftover library copy is reported by own-temp
-        on standard error as "leak:"."""
+    def run(self, *arguments, program=None):
+        """portage-inspect (or program, a copy of it) with these arguments; a leftover library
+        copy is reported by own-temp on standard error as "leak:"."""
         return self.wine("wine", self.args.own_temp, self.windows(self.temp),
-                         self.windows(self.args.inspector), *arguments)
+                         self.windows(program or self.args.inspector), *arguments)

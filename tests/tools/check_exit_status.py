@@ -1,0 +1,48 @@
+#!/usr/bin/python3
+"""Runs portage-inspect under Wine on command lines it must refuse and checks the exact exit
+status and the message on standard error: 2 with the usage text for a bad command line, 2 with
+"cannot load Portage.dll" when the program stands in a folder without Portage.dll, and nothing on
+standard output in either case."""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+from inspector_run import Inspector, add_arguments
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    add_arguments(parser)
+    parser.add_argument("--library", required=True, help="a fixture plug-in that loads")
+    args = parser.parse_args()
+
+    problems = []
+    with tempfile.TemporaryDirectory() as scratch:
+        inspector = Inspector(args, scratch)
+        library = inspector.windows(args.library)
+        alone = os.path.join(scratch, "alone")
+        os.makedirs(alone)
+        lone_copy = shutil.copy(args.inspector, alone)
+        cases = [
+            ("unknown option", ["--bogus"], None, "usage:"),
+            ("no path", [], None, "usage:"),
+            ("two paths", [library, library], None, "usage:"),
+            ("--self with a path", ["--self", library], None, "usage:"),
+            ("--icons without a folder", [library, "--icons"], None, "usage:"),
+            ("no Portage.dll beside it", [library, "--json"], lone_copy, "cannot load Portage.dll"),
+            ("--self without Portage.dll", ["--self"], lone_copy, "cannot load Portage.dll"),
+        ]
+        for label, arguments, program, message in cases:
+            run = inspector.run(*arguments, program=program)
+            if run.returncode != 2 or message not in run.stderr or run.stdout:
+                problems.append(f"{label}: exit status {run.returncode}, output {run.stdout!r}, "
+                                f"errors {run.stderr!r}")
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
