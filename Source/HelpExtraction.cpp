@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kCopyBlockSize = 4096;
-
 char UpperASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Windows opens these as devices in every folder, whatever extension follows.
@@ -59,18 +57,7 @@ void CopyFileBytes(FolderItemImp* source, FolderItemImp* target)
     std::unique_ptr<ByteStream> writer(target->CreateBinaryFile(EncodedString()));
     if (!writer)
         return;
-    // Outside the stack frame: the copy recurses once per folder level of the package.
-    static char block[kCopyBlockSize];
-    while (!reader->IsEOF()) {
-        uint32_t count = 0;
-        // A reader that delivers nothing without reaching its end would never finish.
-        if (!reader->Read(block, sizeof block, count) || count == 0 ||
-            !writer->Write(block, count))
-            break;
-    }
-    writer->Flush();
-    reader->Close();
-    writer->Close();
+    CopyStream(*reader, *writer);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr const char* kSource = "Source\\PortageClass";
-constexpr uint32_t kCopyBlockSize = 4096;
 
 // Set until the first clean-up of the temporary plug-in folder in this process.
 bool sTempFolderAwaitsCleanup = true;
@@ -27,22 +26,6 @@ void Check(bool condition, int line, const char* text)
 {
     if (!condition)
         PluginRuntimeError(kSource, line, text);
-}
-
-// Copies reader to writer in 4096-byte blocks until the reader ends or a read or write fails.
-void CopyStream(ByteStream* reader, ByteStream* writer)
-{
-    char buffer[kCopyBlockSize];
-    while (!reader->IsEOF()) {
-        uint32_t actual = 0;
-        if (!reader->Read(buffer, kCopyBlockSize, actual))
-            break;
-        if (!writer->Write(buffer, actual))
-            break;
-    }
-    writer->Flush();
-    reader->Close();
-    writer->Close();
 }
 
 void ReportLoadError(DWORD error)
@@ -130,7 +113,7 @@ FolderItemImp* PrepareDiskCopy(FolderItemImp* file, PluginPackage* diskPlugin, b
         return nullptr;
     }
     *outNeedsCleanup = true;
-    CopyStream(reader, writer);
+    CopyStream(*reader, *writer);
     delete reader;
     delete writer;
     return copy;

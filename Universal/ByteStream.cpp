@@ -50,3 +50,16 @@ bool ByteStream::ReadDouble(double& value)
     value = std::bit_cast<double>(bits);
     return true;
 }
+
+void CopyStream(ByteStream& from, ByteStream& to)
+{
+    char block[4096];
+    while (!from.IsEOF()) {
+        uint32_t count = 0;
+        if (!from.Read(block, sizeof block, count) || count == 0 || !to.Write(block, count))
+            break;
+    }
+    to.Flush();
+    from.Close();
+    to.Close();
+}

@@ -43,3 +43,8 @@ public:
     bool bigEndian = false;
     bool swapsDoubles = false;
 };
+
+// Copies from's bytes, from its position on, to to in 4096-byte blocks until from ends, a read or
+// a write fails, or a read delivers nothing (so a stream that never reports its end cannot stall
+// the copy); then flushes to and closes both.
+void CopyStream(ByteStream& from, ByteStream& to);
