@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Runs portage-inspect under Wine on command lines it must refuse and checks the exact exit
-status and the message on standard error: 2 with the usage text for a bad command line, 2 with
-"cannot load Portage.dll" when the program stands in a folder without Portage.dll, and nothing on
-standard output in either case."""
+"""Runs portage-inspect under Wine where it must not exit 0 and checks the exact exit status and
+the message on standard error: 2 with the usage text for a bad command line, 2 with "cannot load
+Portage.dll" when the program stands in a folder without Portage.dll (nothing on standard output
+in either case), and 3 with a "leak:" line when --check-leaks finds a host string that a plug-in
+never released (the report itself is still printed)."""
 import argparse
 import os
 import shutil
@@ -16,6 +17,7 @@ def main():
     parser = argparse.ArgumentParser()
     add_arguments(parser)
     parser.add_argument("--library", required=True, help="a fixture plug-in that loads")
+    parser.add_argument("--leaky", required=True, help="a fixture plug-in that leaks a host string")
     args = parser.parse_args()
 
     problems = []
@@ -37,6 +39,14 @@ def main():
         for label, arguments, program, message in cases:
             run = inspector.run(*arguments, program=program)
             if run.returncode != 2 or message not in run.stderr or run.stdout:
+                problems.append(f"{label}: exit status {run.returncode}, output {run.stdout!r}, "
+                                f"errors {run.stderr!r}")
+        leaky = inspector.windows(args.leaky)
+        for label, arguments, status in [("leak checked", ["--check-leaks"], 3),
+                                         ("leak not checked", [], 0)]:
+            run = inspector.run(leaky, "--json", *arguments)
+            if run.returncode != status or ("leak: " in run.stderr) != (status == 3) \
+                    or '"loaded":true' not in run.stdout:
                 problems.append(f"{label}: exit status {run.returncode}, output {run.stdout!r}, "
                                 f"errors {run.stderr!r}")
     for problem in problems:
