@@ -24,4 +24,11 @@ bool LoadPlugin(const std::wstring& path, std::string* error)
     return true;
 }
 
+std::wstring BesideProgram(const std::wstring& name)
+{
+    wchar_t program[MAX_PATH] = {};
+    std::wstring path(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
+}
+
 }  // namespace tarnhost

@@ -59,6 +59,8 @@ std::vector<std::string> ServiceNames();
 // ---- Plug-ins ----
 // Loads the library and runs its entry; false with a message when either is missing.
 bool LoadPlugin(const std::wstring& path, std::string* error);
+// A file in the folder of the running program, where the build puts every plug-in and tool.
+std::wstring BesideProgram(const std::wstring& name);
 int AnnouncedVersion();  // last "RegisterPluginVersion" value; -1 when none
 
 // ---- What was registered, in registration order ----

@@ -65,13 +65,7 @@ void LoaderTest::TearDown()
     EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "temporary folder left behind";
 }
 
-std::wstring LoaderTest::BinPath(const std::wstring& name)
-{
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring folder(program);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
-}
+std::wstring LoaderTest::BinPath(const std::wstring& name) { return tarnhost::BesideProgram(name); }
 
 FolderItemImp* LoaderTest::FileItem(const std::wstring& path)
 {

@@ -27,11 +27,5 @@ protected:
     }
 
     // A file beside the test program (the build puts every product and fixture there).
-    static std::wstring BinPath(const std::wstring& name)
-    {
-        wchar_t program[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring folder(program);
-        return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
-    }
+    static std::wstring BinPath(const std::wstring& name) { return tarnhost::BesideProgram(name); }
 };

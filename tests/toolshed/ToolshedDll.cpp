@@ -4,12 +4,7 @@
 
 #include <gmock/gmock.h>
 
-std::wstring ToolshedLibraryPath() {
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"Toolshed.dll";
-}
+std::wstring ToolshedLibraryPath() { return tarnhost::BesideProgram(L"Toolshed.dll"); }
 
 void ToolshedDll::SetUp() {
   tarnhost::Install();

@@ -58,14 +58,6 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
     return options->paths.size() == 1;
 }
 
-std::wstring BesideThisProgram(const wchar_t* name)
-{
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring folder(program);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
-}
-
 void Print(const std::string& utf8)
 {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
@@ -115,7 +107,7 @@ int wmain(int argc, wchar_t** argv)
             return 2;
         }
         PluginReportResult result =
-            ReportPlugin(BesideThisProgram(L"Portage.dll"), options.paths[0], options.report);
+            ReportPlugin(tarnhost::BesideProgram(L"Portage.dll"), options.paths[0], options.report);
         if (!result.portageLoaded) {
             std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", result.error.c_str());
             FinishHost(false);
@@ -125,7 +117,7 @@ int wmain(int argc, wchar_t** argv)
         int leaks = FinishHost(options.checkLeaks);
         return leaks ? leaks : result.pluginLoaded ? 0 : 1;
     }
-    SelfReportResult result = ReportSelf(BesideThisProgram(L"Portage.dll"));
+    SelfReportResult result = ReportSelf(tarnhost::BesideProgram(L"Portage.dll"));
     if (!result.portageLoaded) {
         std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", result.error.c_str());
         FinishHost(false);

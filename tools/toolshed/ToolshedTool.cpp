@@ -44,14 +44,6 @@ std::string ReadAll(FILE* in) {
   return bytes;
 }
 
-// Toolshed.dll is beside this program.
-std::wstring ToolshedLibraryPath() {
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"Toolshed.dll";
-}
-
 // The message of the first exception the plug-in raised; false when it raised none.
 bool RaisedMessage(std::string* message) {
   std::vector<TULEobject> raised = tarnhost::RaisedExceptions();
@@ -62,7 +54,7 @@ bool RaisedMessage(std::string* message) {
 
 int Run(const Subcommand& subcommand) {
   std::string error;
-  if (!tarnhost::LoadPlugin(ToolshedLibraryPath(), &error)) {
+  if (!tarnhost::LoadPlugin(tarnhost::BesideProgram(L"Toolshed.dll"), &error)) {
     std::fprintf(stderr, "toolshed: %s\n", error.c_str());
     return 1;
   }
