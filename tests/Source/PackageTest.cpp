@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,20 +31,6 @@ std::wstring Fixture(const std::wstring& name)
     std::wstring path = kFixtures + L"\\" + name;
     std::replace(path.begin(), path.end(), L'/', L'\\');
     return path;
-}
-
-std::string ReadAll(const std::wstring& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::wstring WideText(const EncodedString& utf8)
-{
-    std::wstring wide(utf8.Length(), L'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.Data(), utf8.Length(), wide.data(), wide.size());
-    wide.resize(n);
-    return wide;
 }
 
 std::string Text(const EncodedString& s) { return std::string(s.Data(), s.Length()); }
@@ -231,8 +216,9 @@ TEST_F(PackageTest, AZipPackageLoadsEveryPlugInFolderFromTemporaryCopies)
         EXPECT_EQ(Text(DefinitionID(*definition)), "plugin::" + std::to_string(expected[i].index));
         std::unique_ptr<FolderItemImp> library(PackageLibraryEntry(*definition, kWindows));
         EXPECT_EQ(library ? Text(library->Name()) : "", expected[i].libraryName ? expected[i].libraryName : "");
-        if (expected[i].windows)
+        if (expected[i].windows) {
             EXPECT_EQ(ReadAll(LibraryPath(i)), ReadAll(BinPath(L"EmptyPlugin.dll")));
+        }
     }
     EXPECT_EQ(FilesIn(PluginTempFolder()).size(), 3u);
 
