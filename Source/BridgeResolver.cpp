@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "HostEntry.h"
 #include "HostServices.h"
 #include "PluginDefinitionRecord.h"
 #include "PortageException.h"
@@ -190,36 +191,36 @@ struct Replacement {
     void* address;
 };
 
-template <typename Function>
-void* Address(Function function)
+template <auto Function>
+void* Address()
 {
-    return reinterpret_cast<void*>(function);
+    return reinterpret_cast<void*>(HostEntry<Function>);
 }
 
 // Services the bridge answers itself, in table order; every other name reaches the IDE unchanged.
 const Replacement kReplacements[] = {
-    {"RegisterPluginVersion", Address(RecordVersion)},
-    {"PluginRegisterControl", Address(RecordControl)},
-    {"PluginRegisterMethod", Address(RecordMethod)},
-    {"PluginRegisterModule", Address(RecordModule)},
-    {"PluginRegisterClass", Address(RecordClass)},
-    {"PluginRegisterInterface", Address(RecordInterface)},
-    {"PluginRegisterClassExtension", Address(RecordClassExtension)},
-    {"ResolverPPC", Address(BridgeResolver)},
-    {"RegisterDataSourceInterface", Address(RecordDataSourceInterface)},
-    {"PluginRegisterDBEngine", Address(RecordDatabaseEngine)},
-    {"RegisterDatabaseConnection", Address(RecordDatabaseConnection)},
-    {"RegisterDataSource", Address(RecordDataSource)},
-    {"TULEdbDatabaseFromDBDatabase", Address(DatabaseFromEngineDatabase)},
-    {"PluginNewInstanceOfClass", Address(NewInstanceOfClass)},
-    {"PluginNewInstance", Address(NewInstanceByName)},
-    {"CreateInstance", Address(NewInstanceOfReference)},
-    {"pluginObjectType", Address(ObjectType)},
+    {"RegisterPluginVersion", Address<RecordVersion>()},
+    {"PluginRegisterControl", Address<RecordControl>()},
+    {"PluginRegisterMethod", Address<RecordMethod>()},
+    {"PluginRegisterModule", Address<RecordModule>()},
+    {"PluginRegisterClass", Address<RecordClass>()},
+    {"PluginRegisterInterface", Address<RecordInterface>()},
+    {"PluginRegisterClassExtension", Address<RecordClassExtension>()},
+    {"ResolverPPC", reinterpret_cast<void*>(BridgeResolver)},
+    {"RegisterDataSourceInterface", Address<RecordDataSourceInterface>()},
+    {"PluginRegisterDBEngine", Address<RecordDatabaseEngine>()},
+    {"RegisterDatabaseConnection", Address<RecordDatabaseConnection>()},
+    {"RegisterDataSource", Address<RecordDataSource>()},
+    {"TULEdbDatabaseFromDBDatabase", Address<DatabaseFromEngineDatabase>()},
+    {"PluginNewInstanceOfClass", Address<NewInstanceOfClass>()},
+    {"PluginNewInstance", Address<NewInstanceByName>()},
+    {"CreateInstance", Address<NewInstanceOfReference>()},
+    {"pluginObjectType", Address<ObjectType>()},
     // Not available at design time: plug-ins must cope with their absence.
     {"TULEGetControlGraphics", nullptr},
     {"TULEInvalidateControl", nullptr},
-    {"PluginRegisterStructure", Address(RecordStructure)},
-    {"PluginRegisterEnum", Address(RecordEnum)},
+    {"PluginRegisterStructure", Address<RecordStructure>()},
+    {"PluginRegisterEnum", Address<RecordEnum>()},
 };
 
 stringmap<void*>& ReplacementTable()
@@ -233,9 +234,7 @@ stringmap<void*>& ReplacementTable()
     return table;
 }
 
-}  // namespace
-
-void* BridgeResolver(const char* name)
+void* ResolveBridgeService(const char* name)
 {
     void* address = nullptr;
     if (ReplacementTable().Lookup(EncodedString::CreateFromCString(name), address))
@@ -243,6 +242,10 @@ void* BridgeResolver(const char* name)
     HostResolver host = StoredHostResolver();
     return host ? host(name) : nullptr;
 }
+
+}  // namespace
+
+void* BridgeResolver(const char* name) { return HostEntry<ResolveBridgeService>(name); }
 
 ClassRecord* FindPluginClass(const char* name)
 {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "HostEntry.h"
 #include "HostServices.h"
 
 // The instance data a class adds to an object, at the offset the host wrote into the class's
@@ -46,10 +47,10 @@ TULEobject NewHostObject(HostLookupOnce& classReference);
 #define TARN_COMPUTED_PROPERTY(name, type, getter, param)                                  \
     PropertyEntry                                                                          \
     {                                                                                      \
-        nullptr, name, type, 0, reinterpret_cast<TarnFunction>(getter), nullptr, param     \
+        nullptr, name, type, 0, HostEntryAddress<getter>(), nullptr, param                \
     }
 #define TARN_METHOD(declaration, function) \
-    MethodEntry { reinterpret_cast<TarnFunction>(function), nullptr, declaration }
+    MethodEntry { HostEntryAddress<function>(), nullptr, declaration }
 
 // Computed properties over a field of the instance data of Record's objects, at the byte offset
 // passed as the property's param: the scope and compatibility texts of a flags word (new host

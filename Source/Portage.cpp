@@ -2,9 +2,11 @@
 
 #include <iterator>
 #include <memory>
+#include <new>
 
 #include "FolderItemImp/FolderItemImp.h"
 #include "HelpExtraction.h"
+#include "HostEntry.h"
 #include "HostFolderItem.h"
 #include "HostObjectFields.h"
 #include "HostServices.h"
@@ -25,7 +27,9 @@ PortageLoader*& LoaderSlot(TULEobject portage)
     return *reinterpret_cast<PortageLoader**>(reinterpret_cast<char*>(portage) + sPortageClass.dataOffset);
 }
 
-void ConstructPortage(TULEobject self) { LoaderSlot(self) = new PortageLoader(); }
+// Without memory for the loader the slot stays null and the object behaves as one with nothing
+// loaded.
+void ConstructPortage(TULEobject self) { LoaderSlot(self) = new (std::nothrow) PortageLoader(); }
 
 void DestroyPortage(TULEobject self)
 {
@@ -41,34 +45,38 @@ bool InRange(int32_t index, uint32_t count)
 
 int32_t PortageCount(TULEobject self, int32_t)
 {
-    return static_cast<int32_t>(LoaderSlot(self)->definitions.Count());
+    PortageLoader* loader = LoaderSlot(self);
+    return loader ? static_cast<int32_t>(loader->definitions.Count()) : 0;
 }
 
 bool PortageHasHelp(TULEobject self, int32_t)
 {
-    return LoaderSlot(self)->helpFolder != nullptr;
+    PortageLoader* loader = LoaderSlot(self);
+    return loader && loader->helpFolder != nullptr;
 }
 
 // The name's bytes as UTF-8 whatever its own tag; nil when empty.
 TULEstring PortagePluginName(TULEobject self, int32_t)
 {
-    const EncodedString& name = LoaderSlot(self)->name;
+    PortageLoader* loader = LoaderSlot(self);
     auto build = HostService::TULEBuildStringWithEncoding();
-    if (name.IsEmpty() || !build)
+    if (!loader || loader->name.IsEmpty() || !build)
         return nullptr;
+    const EncodedString& name = loader->name;
     return build(name.Data(), name.Length(), kEncodingUTF8);
 }
 
 int32_t PortageDependencyCount(TULEobject self, int32_t)
 {
-    return static_cast<int32_t>(LoaderSlot(self)->dependencies.Count());
+    PortageLoader* loader = LoaderSlot(self);
+    return loader ? static_cast<int32_t>(loader->dependencies.Count()) : 0;
 }
 
 TULEobject GetPluginDefinition(TULEobject self, int32_t index)
 {
     static HostLookupOnce sDefinitionClass(HostLookupOnce::Kind::ClassReference, "PluginDefinition");
     PortageLoader* loader = LoaderSlot(self);
-    if (!InRange(index, loader->definitions.Count()))
+    if (!loader || !InRange(index, loader->definitions.Count()))
         return nullptr;
     TULEobject object = NewHostObject(sDefinitionClass);
     if (!object)
@@ -81,7 +89,8 @@ TULEobject GetPluginDefinition(TULEobject self, int32_t index)
 
 bool LoadPlugin(TULEobject self, TULEobject location)
 {
-    if (!location)
+    PortageLoader* loader = LoaderSlot(self);
+    if (!loader || !location)
         return false;
     FolderItemImp* file = HostFolderItemToFile(location);
     if (!file)
@@ -90,7 +99,7 @@ bool LoadPlugin(TULEobject self, TULEobject location)
     const bool isLibrary =
         name.Length() >= 4 && CompareNoCase(name.RightBytes(4), EncodedString::CreateFromCString(".dll")) == 0;
     const bool loaded =
-        isLibrary ? LoadLibraryFile(LoaderSlot(self), file) : LoadPluginPackage(LoaderSlot(self), file);
+        isLibrary ? LoadLibraryFile(loader, file) : LoadPluginPackage(loader, file);
     delete file;
     return loaded;
 }
@@ -99,7 +108,10 @@ bool LoadPlugin(TULEobject self, TULEobject location)
 // plug-in has no help or the copy could not be made.
 TULEobject ExtractHelp(TULEobject self)
 {
-    std::unique_ptr<FolderItemImp> help(ExtractHelpFolder(LoaderSlot(self)));
+    PortageLoader* loader = LoaderSlot(self);
+    if (!loader)
+        return nullptr;
+    std::unique_ptr<FolderItemImp> help(ExtractHelpFolder(loader));
     return help && help->Exists() ? FileToHostFolderItem(help.get()) : nullptr;
 }
 
@@ -107,29 +119,23 @@ TULEobject ExtractHelp(TULEobject self)
 TULEstring GetDependency(TULEobject self, int32_t index)
 {
     PortageLoader* loader = LoaderSlot(self);
-    if (!InRange(index, loader->dependencies.Count()))
+    if (!loader || !InRange(index, loader->dependencies.Count()))
         return nullptr;
     return LockedString(loader->dependencies.ElementAt(static_cast<uint32_t>(index)));
 }
 
-template <typename Function>
-TarnFunction Entry(Function function)
-{
-    return reinterpret_cast<TarnFunction>(function);
-}
-
 const PropertyEntry kPortageProperties[] = {
-    {.name = "Count", .type = "Integer", .getter = Entry(PortageCount)},
-    {.name = "HasHelp", .type = "Boolean", .getter = Entry(PortageHasHelp)},
-    {.name = "PluginName", .type = "String", .getter = Entry(PortagePluginName)},
-    {.name = "DependencyCount", .type = "Integer", .getter = Entry(PortageDependencyCount)},
+    {.name = "Count", .type = "Integer", .getter = HostEntryAddress<PortageCount>()},
+    {.name = "HasHelp", .type = "Boolean", .getter = HostEntryAddress<PortageHasHelp>()},
+    {.name = "PluginName", .type = "String", .getter = HostEntryAddress<PortagePluginName>()},
+    {.name = "DependencyCount", .type = "Integer", .getter = HostEntryAddress<PortageDependencyCount>()},
 };
 
 const MethodEntry kPortageMethods[] = {
-    {.function = Entry(GetPluginDefinition), .declaration = "GetPluginDefinition( index as integer ) as PluginDefinition"},
-    {.function = Entry(LoadPlugin), .declaration = "LoadPlugin( location as FolderItem ) as Boolean"},
-    {.function = Entry(GetDependency), .declaration = "GetDependency( index as Integer ) as String"},
-    {.function = Entry(ExtractHelp), .declaration = "ExtractHelp() as FolderItem"},
+    {.function = HostEntryAddress<GetPluginDefinition>(), .declaration = "GetPluginDefinition( index as integer ) as PluginDefinition"},
+    {.function = HostEntryAddress<LoadPlugin>(), .declaration = "LoadPlugin( location as FolderItem ) as Boolean"},
+    {.function = HostEntryAddress<GetDependency>(), .declaration = "GetDependency( index as Integer ) as String"},
+    {.function = HostEntryAddress<ExtractHelp>(), .declaration = "ExtractHelp() as FolderItem"},
 };
 
 void PortageSetProjFolder(TULEobject file)
@@ -157,19 +163,19 @@ ClassRecord sPortageClass = {
     .version = kPortageRecordVersion,
     .name = "Portage",
     .dataSize = 4,
-    .constructor = ConstructPortage,
-    .destructor = DestroyPortage,
+    .constructor = HostEntry<ConstructPortage>,
+    .destructor = HostEntry<DestroyPortage>,
     .properties = kPortageProperties,
     .propertyCount = std::size(kPortageProperties),
     .methods = kPortageMethods,
     .methodCount = std::size(kPortageMethods)};
 
 MethodEntry sPortageSetProjFolderMethod = {
-    .function = reinterpret_cast<TarnFunction>(PortageSetProjFolder),
+    .function = HostEntryAddress<PortageSetProjFolder>(),
     .declaration = "PortageSetProjFolder( file as FolderItem )"};
 
 MethodEntry sPortageSetDefaultFontAndSizeMethod = {
-    .function = reinterpret_cast<TarnFunction>(PortageSetDefaultFontAndSize),
+    .function = HostEntryAddress<PortageSetDefaultFontAndSize>(),
     .declaration = "PortageSetDefaultFontAndSize( fontName as String, size as Integer )"};
 
 PortageLoader* LoaderOf(TULEobject portage) { return portage ? LoaderSlot(portage) : nullptr; }

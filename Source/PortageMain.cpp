@@ -1,4 +1,5 @@
 // The one export of Portage.dll.
+#include "HostEntry.h"
 #include "PortageEntry.h"
 
-extern "C" void TULEPluginMain(HostResolver resolver) { StartPortage(resolver); }
+extern "C" void TULEPluginMain(HostResolver resolver) { HostEntry<StartPortage>(resolver); }

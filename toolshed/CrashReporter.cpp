@@ -18,12 +18,12 @@ bool ExtractInformation(TULEobject report, TULEstring* frameName, bool* isTarnTh
 }
 
 MethodEntry sMethods[] = {
-    Method(AsTarnFunction(EnableCrashReports), "EnableCrashReports()"),
-    Method(AsTarnFunction(HasReport), "HasReport() As Boolean", kProtectedMethod),
-    Method(AsTarnFunction(GetReportData), "GetReportData() As MemoryBlock", kProtectedMethod),
-    Method(AsTarnFunction(CreateLiveReport), "CreateLiveReport() As MemoryBlock",
+    Method(HostEntryAddress<EnableCrashReports>(), "EnableCrashReports()"),
+    Method(HostEntryAddress<HasReport>(), "HasReport() As Boolean", kProtectedMethod),
+    Method(HostEntryAddress<GetReportData>(), "GetReportData() As MemoryBlock", kProtectedMethod),
+    Method(HostEntryAddress<CreateLiveReport>(), "CreateLiveReport() As MemoryBlock",
            kProtectedMethod),
-    Method(AsTarnFunction(ExtractInformation),
+    Method(HostEntryAddress<ExtractInformation>(),
            "ExtractInformation( report As MemoryBlock, ByRef frameName As String, ByRef "
            "isTarnThread As Boolean, ByRef isAssertion As Boolean ) As Boolean",
            kProtectedMethod),

@@ -38,20 +38,20 @@ TULEobject AllDevices() { return NewEmptyHostArray(kObjectArrayElements); }
 void DestroyDevice(TULEobject instance) {}
 
 PropertyEntry sDeviceProperties[] = {
-    ComputedProperty("Name", "String", AsTarnFunction(EmptyText)),
-    ComputedProperty("OSVersion", "String", AsTarnFunction(EmptyText)),
-    ComputedProperty("Identifier", "String", AsTarnFunction(EmptyText)),
-    ComputedProperty("Is64BitCapable", "Boolean", AsTarnFunction(AlwaysFalse)),
+    ComputedProperty("Name", "String", HostEntryAddress<EmptyText>()),
+    ComputedProperty("OSVersion", "String", HostEntryAddress<EmptyText>()),
+    ComputedProperty("Identifier", "String", HostEntryAddress<EmptyText>()),
+    ComputedProperty("Is64BitCapable", "Boolean", HostEntryAddress<AlwaysFalse>()),
 };
 
 MethodEntry sDeviceSharedMethods[] = {
-    Method(AsTarnFunction(AllDevices), "AllDevices() As iOSSimulatorDevice()"),
+    Method(HostEntryAddress<AllDevices>(), "AllDevices() As iOSSimulatorDevice()"),
 };
 
 ClassRecord DeviceClass() {
   ClassRecord record =
       FixedAnswerClass("iOSSimulatorDevice", sDeviceProperties, sDeviceSharedMethods);
-  record.destructor = DestroyDevice;
+  record.destructor = HostEntry<DestroyDevice>;
   return record;
 }
 
@@ -109,10 +109,10 @@ PropertyEntry sLauncherProperties[] = {
 };
 
 MethodEntry sLauncherMethods[] = {
-    Method(AsTarnFunction(GetArguments), "Arguments() As String()"),
-    Method(AsTarnFunction(SetArguments), "Arguments(Assigns value() As String)"),
-    Method(AsTarnFunction(DoNothing), "ActivateSimulator()"),
-    Method(AsTarnFunction(DoNothing), "Launch()"),
+    Method(HostEntryAddress<GetArguments>(), "Arguments() As String()"),
+    Method(HostEntryAddress<SetArguments>(), "Arguments(Assigns value() As String)"),
+    Method(HostEntryAddress<DoNothing>(), "ActivateSimulator()"),
+    Method(HostEntryAddress<DoNothing>(), "Launch()"),
 };
 
 EventEntry sLauncherEvents[] = {
@@ -124,8 +124,8 @@ ClassRecord sLauncherClass = {
     .version = kToolshedRecordVersion,
     .name = "iOSSimulatorLauncher",
     .dataSize = sizeof(LauncherData),
-    .constructor = ConstructLauncher,
-    .destructor = DestroyLauncher,
+    .constructor = HostEntry<ConstructLauncher>,
+    .destructor = HostEntry<DestroyLauncher>,
     .properties = sLauncherProperties,
     .propertyCount = EntryCount(sLauncherProperties),
     .methods = sLauncherMethods,
@@ -141,12 +141,12 @@ LauncherData* Launcher(TULEobject instance) {
 // ---- iOSProvisioningProfile ----
 
 PropertyEntry sProfileProperties[] = {
-    ComputedProperty("DisplayName", "String", AsTarnFunction(EmptyText)),
-    ComputedProperty("TeamID", "String", AsTarnFunction(EmptyText)),
+    ComputedProperty("DisplayName", "String", HostEntryAddress<EmptyText>()),
+    ComputedProperty("TeamID", "String", HostEntryAddress<EmptyText>()),
 };
 
 MethodEntry sProfileSharedMethods[] = {
-    Method(AsTarnFunction(NoList), "InstalledProfiles() As iOSProvisioningProfile()"),
+    Method(HostEntryAddress<NoList>(), "InstalledProfiles() As iOSProvisioningProfile()"),
 };
 
 ClassRecord sProfileClass =
@@ -181,8 +181,8 @@ bool SignApp(TULEobject instance, TULEobject file, TULEobject entitlementsFile,
 }
 
 MethodEntry sSignerMethods[] = {
-    Method(AsTarnFunction(ConstructSigner), "Constructor(team As iOSDevelopmentTeam)"),
-    Method(AsTarnFunction(SignApp),
+    Method(HostEntryAddress<ConstructSigner>(), "Constructor(team As iOSDevelopmentTeam)"),
+    Method(HostEntryAddress<SignApp>(),
            "SignApp(file As FolderItem, entitlementsFile As FolderItem, forDistribution As "
            "Boolean, ByRef errorMessage As String) As Boolean"),
 };
@@ -191,7 +191,7 @@ ClassRecord sSignerClass = {
     .version = kToolshedRecordVersion,
     .name = "iOSAppSigner",
     .dataSize = sizeof(SignerData),
-    .destructor = DestroySigner,
+    .destructor = HostEntry<DestroySigner>,
     .methods = sSignerMethods,
     .methodCount = EntryCount(sSignerMethods),
 };
@@ -203,12 +203,12 @@ SignerData* Signer(TULEobject instance) {
 // ---- iOSDevelopmentTeam ----
 
 PropertyEntry sTeamProperties[] = {
-    ComputedProperty("Name", "String", AsTarnFunction(EmptyText)),
-    ComputedProperty("Identifier", "String", AsTarnFunction(EmptyText)),
+    ComputedProperty("Name", "String", HostEntryAddress<EmptyText>()),
+    ComputedProperty("Identifier", "String", HostEntryAddress<EmptyText>()),
 };
 
 MethodEntry sTeamSharedMethods[] = {
-    Method(AsTarnFunction(NoList), "Teams() As iOSDevelopmentTeam()"),
+    Method(HostEntryAddress<NoList>(), "Teams() As iOSDevelopmentTeam()"),
 };
 
 ClassRecord sTeamClass = FixedAnswerClass("iOSDevelopmentTeam", sTeamProperties, sTeamSharedMethods);

@@ -1,7 +1,8 @@
 // Helpers for writing Toolshed's static registration records: every record is built at
-// interface version 12, and callbacks of any signature go into the untyped function fields.
+// interface version 12, and callbacks go into the untyped function fields as host entries (HostEntry.h).
 #pragma once
 
+#include "HostEntry.h"
 #include "PluginRecords.h"
 
 #include <cstdint>
@@ -9,10 +10,6 @@
 
 constexpr int32_t kToolshedRecordVersion = 12;
 
-template <typename Function>
-TarnFunction AsTarnFunction(Function function) {
-  return reinterpret_cast<TarnFunction>(function);
-}
 
 template <typename Entry, size_t N>
 constexpr int32_t EntryCount(Entry (&)[N]) {

@@ -41,8 +41,8 @@ void InvalidateTextRects(TULEobject instance) {}
 void LinuxSelectInputMethod(TULEobject instance) {}
 
 MethodEntry sMethods[] = {
-    Method(AsTarnFunction(InvalidateTextRects), "InvalidateTextRects()"),
-    Method(AsTarnFunction(LinuxSelectInputMethod), "LinuxSelectInputMethod()"),
+    Method(HostEntryAddress<InvalidateTextRects>(), "InvalidateTextRects()"),
+    Method(HostEntryAddress<LinuxSelectInputMethod>(), "LinuxSelectInputMethod()"),
 };
 
 #define COMMAND_CONSTANT(name, value) ConstantEntry{#name " = \"" value "\"", 0, 0, 0, nullptr}
@@ -178,18 +178,18 @@ uint32_t NativeHandle(TULEobject instance) { return 0; }
 void EnableMenuItems(TULEobject instance) {}
 
 const ControlBehaviour sBehaviour = {
-    .constructor = Construct,
-    .redraw = Redraw,
-    .mouseDown = MouseDown,
-    .mouseDrag = MouseDrag,
-    .mouseUp = MouseUp,
-    .gotFocus = GotFocus,
-    .lostFocus = LostFocus,
-    .keyDown = KeyDown,
-    .open = Open,
-    .close = Close,
-    .handle = NativeHandle,
-    .enableMenuItems = EnableMenuItems,
+    .constructor = HostEntry<Construct>,
+    .redraw = HostEntry<Redraw>,
+    .mouseDown = HostEntry<MouseDown>,
+    .mouseDrag = HostEntry<MouseDrag>,
+    .mouseUp = HostEntry<MouseUp>,
+    .gotFocus = HostEntry<GotFocus>,
+    .lostFocus = HostEntry<LostFocus>,
+    .keyDown = HostEntry<KeyDown>,
+    .open = HostEntry<Open>,
+    .close = HostEntry<Close>,
+    .handle = HostEntry<NativeHandle>,
+    .enableMenuItems = HostEntry<EnableMenuItems>,
 };
 
 ControlRecord sCanvasControl = {

@@ -38,13 +38,13 @@ void ConstructWith(TULEobject instance, int32_t location, int32_t length) {
 PropertyEntry sProperties[] = {
     DirectProperty("Location", "Integer", offsetof(TextRangeData, location)),
     DirectProperty("Length", "Integer", offsetof(TextRangeData, length)),
-    ComputedProperty("EndLocation", "Integer", AsTarnFunction(GetEndLocation),
-                     AsTarnFunction(SetEndLocation)),
+    ComputedProperty("EndLocation", "Integer", HostEntryAddress<GetEndLocation>(),
+                     HostEntryAddress<SetEndLocation>()),
 };
 
 MethodEntry sMethods[] = {
-    Method(AsTarnFunction(ConstructEmpty), "Constructor()"),
-    Method(AsTarnFunction(ConstructWith), "Constructor( location as integer, length as integer )"),
+    Method(HostEntryAddress<ConstructEmpty>(), "Constructor()"),
+    Method(HostEntryAddress<ConstructWith>(), "Constructor( location as integer, length as integer )"),
 };
 
 ClassRecord sTextRangeClass = {

@@ -2,6 +2,7 @@
 // the control, classes and modules in a fixed order, looking up the host classes Toolshed needs
 // at their places in that order.
 #include "CrashReporter.h"
+#include "HostEntry.h"
 #include "HostServices.h"
 #include "PhoneTooling.h"
 #include "TextInputCanvas.h"
@@ -29,7 +30,9 @@ void RegisterControl(ControlRecord* record) {
 
 }  // namespace
 
-extern "C" void TULEPluginMain(HostResolver resolver) {
+namespace {
+
+void StartToolshed(HostResolver resolver) {
   SetHostResolver(resolver);
   if (auto announce = HostService::RegisterPluginVersion()) announce(kToolshedInterfaceVersion);
   sUnsupportedFormatException.Get();
@@ -47,3 +50,7 @@ extern "C" void TULEPluginMain(HostResolver resolver) {
   RegisterClass(AppSignerClassRecord());
   RegisterClass(DevelopmentTeamClassRecord());
 }
+
+}  // namespace
+
+extern "C" void TULEPluginMain(HostResolver resolver) { HostEntry<StartToolshed>(resolver); }

@@ -41,13 +41,13 @@ TULEstring DecodeBackslashEscapeVCP(TULEstring s) {
 }
 
 MethodEntry sToolshedMethods[] = {
-    Method(AsTarnFunction(InitializePhoneTools),
+    Method(HostEntryAddress<InitializePhoneTools>(),
            "InitializePhoneTools(overrideLibrary As FolderItem)", kProtectedMethod),
-    Method(AsTarnFunction(HasAgreedToXcodeEULA), "HasAgreedToXcodeEULA() As Boolean",
+    Method(HostEntryAddress<HasAgreedToXcodeEULA>(), "HasAgreedToXcodeEULA() As Boolean",
            kProtectedMethod),
-    Method(AsTarnFunction(DecodeBackslashEscapeVCP),
+    Method(HostEntryAddress<DecodeBackslashEscapeVCP>(),
            "DecodeBackslashEscapeVCP(s As String) As String"),
-    Method(AsTarnFunction(EncodeBackslashEscapeVCP),
+    Method(HostEntryAddress<EncodeBackslashEscapeVCP>(),
            "EncodeBackslashEscapeVCP(s As String) As String"),
 };
 

@@ -71,23 +71,23 @@ PropertyEntry sProperties[] = {
 };
 
 MethodEntry sMethods[] = {
-    Method(AsTarnFunction(ContentBoundsFromFrame),
+    Method(HostEntryAddress<ContentBoundsFromFrame>(),
            "ContentBoundsFromFrame( frameArea As Object ) As Variant"),
-    Method(AsTarnFunction(FrameBoundsFromContent),
+    Method(HostEntryAddress<FrameBoundsFromContent>(),
            "FrameBoundsFromContent( contentArea As Object ) As Variant"),
-    Method(AsTarnFunction(Render), "Render( width as integer, height as integer ) as Picture"),
+    Method(HostEntryAddress<Render>(), "Render( width as integer, height as integer ) as Picture"),
 };
 
 MethodEntry sSharedMethods[] = {
-    Method(AsTarnFunction(MakeWindowLookActive), "MakeWindowLookActive( w as Window )"),
+    Method(HostEntryAddress<MakeWindowLookActive>(), "MakeWindowLookActive( w as Window )"),
 };
 
 ClassRecord sWindowRendererClass = {
     .version = kToolshedRecordVersion,
     .name = "WindowRenderer",
     .dataSize = sizeof(WindowRendererData),
-    .constructor = ConstructRenderer,
-    .destructor = DestroyRenderer,
+    .constructor = HostEntry<ConstructRenderer>,
+    .destructor = HostEntry<DestroyRenderer>,
     .properties = sProperties,
     .propertyCount = EntryCount(sProperties),
     .methods = sMethods,

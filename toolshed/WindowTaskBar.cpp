@@ -55,9 +55,9 @@ void SetState(TULEobject w, int32_t state) {
 }
 
 MethodEntry sMethods[] = {
-    Method(AsTarnFunction(SetProgress), "SetProgress( w As Window, percent As Double )"),
-    Method(AsTarnFunction(SetState), "SetState( w As Window, state As Integer )"),
-    Method(AsTarnFunction(ReleaseTaskBarList), "Release()"),
+    Method(HostEntryAddress<SetProgress>(), "SetProgress( w As Window, percent As Double )"),
+    Method(HostEntryAddress<SetState>(), "SetState( w As Window, state As Integer )"),
+    Method(HostEntryAddress<ReleaseTaskBarList>(), "Release()"),
 };
 
 ConstantEntry sConstants[] = {

@@ -112,6 +112,43 @@ TEST_F(PortageDllTest, PortageObjectsMakeAndDropTheirLoader)
     tarnhost::Release(portage);
 }
 
+// What a Portage object does when its constructor found no memory for the loader.
+TEST_F(PortageDllTest, PortageObjectWithoutALoaderActsAsOneWithNothingLoaded)
+{
+    Load();
+    TULEobject portage = tarnhost::NewObject("Portage");
+    ASSERT_NE(portage, nullptr);
+    auto* slot = static_cast<void**>(tarnhost::InstanceData(portage, "Portage"));
+    void* loader = *slot;
+    *slot = nullptr;
+
+    int32_t count = -1;
+    EXPECT_TRUE(tarnhost::GetInt(portage, "Count", &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(tarnhost::GetInt(portage, "DependencyCount", &count));
+    EXPECT_EQ(count, 0);
+    bool hasHelp = true;
+    EXPECT_TRUE(tarnhost::GetBool(portage, "HasHelp", &hasHelp));
+    EXPECT_FALSE(hasHelp);
+    std::string name = "unset";
+    EXPECT_TRUE(tarnhost::GetString(portage, "PluginName", &name));
+    EXPECT_EQ(name, "");
+    auto method = [&](const char* declaration) { return tarnhost::FindMethod(portage, declaration); };
+    EXPECT_EQ(tarnhost::Call<TULEobject>(
+                  method("GetPluginDefinition( index as integer ) as PluginDefinition"), portage, 0),
+              nullptr);
+    EXPECT_EQ(tarnhost::Call<TULEstring>(method("GetDependency( index as Integer ) as String"), portage, 0),
+              nullptr);
+    EXPECT_EQ(tarnhost::Call<TULEobject>(method("ExtractHelp() as FolderItem"), portage), nullptr);
+    TULEobject location = tarnhost::NewObject("FolderItem");
+    EXPECT_FALSE(tarnhost::Call<bool>(method("LoadPlugin( location as FolderItem ) as Boolean"), portage,
+                                      location));
+    tarnhost::Release(location);
+
+    *slot = loader;
+    tarnhost::Release(portage);
+}
+
 TEST_F(PortageDllTest, WithheldClassRegistrationIsSkippedAndAskedForAtEveryUse)
 {
     tarnhost::Withhold("PluginRegisterClass");
