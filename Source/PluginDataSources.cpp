@@ -12,19 +12,19 @@ ClassRecord sPluginDataSourceInterfaceClass = {
     .version = kPortageRecordVersion,
     .name = "PluginDataSourceInterface",
     .dataSize = 8,
-    .constructor = ZeroInstanceData<sPluginDataSourceInterfaceClass>};
+    .constructor = HostEntry<ZeroInstanceData<sPluginDataSourceInterfaceClass>>};
 
 ClassRecord sPluginDataSourceClass = {
     .version = kPortageRecordVersion,
     .name = "PluginDataSource",
     .dataSize = 12,
-    .constructor = ZeroInstanceData<sPluginDataSourceClass>};
+    .constructor = HostEntry<ZeroInstanceData<sPluginDataSourceClass>>};
 
 ClassRecord sPluginDatabaseEngineClass = {
     .version = kPortageRecordVersion,
     .name = "PluginDatabaseEngine",
     .dataSize = 12,
-    .destructor = DestroyPluginDatabaseEngine};
+    .destructor = HostEntry<DestroyPluginDatabaseEngine>};
 
 InterfaceRecord sPluginDBDialogDelegateInterface = {.version = kPortageRecordVersion, .name = "PluginDBDialogDelegate"};
 

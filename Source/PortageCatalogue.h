@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "HostEntry.h"
 #include "PluginRecords.h"
 
 constexpr int32_t kPortageRecordVersion = 11;
