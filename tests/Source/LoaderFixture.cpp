@@ -33,7 +33,7 @@ void DeleteTree(const std::wstring& folder)
 
 void LoaderTest::SetUp()
 {
-    tarnhost::Install();
+    HostFixture::SetUp();
     SetHostResolver(tarnhost::HostResolver());
     SetAssertionReporter(ReportToTarnAssert);
 
@@ -55,17 +55,13 @@ void LoaderTest::RegisterPortageException()
 
 void LoaderTest::TearDown()
 {
-    tarnhost::ReleaseRaisedExceptions();
-    EXPECT_THAT(tarnhost::Leaks(), ::testing::IsEmpty());
-    tarnhost::Reset();
+    HostFixture::TearDown();
     SetHostResolver(nullptr);
     SetAssertionReporter(nullptr);
     const std::wstring folder = mTempRoot.substr(0, mTempRoot.size() - 1);
     DeleteTree(folder);
     EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "temporary folder left behind";
 }
-
-std::wstring LoaderTest::BinPath(const std::wstring& name) { return tarnhost::BesideProgram(name); }
 
 FolderItemImp* LoaderTest::FileItem(const std::wstring& path)
 {

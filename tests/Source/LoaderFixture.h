@@ -3,18 +3,15 @@
 // never clean each other's library copies away. TearDown checks the host's leak ledger.
 #pragma once
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "TarnHost.h"
+#include "HostFixture.h"
 
 class EncodedString;
 class FolderItemImp;
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public HostFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -22,8 +19,6 @@ protected:
     // For tests of Portage's code inside the test program: registers a "PortageException" class
     // with the host, as Portage.dll's entry would, so that refusals can be raised.
     static void RegisterPortageException();
-    // A file beside the test program (where the build puts the fixture plug-ins).
-    static std::wstring BinPath(const std::wstring& name);
     static FolderItemImp* FileItem(const std::wstring& path);
     // The temporary plug-in folder as this test sees it, with a trailing backslash.
     std::wstring PluginTempFolder() const;

@@ -1,21 +1,11 @@
 #include "ToolshedDll.h"
 
-#include <windows.h>
-
-#include <gmock/gmock.h>
-
 std::wstring ToolshedLibraryPath() { return tarnhost::BesideProgram(L"Toolshed.dll"); }
 
 void ToolshedDll::SetUp() {
-  tarnhost::Install();
+  HostFixture::SetUp();
   std::string error;
   ASSERT_TRUE(tarnhost::LoadPlugin(ToolshedLibraryPath(), &error)) << error;
-}
-
-void ToolshedDll::TearDown() {
-  tarnhost::ReleaseRaisedExceptions();
-  EXPECT_THAT(tarnhost::Leaks(), testing::IsEmpty());
-  tarnhost::Reset();
 }
 
 std::string ToolshedDll::OnlyRaisedClass() {

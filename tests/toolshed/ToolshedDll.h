@@ -3,19 +3,16 @@
 // ledger for objects and strings still alive.
 #pragma once
 
-#include "TarnHost.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include "HostFixture.h"
 
 // Toolshed.dll is built beside the test programs.
 std::wstring ToolshedLibraryPath();
 
-class ToolshedDll : public testing::Test {
+class ToolshedDll : public HostFixture {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // The message of the only exception raised since the test began, and its class.
   static std::string OnlyRaisedClass();
