@@ -18,12 +18,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-template <typename Function>
-Function Service(const char* name)
-{
-    return reinterpret_cast<Function>(BridgeResolver(name));
-}
-
 using RegisterClass = void (*)(ClassRecord*);
 
 class BridgeResolverTest : public LoaderTest {
@@ -51,6 +45,12 @@ protected:
         LoaderTest::TearDown();
     }
     size_t RaisedCount() { return tarnhost::RaisedExceptions().size(); }
+    // A service as a loaded plug-in sees it: through the bridge resolver rather than the host's.
+    template <typename Function>
+    static Function Service(const char* name)
+    {
+        return reinterpret_cast<Function>(BridgeResolver(name));
+    }
 
     std::unique_ptr<PortageLoader> mLoaderHolder = std::make_unique<PortageLoader>();
     PortageLoader& mLoader = *mLoaderHolder;
@@ -76,6 +76,12 @@ struct VersionCase {
     int32_t version;
     bool recorded;
 };
+
+// Without this the test list shows the case's raw bytes, padding included, which differ by run.
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << "version " << c.version << (c.recorded ? ", recorded" : ", refused");
+}
 
 class RecordVersionTest : public BridgeResolverTest, public ::testing::WithParamInterface<VersionCase> {};
 
