@@ -138,15 +138,21 @@ TULEobject CreateObject(HostClass* cls)
     return object;
 }
 
+void ReportMisuse(const std::string& what) { State().misuses.push_back(what); }
+
 void LockObject(TULEobject object)
 {
     if (ObjectHeader* header = Header(object))
         ++header->references;
+    else if (object)
+        ReportMisuse("TULELockObject of an object that is not alive");
 }
 
 void UnlockObject(TULEobject object)
 {
     ObjectHeader* header = Header(object);
+    if (!header && object)
+        ReportMisuse("TULEUnlockObject of an object that is not alive");
     if (!header || --header->references > 0)
         return;
     RunDestructors(object, header->cls);
@@ -204,8 +210,10 @@ bool ServiceRuntimeObjectIsa(TULEobject object, void* reference)
 
 void ServiceRuntimeRaiseException(TULEobject exception)
 {
-    if (!Header(exception))
+    if (!Header(exception)) {
+        ReportMisuse("RuntimeRaiseException without a live exception object");
         return;
+    }
     LockObject(exception);
     State().raised.push_back(exception);
 }
@@ -245,6 +253,7 @@ void Install()
     InstallBuiltins();
     InstallDebugOutput();
     InstallPicture();
+    InstallDesktop();
 }
 
 void Reset()
@@ -315,6 +324,8 @@ int32_t ReferenceCount(TULEobject object)
 const std::vector<AssertReport>& AssertReports() { return State().asserts; }
 
 std::vector<TULEobject> RaisedExceptions() { return State().raised; }
+
+const std::vector<std::string>& Misuses() { return State().misuses; }
 
 void ReleaseRaisedExceptions()
 {

@@ -130,12 +130,16 @@ struct HostState {
     std::vector<HMODULE> libraries;
     std::vector<AssertReport> asserts;
     std::vector<TULEobject> raised;
+    std::vector<std::string> misuses;
     std::map<std::pair<TULEobject, int32_t>, AnyFunction> eventHandlers;
     int announcedVersion = -1;
     int32_t nextEventId = 1;
     uint32_t nextSerial = 1;
 };
 HostState& State();
+
+// Notes a call the real host would not survive (a handle that is not, or no longer, alive).
+void ReportMisuse(const std::string& what);
 
 std::string Lower(std::string text);
 
@@ -200,11 +204,13 @@ void AddMemberServices(ServiceTable& table);
 void AddBuiltinServices(ServiceTable& table);
 void AddArrayServices(ServiceTable& table);
 void AddPictureServices(ServiceTable& table);
+void AddDesktopServices(ServiceTable& table);
 
 // Installers run by Install(), in order.
 void InstallBuiltins();
 void InstallDebugOutput();
 void InstallPicture();
+void InstallDesktop();
 void RemoveDebugOutput();
 
 }  // namespace tarnhost::detail

@@ -14,6 +14,7 @@ const ServiceTable& Services()
         AddBuiltinServices(services);
         AddArrayServices(services);
         AddPictureServices(services);
+        AddDesktopServices(services);
         return services;
     }();
     return table;

@@ -123,11 +123,15 @@ void LockString(TULEstring s)
 {
     if (HostString* string = StringOf(s))
         ++string->references;
+    else if (s)
+        ReportMisuse("TULELockString of a string that is not alive");
 }
 
 void UnlockString(TULEstring s)
 {
     HostString* string = StringOf(s);
+    if (!string && s)
+        ReportMisuse("TULEUnlockString of a string that is not alive");
     if (!string || --string->references > 0)
         return;
     State().strings.erase(string);

@@ -22,7 +22,8 @@
 //
 // Built-in classes: RuntimeException (property "Message"), NilObjectException,
 // OutOfMemoryException, UnsupportedFormatException, Control, FolderItem, Dictionary, Collection,
-// MemoryBlock, Variant, Picture (HostPicture.h). Built-in global methods: "StrComp(lhs as string, rhs as string,
+// MemoryBlock, Variant, Picture (HostPicture.h), Graphics (properties "OriginX", "OriginY"),
+// Window ("Handle"), Database (made by "TULEdbDatabaseFromDBDatabase"). Built-in global methods: "StrComp(lhs as string, rhs as string,
 // compareMode as integer) as integer", "LenB( s as string ) as integer".
 #pragma once
 
@@ -161,6 +162,10 @@ struct AssertReport {
 };
 const std::vector<AssertReport>& AssertReports();
 std::vector<TULEobject> RaisedExceptions();  // each held by the host until released below
+// Calls the real host would not survive, one line each: locking or releasing an object or string
+// that is not (or no longer) alive, raising something that is not a live object. The host
+// itself carries on.
+const std::vector<std::string>& Misuses();
 void ReleaseRaisedExceptions();
 std::vector<std::string> DebugOutput();              // OutputDebugString texts, UTF-8
 void ClearDebugOutput();

@@ -17,6 +17,7 @@ protected:
     {
         tarnhost::ReleaseRaisedExceptions();
         EXPECT_THAT(tarnhost::Leaks(), ::testing::IsEmpty());
+        EXPECT_THAT(tarnhost::Misuses(), ::testing::IsEmpty());
         tarnhost::Reset();
     }
 

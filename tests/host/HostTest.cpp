@@ -28,6 +28,53 @@ TEST_F(HostTest, LedgerNamesALeakedStringAndObject)
     EXPECT_THAT(tarnhost::Leaks(), IsEmpty());
 }
 
+TEST_F(HostTest, ReleasingWhatIsNoLongerAliveIsReportedAsMisuse)
+{
+    TULEstring s = tarnhost::NewString("once");
+    TULEobject dictionary = tarnhost::NewObject("Dictionary");
+    tarnhost::ReleaseString(s);
+    tarnhost::Release(dictionary);
+    EXPECT_THAT(tarnhost::Misuses(), IsEmpty());
+
+    Service<void (*)(TULEstring)>("TULEUnlockString")(s);
+    Service<void (*)(TULEobject)>("TULEUnlockObject")(dictionary);
+    Service<void (*)(TULEobject)>("TULELockObject")(dictionary);
+    Service<void (*)(TULEobject)>("RuntimeRaiseException")(nullptr);
+    Service<void (*)(TULEstring)>("TULEUnlockString")(nullptr);
+    EXPECT_THAT(tarnhost::Misuses(), ElementsAre("TULEUnlockString of a string that is not alive",
+                                                 "TULEUnlockObject of an object that is not alive",
+                                                 "TULELockObject of an object that is not alive",
+                                                 "RuntimeRaiseException without a live exception object"));
+    tarnhost::Install();
+}
+
+TEST_F(HostTest, GraphicsWindowAndDatabaseServicesReachTheirObjects)
+{
+    TULEobject graphics = tarnhost::NewObject("Graphics");
+    Service<void (*)(TULEobject, int32_t, int32_t)>("TULESetGraphicsOrigin")(graphics, 5, -7);
+    int32_t x = 0, y = 0;
+    Service<void (*)(TULEobject, int32_t*, int32_t*)>("TULEGetGraphicsOrigin")(graphics, &x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(5, -7));
+    EXPECT_TRUE(tarnhost::GetInt(graphics, "OriginY", &y));
+    EXPECT_EQ(y, -7);
+
+    TULEobject window = tarnhost::NewObject("Window");
+    EXPECT_TRUE(tarnhost::SetInt(window, "Handle", 0x1234));
+    auto handleOf = Service<void* (*)(TULEobject)>("TULEGetWindowHandle");
+    EXPECT_EQ(handleOf(window), reinterpret_cast<void*>(0x1234));
+    EXPECT_EQ(handleOf(graphics), nullptr) << "not a window";
+
+    int engineDatabase = 0, engineRecord = 0;
+    TULEobject database = Service<TULEobject (*)(void*, void*)>("TULEdbDatabaseFromDBDatabase")(
+        &engineDatabase, &engineRecord);
+    auto engineOf = Service<void* (*)(TULEobject)>("TULEGetDBFromTULEdbDatabase");
+    EXPECT_EQ(engineOf(database), &engineDatabase);
+    EXPECT_EQ(engineOf(window), nullptr);
+
+    for (TULEobject object : {graphics, window, database})
+        tarnhost::Release(object);
+}
+
 std::vector<std::string> sCalls;
 void BaseConstructor(TULEobject) { sCalls.push_back("base constructor"); }
 void BaseDestructor(TULEobject) { sCalls.push_back("base destructor"); }
