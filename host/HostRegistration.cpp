@@ -172,7 +172,10 @@ void RegisterClassRecord(uint8_t* record, bool extension)
     } else {
         auto constructor = reinterpret_cast<void (*)(TULEobject)>(Pointer(record, 20));
         auto destructor = reinterpret_cast<void (*)(TULEobject)>(Pointer(record, 24));
-        cls = DefineClass(name, Text(record, 8), Int(record, 12), constructor, destructor);
+        const std::string superclass = Text(record, 8);
+        if (!superclass.empty() && !FindClass(superclass))
+            ReportMisuse("class " + name + " names the unknown superclass " + superclass);
+        cls = DefineClass(name, superclass, Int(record, 12), constructor, destructor);
         cls->builtin = false;
         WriteWord(record, 16, cls->dataOffset);
         FillClassInfo(entry, cls);
@@ -241,12 +244,14 @@ void RegisterModuleRecord(uint8_t* record)
     }
 }
 
-// A registration entry point: a null record is ignored.
+// A registration entry point: a null record is not read.
 template <void (*Register)(uint8_t*)>
 void IgnoringNull(uint8_t* record)
 {
     if (record)
         Register(record);
+    else
+        ReportMisuse("registration of a null record");
 }
 
 void RegisterClassOnly(uint8_t* record) { RegisterClassRecord(record, false); }
@@ -254,8 +259,10 @@ void RegisterClassExtension(uint8_t* record) { RegisterClassRecord(record, true)
 
 void ServiceRegisterMethod(uint8_t* entry)
 {
-    if (!entry)
+    if (!entry) {
+        ReportMisuse("registration of a null entry");
         return;
+    }
     std::string declaration = Text(entry, 8);
     AddRegistration(Kind::GlobalMethod, declaration, State().announcedVersion, entry);
     AddGlobal(declaration, reinterpret_cast<AnyFunction>(Pointer(entry, 0)));
@@ -263,8 +270,10 @@ void ServiceRegisterMethod(uint8_t* entry)
 
 void ServiceRegisterStructure(uint8_t* entry)
 {
-    if (!entry)
+    if (!entry) {
+        ReportMisuse("registration of a null entry");
         return;
+    }
     RegisteredEntry& registered =
         AddRegistration(Kind::Structure, Text(entry, 0), State().announcedVersion, entry);
     MemberReader{registered.info, nullptr}.Fields(entry, 8);
@@ -272,8 +281,10 @@ void ServiceRegisterStructure(uint8_t* entry)
 
 void ServiceRegisterEnum(uint8_t* entry)
 {
-    if (!entry)
+    if (!entry) {
+        ReportMisuse("registration of a null entry");
         return;
+    }
     RegisteredEntry& registered =
         AddRegistration(Kind::Enum, Text(entry, 0), State().announcedVersion, entry);
     MemberReader{registered.info, nullptr}.Fields(entry, 12);

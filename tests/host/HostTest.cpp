@@ -48,6 +48,19 @@ TEST_F(HostTest, ReleasingWhatIsNoLongerAliveIsReportedAsMisuse)
     tarnhost::Install();
 }
 
+TEST_F(HostTest, NullRecordsAndUnknownSuperclassesAreReportedAsMisuse)
+{
+    static ClassRecord orphan = {.version = 11, .name = "Orphan", .superclass = "NoSuchClass"};
+    auto registerClass = Service<RegisterClass>("PluginRegisterClass");
+    registerClass(&orphan);
+    registerClass(nullptr);
+    Service<void (*)(MethodEntry*)>("PluginRegisterMethod")(nullptr);
+    EXPECT_THAT(tarnhost::Misuses(), ElementsAre("class Orphan names the unknown superclass NoSuchClass",
+                                                 "registration of a null record",
+                                                 "registration of a null entry"));
+    tarnhost::Install();
+}
+
 TEST_F(HostTest, GraphicsWindowAndDatabaseServicesReachTheirObjects)
 {
     TULEobject graphics = tarnhost::NewObject("Graphics");
