@@ -163,7 +163,8 @@ struct AssertReport {
 const std::vector<AssertReport>& AssertReports();
 std::vector<TULEobject> RaisedExceptions();  // each held by the host until released below
 // Calls the real host would not survive, one line each: locking or releasing an object or string
-// that is not (or no longer) alive, raising something that is not a live object. The host
+// that is not (or no longer) alive, raising something that is not a live object, registering a
+// null record or a class whose superclass the host does not know. The host
 // itself carries on.
 const std::vector<std::string>& Misuses();
 void ReleaseRaisedExceptions();
