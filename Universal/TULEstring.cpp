@@ -206,15 +206,6 @@ void EncodedString::Assign(EncodedString& target, const EncodedString& source)
     Release(old);
 }
 
-EncodedString EncodedString::Adopt(EncodedStringBlock* block) { return EncodedString(block); }
-
-EncodedStringBlock* EncodedString::Detach()
-{
-    EncodedStringBlock* block = mBlock;
-    mBlock = nullptr;
-    return block;
-}
-
 uint32_t EncodedString::Length() const { return mBlock ? mBlock->length : 0; }
 
 uint32_t EncodedString::Encoding() const { return mBlock ? mBlock->mEncoding : kEncodingASCII; }

@@ -60,9 +60,6 @@ public:
     static void Release(EncodedStringBlock* block);
     // Stores source into target with one reference; nothing when target already holds it.
     static void Assign(EncodedString& target, const EncodedString& source);
-    // Takes over one reference of a raw block / gives the handle's reference up to the caller.
-    static EncodedString Adopt(EncodedStringBlock* block);
-    EncodedStringBlock* Detach();
     EncodedStringBlock* Block() const { return mBlock; }
 
     bool IsEmpty() const { return mBlock == nullptr; }
