@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "TarnHost.h"
+
 namespace {
 
 struct ToolRun {
@@ -33,9 +35,7 @@ HANDLE InheritableCopy(HANDLE handle) {
 
 // Runs toolshed.exe (beside this program) with one argument and the given standard input.
 ToolRun RunTool(const std::wstring& argument, const std::string& input) {
-  wchar_t path[MAX_PATH];
-  std::wstring program(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-  program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"toolshed.exe";
+  const std::wstring program = tarnhost::BesideProgram(L"toolshed.exe");
   std::wstring commandLine = L"\"" + program + L"\" " + argument;
 
   HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
