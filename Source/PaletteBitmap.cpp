@@ -1,6 +1,6 @@
 #include "PaletteBitmap.h"
 
-#include <LittleEndian.h>
+#include "LittleEndian.h"
 
 #include <array>
 #include <cstdint>
