@@ -39,8 +39,6 @@ void* BindHostService(HostServiceId id)
     return slot.address;
 }
 
-const char* HostServiceName(HostServiceId id) { return sHostServices[static_cast<unsigned>(id)].name; }
-
 HostLookupOnce::HostLookupOnce(Kind kind, const char* text)
     : mKind(kind), mText(text), mNext(sLookupsOnce)
 {

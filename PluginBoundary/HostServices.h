@@ -99,7 +99,6 @@ HostResolver StoredHostResolver();
 // The cached address of a service, asking the resolver when it is still null. Null when the
 // resolver is missing or does not know the name.
 void* BindHostService(HostServiceId id);
-const char* HostServiceName(HostServiceId id);
 
 // Typed access: HostService::Name() returns the service's function pointer or null.
 namespace HostService {

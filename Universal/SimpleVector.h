@@ -19,7 +19,6 @@ public:
 
     uint32_t Count() const { return mCount; }
     uint32_t AllocatedSize() const { return mAllocatedSize; }
-    uint32_t GrowthIncrement() const { return mGrowthIncrement; }
 
     // The slot at index; an index at or past the count extends the count to index + 1. An index
     // outside the allocation reports "0" and grows the array to reach it.
