@@ -185,7 +185,6 @@ void UnlockString(TULEstring s);
 TULEstring ConvertString(TULEstring s, uint32_t encoding);  // new string or null
 std::wstring Wide(TULEstring s);
 std::string WideToUtf8(const std::wstring& text);
-std::wstring Utf8ToWide(const std::string& text);
 
 // Values and variants.
 TULEobject MakeVariant(const Value& value);  // owned; takes its own references

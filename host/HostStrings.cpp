@@ -170,13 +170,6 @@ std::string WideToUtf8(const std::wstring& text)
     return utf8;
 }
 
-std::wstring Utf8ToWide(const std::string& text)
-{
-    std::wstring wide;
-    Decode(text.data(), static_cast<uint32_t>(text.size()), kEncodingUTF8, &wide);
-    return wide;
-}
-
 namespace {
 
 bool ServicePluginGetStringData(TULEstring s, uint32_t encoding, PluginStringDataWords* out)
