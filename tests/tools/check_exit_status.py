@@ -10,7 +10,7 @@ import shutil
 import sys
 import tempfile
 
-from inspector_run import Inspector, add_arguments
+from report_run import Inspector, add_arguments
 
 
 def main():

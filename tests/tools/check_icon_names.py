@@ -11,7 +11,7 @@ import tempfile
 
 from PIL import Image
 
-from inspector_run import Inspector, add_arguments
+from report_run import Inspector, add_arguments
 
 EXPECTED_STEMS = ["_CON", ".._escape", ".._back", "a_b_c", "dot._", "Twin", "Twin-2"]
 

@@ -16,7 +16,7 @@ import tempfile
 
 from PIL import Image
 
-from inspector_run import Inspector, add_arguments
+from report_run import Inspector, add_arguments
 
 # The Swatch controls, their palette bitmaps in the package's resources and the PNG stems.
 CONTROLS = [

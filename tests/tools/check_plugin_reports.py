@@ -10,7 +10,7 @@ import json
 import sys
 import tempfile
 
-from inspector_run import Inspector, add_arguments
+from report_run import Inspector, add_arguments
 
 
 def ordered(text):
