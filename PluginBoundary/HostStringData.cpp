@@ -1,14 +1,13 @@
 #include "HostStringData.h"
 
+#include "HostReferences.h"
 #include "HostServices.h"
+#include "HostText.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-constexpr uint32_t kEncodingUnknown = 0xFFFF;
-constexpr uint32_t kEncodingUTF8 = 0x08000100;
 
 HostLookupOnce sByteLength(HostLookupOnce::Kind::GlobalMethod, "LenB( s as string ) as integer");
 
@@ -45,13 +44,8 @@ bool GetStringDataFallback(TULEstring s, uint32_t encoding, PluginStringData* ou
     if (encoding == kEncodingUnknown || encoding == ownEncoding)
         return CopyStringBytes(s, encoding, out);
     auto convert = HostService::TULEConvertString();
-    TULEstring converted = convert ? convert(s, encoding) : nullptr;
-    if (!converted)
-        return false;
-    bool copied = CopyStringBytes(converted, encoding, out);
-    if (auto unlock = HostService::TULEUnlockString())
-        unlock(converted);
-    return copied;
+    HostStringReference converted(convert ? convert(s, encoding) : nullptr);
+    return converted && CopyStringBytes(converted.Get(), encoding, out);
 }
 
 }  // namespace
@@ -65,24 +59,19 @@ bool GetHostStringData(TULEstring s, uint32_t encoding, PluginStringData* out)
 
 HostStringData::HostStringData(TULEstring s) : mString(s)
 {
-    if (auto lock = HostService::TULELockString())
-        lock(s);
+    RetainHostString(s);
     Fill();
 }
 
 HostStringData::HostStringData(TULEstring s, AdoptReferenceTag) : HostStringData(s)
 {
-    if (auto unlock = HostService::TULEUnlockString())
-        unlock(s);
+    ReleaseHostString(s);
 }
 
 HostStringData::HostStringData(const char* utf8Text)
 {
-    auto build = HostService::TULEBuildStringWithEncoding();
-    if (!build)
-        return;
     uint32_t length = utf8Text ? static_cast<uint32_t>(std::strlen(utf8Text)) : 0;
-    mString = build(utf8Text, length, kEncodingUTF8);
+    mString = HostStringFromBytes(utf8Text, length, kEncodingUTF8);
     if (mString)
         Fill();
 }
@@ -101,8 +90,7 @@ HostStringData::~HostStringData()
     if (!mString)
         return;
     DisposeHostStringData(&mData);
-    if (auto unlock = HostService::TULEUnlockString())
-        unlock(mString);
+    ReleaseHostString(mString);
 }
 
 void DisposeHostStringData(PluginStringData* data)

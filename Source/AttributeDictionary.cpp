@@ -1,20 +1,13 @@
 #include "AttributeDictionary.h"
 
-#include <cstring>
-
-#include "EncodedHostString.h"
+#include "HostReferences.h"
 #include "HostServices.h"
+#include "HostText.h"
 
 namespace {
 HostLookupOnce sDictionaryClass(HostLookupOnce::Kind::ClassReference, "Dictionary");
 
 using AssignValue = void (*)(TULEobject dictionary, TULEobject key, TULEobject value);
-
-TULEstring UTF8Text(const char* text)
-{
-    return text ? HostStringFromBytes(text, static_cast<uint32_t>(std::strlen(text)), kEncodingUTF8)
-                : nullptr;
-}
 }  // namespace
 
 TULEobject MakeAttributeDictionary(const AttributeEntry* pairs, int32_t count)
@@ -33,28 +26,14 @@ TULEobject MakeAttributeDictionary(const AttributeEntry* pairs, int32_t count)
     auto toVariant = HostService::StringToVariant();
     if (!assign || !toVariant || !pairs)
         return dictionary;
-    auto unlockString = HostService::TULEUnlockString();
-    auto unlockObject = HostService::TULEUnlockObject();
     for (int32_t i = 0; i < count; ++i) {
         if (!pairs[i].name)
             continue;
-        TULEstring key = UTF8Text(pairs[i].name);
-        TULEstring value = UTF8Text(pairs[i].value);
-        TULEobject keyVariant = toVariant(key);
-        TULEobject valueVariant = toVariant(value);
-        assign(dictionary, keyVariant, valueVariant);
-        if (unlockString) {
-            if (key)
-                unlockString(key);
-            if (value)
-                unlockString(value);
-        }
-        if (unlockObject) {
-            if (keyVariant)
-                unlockObject(keyVariant);
-            if (valueVariant)
-                unlockObject(valueVariant);
-        }
+        HostStringReference key(NewUTF8String(pairs[i].name));
+        HostStringReference value(NewUTF8String(pairs[i].value));
+        HostObjectReference keyVariant(toVariant(key.Get()));
+        HostObjectReference valueVariant(toVariant(value.Get()));
+        assign(dictionary, keyVariant.Get(), valueVariant.Get());
     }
     return dictionary;
 }

@@ -4,6 +4,7 @@
 
 #include "HostEntry.h"
 #include "HostServices.h"
+#include "HostText.h"
 #include "PluginDefinitionRecord.h"
 #include "PortageException.h"
 #include "PortageLoader.h"
@@ -174,9 +175,8 @@ TULEobject NewInstanceOfReference(void* reference)
 void* ObjectType(const char* name)
 {
     if (sCurrentPortage) {
-        auto build = HostService::TULEBuildStringWithEncoding();
         TULEstring dependency =
-            build ? build(name ? name : "", name ? strlen(name) : 0, kEncodingUTF8) : nullptr;
+            HostStringFromBytes(name, name ? static_cast<uint32_t>(strlen(name)) : 0, kEncodingUTF8);
         if (dependency)
             sCurrentPortage->dependencies.Append(dependency);
     }

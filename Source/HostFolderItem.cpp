@@ -38,13 +38,10 @@ TULEobject FileToHostFolderItem(FolderItemImp* file)
         loadMethod ? loadMethod(object, "Constructor(path as string, type as integer)") : nullptr);
     if (!construct) {
         PluginRuntimeError("Source\\Portage", __LINE__, "constructor");
-        if (auto unlock = HostService::TULEUnlockObject())
-            unlock(object);
+        ReleaseHostObject(object);
         return nullptr;
     }
-    TULEstring path = ToHostString(file->AlternatePath());
-    construct(object, path, 3);
-    if (auto unlock = HostService::TULEUnlockString())
-        unlock(path);
+    HostStringReference path(ToHostString(file->AlternatePath()));
+    construct(object, path.Get(), 3);
     return object;
 }

@@ -140,20 +140,14 @@ const MethodEntry kPortageMethods[] = {
 
 void PortageSetProjFolder(TULEobject file)
 {
-    if (auto unlock = HostService::TULEUnlockObject())
-        unlock(sProjectFolder);
-    sProjectFolder = file;
-    if (auto lock = HostService::TULELockObject())
-        lock(file);
+    RetainHostObject(file);
+    SetObjectField(sProjectFolder, file);
 }
 
 void PortageSetDefaultFontAndSize(TULEstring fontName, int32_t size)
 {
-    if (auto unlock = HostService::TULEUnlockString())
-        unlock(sDefaultFontName);
-    sDefaultFontName = fontName;
-    if (auto lock = HostService::TULELockString())
-        lock(fontName);
+    RetainHostString(fontName);
+    SetStringField(sDefaultFontName, fontName);
     sDefaultFontSize = size;
 }
 

@@ -1,6 +1,6 @@
 #include "CrashReporter.h"
 
-#include "RecordEntries.h"
+#include "ToolshedCatalogue.h"
 
 namespace {
 
@@ -19,21 +19,21 @@ bool ExtractInformation(TULEobject report, TULEstring* frameName, bool* isTarnTh
 
 MethodEntry sMethods[] = {
     Method(HostEntryAddress<EnableCrashReports>(), "EnableCrashReports()"),
-    Method(HostEntryAddress<HasReport>(), "HasReport() As Boolean", kProtectedMethod),
-    Method(HostEntryAddress<GetReportData>(), "GetReportData() As MemoryBlock", kProtectedMethod),
+    Method(HostEntryAddress<HasReport>(), "HasReport() As Boolean", kScopeProtected),
+    Method(HostEntryAddress<GetReportData>(), "GetReportData() As MemoryBlock", kScopeProtected),
     Method(HostEntryAddress<CreateLiveReport>(), "CreateLiveReport() As MemoryBlock",
-           kProtectedMethod),
+           kScopeProtected),
     Method(HostEntryAddress<ExtractInformation>(),
            "ExtractInformation( report As MemoryBlock, ByRef frameName As String, ByRef "
            "isTarnThread As Boolean, ByRef isAssertion As Boolean ) As Boolean",
-           kProtectedMethod),
+           kScopeProtected),
 };
 
 ModuleRecord sCrashReporterModule = {
     .version = kToolshedRecordVersion,
     .name = "CrashReporter",
     .methods = sMethods,
-    .methodCount = EntryCount(sMethods),
+    .methodCount = std::size(sMethods),
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "PhoneTooling.h"
 
 #include "HostErrors.h"
+#include "HostReferences.h"
 #include "HostValues.h"
 #include "InstanceData.h"
-#include "RecordEntries.h"
+#include "ToolshedCatalogue.h"
 #include "ToolshedHostClasses.h"
 
 namespace {
@@ -25,9 +26,9 @@ ClassRecord FixedAnswerClass(const char* name, PropertyEntry (&properties)[Prope
       .name = name,
       .dataSize = 4,
       .properties = properties,
-      .propertyCount = EntryCount(properties),
+      .propertyCount = std::size(properties),
       .sharedMethods = sharedMethods,
-      .sharedMethodCount = EntryCount(sharedMethods),
+      .sharedMethodCount = std::size(sharedMethods),
   };
 }
 
@@ -81,10 +82,8 @@ void ConstructLauncher(TULEobject instance) {
 void DestroyLauncher(TULEobject instance) {
   LauncherData* launcher = Launcher(instance);
   for (TULEobject* held :
-       {&launcher->application, &launcher->environment, &launcher->device, &launcher->arguments}) {
-    ReleaseHostObject(*held);
-    *held = nullptr;
-  }
+       {&launcher->application, &launcher->environment, &launcher->device, &launcher->arguments})
+    ReleaseObjectField(*held);
 }
 
 TULEobject GetArguments(TULEobject instance) {
@@ -96,8 +95,7 @@ TULEobject GetArguments(TULEobject instance) {
 void SetArguments(TULEobject instance, TULEobject value) {
   LauncherData* launcher = Launcher(instance);
   RetainHostObject(value);
-  ReleaseHostObject(launcher->arguments);
-  launcher->arguments = value;
+  SetObjectField(launcher->arguments, value);
 }
 
 void DoNothing(TULEobject instance) {}
@@ -127,11 +125,11 @@ ClassRecord sLauncherClass = {
     .constructor = HostEntry<ConstructLauncher>,
     .destructor = HostEntry<DestroyLauncher>,
     .properties = sLauncherProperties,
-    .propertyCount = EntryCount(sLauncherProperties),
+    .propertyCount = std::size(sLauncherProperties),
     .methods = sLauncherMethods,
-    .methodCount = EntryCount(sLauncherMethods),
+    .methodCount = std::size(sLauncherMethods),
     .events = sLauncherEvents,
-    .eventCount = EntryCount(sLauncherEvents),
+    .eventCount = std::size(sLauncherEvents),
 };
 
 LauncherData* Launcher(TULEobject instance) {
@@ -164,15 +162,11 @@ SignerData* Signer(TULEobject instance);
 void ConstructSigner(TULEobject instance, TULEobject team) {
   if (!team) RaiseHostException(sNilObjectException);
   RetainHostObject(team);
-  SignerData* signer = Signer(instance);
-  ReleaseHostObject(signer->team);
-  signer->team = team;
+  SetObjectField(Signer(instance)->team, team);
 }
 
 void DestroySigner(TULEobject instance) {
-  SignerData* signer = Signer(instance);
-  ReleaseHostObject(signer->team);
-  signer->team = nullptr;
+  ReleaseObjectField(Signer(instance)->team);
 }
 
 bool SignApp(TULEobject instance, TULEobject file, TULEobject entitlementsFile,
@@ -193,7 +187,7 @@ ClassRecord sSignerClass = {
     .dataSize = sizeof(SignerData),
     .destructor = HostEntry<DestroySigner>,
     .methods = sSignerMethods,
-    .methodCount = EntryCount(sSignerMethods),
+    .methodCount = std::size(sSignerMethods),
 };
 
 SignerData* Signer(TULEobject instance) {

@@ -1,6 +1,6 @@
 #include "TextInputCanvas.h"
 
-#include "RecordEntries.h"
+#include "ToolshedCatalogue.h"
 
 namespace {
 
@@ -200,12 +200,12 @@ ControlRecord sCanvasControl = {
     .defaultWidth = kCanvasDefaultSize,
     .defaultHeight = kCanvasDefaultSize,
     .methods = sMethods,
-    .methodCount = EntryCount(sMethods),
+    .methodCount = std::size(sMethods),
     .events = sEvents,
-    .eventCount = EntryCount(sEvents),
+    .eventCount = std::size(sEvents),
     .behaviour = &sBehaviour,
     .constants = sConstants,
-    .constantCount = EntryCount(sConstants),
+    .constantCount = std::size(sConstants),
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "TextRange.h"
 
 #include "InstanceData.h"
-#include "RecordEntries.h"
+#include "ToolshedCatalogue.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ ClassRecord sTextRangeClass = {
     .name = "TextRange",
     .dataSize = sizeof(TextRangeData),
     .properties = sProperties,
-    .propertyCount = EntryCount(sProperties),
+    .propertyCount = std::size(sProperties),
     .methods = sMethods,
-    .methodCount = EntryCount(sMethods),
+    .methodCount = std::size(sMethods),
 };
 
 TextRangeData* Data(TULEobject instance) {

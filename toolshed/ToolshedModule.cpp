@@ -4,8 +4,8 @@
 #include "HostErrors.h"
 #include "HostMessageException.h"
 #include "HostStringCopy.h"
-#include "HostValues.h"
-#include "RecordEntries.h"
+#include "HostText.h"
+#include "ToolshedCatalogue.h"
 #include "ToolshedHostClasses.h"
 
 namespace {
@@ -21,7 +21,8 @@ TULEstring EncodeBackslashEscapeVCP(TULEstring s) {
   if (!s) return nullptr;
   HostStringCopy bytes(s, kEncodingUnknown);
   if (!bytes.HasBytes()) return nullptr;
-  return BuildHostString(EncodeBackslashEscapes({bytes.Bytes(), bytes.Length()}), kEncodingASCII);
+  std::string encoded = EncodeBackslashEscapes({bytes.Bytes(), bytes.Length()});
+  return HostStringFromBytes(encoded.data(), static_cast<uint32_t>(encoded.size()), kEncodingASCII);
 }
 
 TULEstring DecodeBackslashEscapeVCP(TULEstring s) {
@@ -37,14 +38,14 @@ TULEstring DecodeBackslashEscapeVCP(TULEstring s) {
     RaiseHostExceptionWithMessage(sUnsupportedFormatException, "Undefined escape sequence");
     return nullptr;
   }
-  return BuildHostString(decoded.bytes, kEncodingUTF8);
+  return HostStringFromBytes(decoded.bytes.data(), static_cast<uint32_t>(decoded.bytes.size()), kEncodingUTF8);
 }
 
 MethodEntry sToolshedMethods[] = {
     Method(HostEntryAddress<InitializePhoneTools>(),
-           "InitializePhoneTools(overrideLibrary As FolderItem)", kProtectedMethod),
+           "InitializePhoneTools(overrideLibrary As FolderItem)", kScopeProtected),
     Method(HostEntryAddress<HasAgreedToXcodeEULA>(), "HasAgreedToXcodeEULA() As Boolean",
-           kProtectedMethod),
+           kScopeProtected),
     Method(HostEntryAddress<DecodeBackslashEscapeVCP>(),
            "DecodeBackslashEscapeVCP(s As String) As String"),
     Method(HostEntryAddress<EncodeBackslashEscapeVCP>(),
@@ -55,7 +56,7 @@ ModuleRecord sToolshedModule = {
     .version = kToolshedRecordVersion,
     .name = "Toolshed",
     .methods = sToolshedMethods,
-    .methodCount = EntryCount(sToolshedMethods),
+    .methodCount = std::size(sToolshedMethods),
 };
 
 }  // namespace

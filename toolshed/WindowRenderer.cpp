@@ -1,8 +1,8 @@
 #include "WindowRenderer.h"
 
-#include "HostValues.h"
+#include "HostReferences.h"
 #include "InstanceData.h"
-#include "RecordEntries.h"
+#include "ToolshedCatalogue.h"
 #include "VisualStyles.h"
 
 #include <cstddef>
@@ -41,10 +41,8 @@ void ConstructRenderer(TULEobject instance) { AcquireVisualStyles(); }
 // that the instance gives up when it dies.
 void DestroyRenderer(TULEobject instance) {
   WindowRendererData* renderer = Renderer(instance);
-  ReleaseHostString(renderer->title);
-  renderer->title = nullptr;
-  ReleaseHostObject(renderer->backdrop);
-  renderer->backdrop = nullptr;
+  ReleaseStringField(renderer->title);
+  ReleaseObjectField(renderer->backdrop);
   ReleaseVisualStyles();
 }
 
@@ -89,11 +87,11 @@ ClassRecord sWindowRendererClass = {
     .constructor = HostEntry<ConstructRenderer>,
     .destructor = HostEntry<DestroyRenderer>,
     .properties = sProperties,
-    .propertyCount = EntryCount(sProperties),
+    .propertyCount = std::size(sProperties),
     .methods = sMethods,
-    .methodCount = EntryCount(sMethods),
+    .methodCount = std::size(sMethods),
     .sharedMethods = sSharedMethods,
-    .sharedMethodCount = EntryCount(sSharedMethods),
+    .sharedMethodCount = std::size(sSharedMethods),
 };
 
 WindowRendererData* Renderer(TULEobject instance) {

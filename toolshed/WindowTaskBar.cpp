@@ -2,7 +2,7 @@
 
 #include "HostErrors.h"
 #include "HostServices.h"
-#include "RecordEntries.h"
+#include "ToolshedCatalogue.h"
 
 #include <shobjidl.h>
 
@@ -61,20 +61,20 @@ MethodEntry sMethods[] = {
 };
 
 ConstantEntry sConstants[] = {
-    {"NoProgress = 0", 0, kPublicConstant, 0, nullptr},
-    {"Indeterminate = 1", 0, kPublicConstant, 0, nullptr},
-    {"Normal = 2", 0, kPublicConstant, 0, nullptr},
-    {"Error = 4", 0, kPublicConstant, 0, nullptr},
-    {"Paused = 8", 0, kPublicConstant, 0, nullptr},
+    {"NoProgress = 0", 0, kScopePublic, 0, nullptr},
+    {"Indeterminate = 1", 0, kScopePublic, 0, nullptr},
+    {"Normal = 2", 0, kScopePublic, 0, nullptr},
+    {"Error = 4", 0, kScopePublic, 0, nullptr},
+    {"Paused = 8", 0, kScopePublic, 0, nullptr},
 };
 
 ModuleRecord sWindowTaskBarModule = {
     .version = kToolshedRecordVersion,
     .name = "WindowTaskBar",
     .methods = sMethods,
-    .methodCount = EntryCount(sMethods),
+    .methodCount = std::size(sMethods),
     .constants = sConstants,
-    .constantCount = EntryCount(sConstants),
+    .constantCount = std::size(sConstants),
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Lazy binding of host services and the host string holder, against the stand-in host.
+// Lazy binding of host services, host references and the host string holder, against the
+// stand-in host.
 #include "HostFixture.h"
 
+#include "HostReferences.h"
 #include "HostServices.h"
 #include "HostStringData.h"
 
@@ -38,6 +40,56 @@ TEST_F(HostBindingTest, NoResolverGivesNullWithoutAsking)
     SetHostResolver(nullptr);
     EXPECT_EQ(HostService::TULEUnlockString(), nullptr);
     EXPECT_EQ(tarnhost::Lookups("TULEUnlockString"), 0);
+}
+
+TEST_F(HostBindingTest, NullHandlesAreIgnoredWithoutAskingForAService)
+{
+    RetainHostString(nullptr);
+    ReleaseHostString(nullptr);
+    RetainHostObject(nullptr);
+    ReleaseHostObject(nullptr);
+    { HostStringReference none; }
+    for (const char* name : {"TULELockString", "TULEUnlockString", "TULELockObject", "TULEUnlockObject"})
+        EXPECT_EQ(tarnhost::Lookups(name), 0) << name;
+}
+
+TEST_F(HostBindingTest, ReferenceHolderReleasesWhatItHoldsUnlessTaken)
+{
+    TULEstring s = tarnhost::NewString("held");
+    TULEobject object = tarnhost::NewObject("Dictionary");
+    RetainHostString(s);
+    RetainHostObject(object);
+    {
+        HostStringReference string(s);
+        HostObjectReference held(object);
+        EXPECT_EQ(tarnhost::StringReferenceCount(s), 2);
+        EXPECT_EQ(tarnhost::ReferenceCount(object), 2);
+    }
+    EXPECT_EQ(tarnhost::StringReferenceCount(s), 1);
+    EXPECT_EQ(tarnhost::ReferenceCount(object), 1);
+    {
+        HostStringReference string(s);
+        EXPECT_EQ(string.Take(), s);
+    }
+    EXPECT_EQ(tarnhost::StringReferenceCount(s), 1);
+
+    TULEobject field = LockedObject(object);
+    EXPECT_EQ(tarnhost::ReferenceCount(object), 2);
+    SetObjectField(field, nullptr);
+    EXPECT_EQ(field, nullptr);
+    EXPECT_EQ(tarnhost::ReferenceCount(object), 1);
+    tarnhost::ReleaseString(s);
+    tarnhost::Release(object);
+}
+
+TEST_F(HostBindingTest, LockedReferenceIsNullWhenTheHostCannotLock)
+{
+    TULEstring s = tarnhost::NewString("held");
+    tarnhost::Withhold("TULELockString");
+    EXPECT_EQ(LockedString(s), nullptr);
+    EXPECT_EQ(tarnhost::StringReferenceCount(s), 1);
+    tarnhost::WithholdNothing();
+    tarnhost::ReleaseString(s);
 }
 
 TEST_F(HostBindingTest, ClassReferenceLookedUpOnceIsKeptEvenWhenNull)

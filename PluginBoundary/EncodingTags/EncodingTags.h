@@ -1,6 +1,10 @@
 // Encoding tags: 32-bit values laid out as base encoding (bits 0-15), variant (bits 16-25) and
-// format (bits 26-31). Two forms are this library's own: kEncodingUnknown, and
-// kEncodingCodePageBase + code page for a Windows code page that has no tag of its own.
+// format (bits 26-31). Host strings carry these tags across the plug-in boundary, and the support
+// library tags its own strings with the same values so that text crosses without translation;
+// that is why the table sits here, in a folder of its own that the support library can include
+// without seeing anything else of the boundary. Two forms never reach the host as a string's own
+// tag: kEncodingUnknown, and kEncodingCodePageBase + code page for a Windows code page that has no
+// tag of its own.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,9 @@
-// Reading a plug-in's records: the entry at an index of a member array, with the stride the
-// record's interface version dictates, and the record-version rules every view shares.
+// Record entries: building the member tables of this library's own records, and reading a
+// plug-in's records (the entry at an index of a member array, with the stride the record's
+// interface version dictates, and the rules of flags words every view shares).
+//
+// Builders give the newest entry layout with every field this library does not use zeroed; a
+// function word is a host entry (HostEntry.h) or kTarnDirectAccess.
 //
 // A record's counts come from the plug-in and are not trusted: a null array, a count of 0 or
 // below, or an index not below the count (compared unsigned, so negative indexes too) gives null,
@@ -10,7 +14,37 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "HostEntry.h"
 #include "PluginRecords.h"
+
+// Scope bits of a flags word (method entries, constants, properties).
+constexpr uint32_t kScopeGlobal = 0x10;
+constexpr uint32_t kScopePublic = 0x20;
+constexpr uint32_t kScopeProtected = 0x40;
+constexpr uint32_t kScopePrivate = 0x80;
+
+enum class PropertyAccess { ReadWrite, ReadOnly };
+
+// A property kept directly in the instance data at the given byte offset, served by the host.
+inline PropertyEntry DirectProperty(const char* name, const char* type, size_t offset,
+                                    PropertyAccess access = PropertyAccess::ReadWrite)
+{
+    return PropertyEntry{nullptr, name, type, 0, kTarnDirectAccess,
+                         access == PropertyAccess::ReadWrite ? kTarnDirectAccess : nullptr,
+                         static_cast<int32_t>(offset)};
+}
+
+// A property read through getter(instance, param); writable through setter when one is given.
+inline PropertyEntry ComputedProperty(const char* name, const char* type, TarnFunction getter,
+                                      TarnFunction setter = nullptr, int32_t param = 0)
+{
+    return PropertyEntry{nullptr, name, type, 0, getter, setter, param};
+}
+
+inline MethodEntry Method(TarnFunction function, const char* declaration, uint32_t flags = 0)
+{
+    return MethodEntry{function, nullptr, declaration, flags};
+}
 
 template <typename Entry>
 const Entry* EntryAt(const Entry* array, int32_t count, uint32_t index, uint32_t stride)
@@ -28,13 +62,13 @@ inline int32_t EntryCount(int32_t count) { return count > 0 ? count : 0; }
 // compatibility text.
 inline const char* ScopeText(uint32_t flags)
 {
-    if (flags & 0x10)
+    if (flags & kScopeGlobal)
         return "Global";
-    if (flags & 0x20)
+    if (flags & kScopePublic)
         return "Public";
-    if (flags & 0x40)
+    if (flags & kScopeProtected)
         return "Protected";
-    if (flags & 0x80)
+    if (flags & kScopePrivate)
         return "Private";
     return nullptr;
 }
