@@ -11,6 +11,7 @@
 #include "HostPicture.h"
 #include "PngFile.h"
 #include "TarnHost.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ template <typename Function>
 Function Service(const char* name)
 {
     return reinterpret_cast<Function>(tarnhost::HostResolver()(name));
-}
-
-std::string Utf8Of(const std::wstring& text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                   nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
 }
 
 std::string Sha256Hex(const std::string& bytes)
@@ -270,9 +261,7 @@ std::wstring IconStem(TULEobject control)
 {
     std::string utf8;
     tarnhost::GetString(control, "Name", &utf8);
-    std::wstring name(utf8.size(), L'\0');
-    name.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), name.data(),
-                                    static_cast<int>(name.size())));
+    std::wstring name = WideOf(utf8);
     for (wchar_t& c : name)
         if (c < 0x20 || c == 0x7F || std::wstring(L"\\/:*?\"<>|").find(c) != std::wstring::npos)
             c = L'_';
@@ -498,7 +487,7 @@ PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::w
     std::string where = Utf8Of(location);
     result.pluginLoaded = LoadInto(portage, where);
     ReportNode& report = result.report = ReportNode::Object();
-    report.Add("schemaVersion", ReportNode::Integer(1));
+    report.Add("schemaVersion", ReportNode::Integer(2));
     report.Add("location", ReportNode::String(where));
     report.Add("loaded", ReportNode::Boolean(result.pluginLoaded));
     report.Add("count", IntegerProperty(portage, "Count"));

@@ -1,5 +1,6 @@
 // ReportTree: what the inspector found, as an ordered tree of values, printed either as one JSON
-// object (UTF-8, keys in insertion order, Nil as null) or as an indented text a person can read.
+// object (UTF-8, keys in insertion order, Nil as null) or as an indented text a person can read,
+// and read back from JSON (a saved report to compare with).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,20 @@ public:
     ReportNode& Append(ReportNode value) { return Add(std::string(), std::move(value)); }
 
     Type type() const { return mType; }
+    bool BooleanValue() const { return mBoolean; }
+    int64_t IntegerValue() const { return mInteger; }
+    const std::string& StringValue() const { return mString; }
+    const std::vector<std::pair<std::string, ReportNode>>& Items() const { return mItems; }
+    // The first member called key of an object; null when there is none or this is no object.
+    const ReportNode* Find(const std::string& key) const;
+    // Find(key) as text; empty when it is missing or no string.
+    std::string StringOf(const std::string& key) const;
+
+    // Reads one JSON value filling the whole text (blanks around it allowed). Numbers must be
+    // integers; strings keep their bytes, \u escapes become UTF-8. False, with what is wrong and
+    // where, for anything else.
+    static bool Parse(const std::string& json, ReportNode* out, std::string* error);
+
     std::string Json() const;
     std::string Text() const;
 
