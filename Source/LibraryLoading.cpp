@@ -13,6 +13,7 @@
 #include "PluginPackage.h"
 #include "PluginRuntimeError.h"
 #include "PortageLoader.h"
+#include "SystemCalls.h"
 #include "TextEncodingUtil.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool StartLibrary(PortageLoader* loader, FolderItemImp* file, PluginDefinition* 
 
     EncodedString path = file ? ToUTF16(file->NativePath()) : EncodedString();
     bool started = false;
-    if (HMODULE module = LoadLibraryW(path.WideData())) {
+    if (HMODULE module = SystemCall::LoadLibraryW(path.WideData())) {
         auto entry = reinterpret_cast<TULEPluginMainFunction>(GetProcAddress(module, "TULEPluginMain"));
         if (entry) {
             entry(BridgeResolver);
@@ -127,18 +128,22 @@ bool CreateTempLibraryFile(FolderItemImp*& file, ByteStream*& stream)
     stream = nullptr;
 
     wchar_t tempDir[MAX_PATH] = {};
-    DWORD pathLength = GetTempPathW(MAX_PATH, tempDir);
+    DWORD pathLength = SystemCall::GetTempPathW(MAX_PATH, tempDir);
     Check(0 != pathLength, __LINE__, "0 != pathLength");
+    // Without the temporary folder the folder below would be taken relative to the current
+    // folder, to be emptied and written into: no copy is made instead.
+    if (0 == pathLength)
+        return false;
     Check(0 == wcscat_s(tempDir, MAX_PATH, L"TarnIDEPlugins\\"), __LINE__,
           "0 == wcscat_s(tempDir, L\"TarnIDEPlugins\\\\\")");
     CleanTempFolderOnce(tempDir);
-    if (!CreateDirectoryW(tempDir, nullptr))
+    if (!SystemCall::CreateDirectoryW(tempDir, nullptr))
         Check(ERROR_ALREADY_EXISTS == GetLastError(), __LINE__, "ERROR_ALREADY_EXISTS == ::GetLastError()");
 
     wchar_t name[MAX_PATH] = {};
-    UINT id = GetTempFileNameW(tempDir, L"qzx", 0, name);
+    UINT id = SystemCall::GetTempFileNameW(tempDir, L"qzx", 0, name);
     Check(0 != id, __LINE__, "0 != id");
-    HANDLE handle = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = SystemCall::CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
 

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include "PluginRuntimeError.h"
+#include "SystemCalls.h"
 #include "Win32Path.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr int kDescriptorMode = _O_BINARY | _O_RDWR;
 HANDLE OpenFile(const EncodedString& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
 {
     const EncodedString wide = WidePath(path);
-    return CreateFileW(wide.WideData(), access, share, nullptr, disposition, flags, nullptr);
+    return SystemCall::CreateFileW(wide.WideData(), access, share, nullptr, disposition, flags, nullptr);
 }
 }
 
@@ -176,12 +177,12 @@ bool DataFile::OpenTemporary(const EncodedString& path)
     if (target.IsEmpty()) {
         wchar_t dir[MAX_PATH];
         wchar_t filePath[MAX_PATH];
-        if (0 == GetTempPathW(MAX_PATH, dir)) {
+        if (0 == SystemCall::GetTempPathW(MAX_PATH, dir)) {
             RecordError();
             PluginRuntimeError(kSource, __LINE__, "0 != ::GetTempPathW( _MAX_PATH, dir )");
             return false;
         }
-        if (0 == GetTempFileNameW(dir, L"qzt", 0, filePath)) {
+        if (0 == SystemCall::GetTempFileNameW(dir, L"qzt", 0, filePath)) {
             RecordError();
             PluginRuntimeError(kSource, __LINE__, "0 != ::GetTempFileNameW( dir, L\"qzt\", 0, filePath )");
             return false;

@@ -13,6 +13,7 @@
 
 #include "DataFile.h"
 #include "DateImp/DateImpWin32.h"
+#include "SystemCalls.h"
 #include "TextEncodingUtil.h"
 #include "Win32Path.h"
 
@@ -308,7 +309,7 @@ double FolderItemImpWin32::FileDate(bool creation)
 {
     if (IsDirectory()) {
         const EncodedString wide = WidePath(mPath);
-        const HANDLE folder = CreateFileW(wide.WideData(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+        const HANDLE folder = SystemCall::CreateFileW(wide.WideData(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (folder != INVALID_HANDLE_VALUE) {
             FILETIME created, written;
@@ -335,7 +336,7 @@ bool FolderItemImpWin32::SetFileDate(bool creation, double seconds)
 
     const DWORD flags = IsDirectory() ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
     const EncodedString wide = WidePath(mPath);
-    const HANDLE file = CreateFileW(wide.WideData(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+    const HANDLE file = SystemCall::CreateFileW(wide.WideData(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     SetFileTime(file, creation ? &time : nullptr, nullptr, creation ? nullptr : &time);
@@ -497,7 +498,7 @@ EncodedString FolderItemImpWin32::ShortcutTarget(bool resolve)
         ComRef<IPersistFile> file;
         const EncodedString wide = WidePath(mPath, true);
         wchar_t found[MAX_PATH] = {};
-        if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+        if (SUCCEEDED(SystemCall::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                        reinterpret_cast<void**>(&link.p))) &&
             SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) &&
             SUCCEEDED(file.p->Load(wide.WideData(), STGM_READ)) &&
@@ -523,7 +524,7 @@ bool FolderItemImpWin32::CreateAsFolder()
 {
     LastErrorCode = kFileErrorNone;
     const EncodedString wide = WidePath(mPath);
-    if (!CreateDirectoryW(wide.WideData(), nullptr)) {
+    if (!SystemCall::CreateDirectoryW(wide.WideData(), nullptr)) {
         SetLastErrorFrom(GetLastError());
         return false;
     }
@@ -636,7 +637,7 @@ void FolderItemImpWin32::SetPath(const EncodedString& path) { mPath = path; }
 FolderItemImp* TemporaryFolder()
 {
     wchar_t buffer[MAX_PATH];
-    const DWORD units = GetTempPathW(MAX_PATH, buffer);
+    const DWORD units = SystemCall::GetTempPathW(MAX_PATH, buffer);
     if (units == 0 || units >= MAX_PATH)
         return nullptr;
     return new FolderItemImpWin32(EncodedString::CreateUTF16(buffer, units));

@@ -10,6 +10,7 @@
 #include "PluginDefinitionRecord.h"
 #include "PluginPackage.h"
 #include "PortageLoader.h"
+#include "SystemCallOverride.h"
 #include "TULEstring.h"
 
 using ::testing::ElementsAre;
@@ -130,6 +131,23 @@ TEST_F(LibraryLoadingTest, AFailedLoadWritesTheWindowsErrorTextToTheDebugger)
     EXPECT_EQ(mLoader.definitions.Count(), 0u);
 }
 
+TEST_F(LibraryLoadingTest, ALibraryWindowsRefusesToLoadWritesThatErrorsTextToTheDebugger)
+{
+    FolderItemImp* file = FileItem(BinPath(L"EmptyPlugin.dll"));
+    {
+        SystemCallOverride failing("LoadLibraryW", Refuse::LoadLibraryW);
+        EXPECT_FALSE(LoadLibraryFile(&mLoader, file));
+    }
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                   ERROR_NOT_ENOUGH_MEMORY, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8(text)));
+    LocalFree(text);
+    EXPECT_EQ(mLoader.definitions.Count(), 0u);
+    delete file;
+}
+
 TEST_F(LibraryLoadingTest, StartingWhileAnotherLoadIsCurrentIsReported)
 {
     FolderItemImp* file = FileItem(BinPath(L"EmptyPlugin.dll"));
@@ -239,6 +257,40 @@ TEST_F(LibraryLoadingTest, ACopyThatCannotBeReadIsNotMade)
     EXPECT_EQ(AssertConditions().back(), "!file->IsDirectory()");
     delete copy;
     delete folder;
+}
+
+TEST_F(LibraryLoadingTest, ACopyIsNotMadeWhenWindowsRefusesAStep)
+{
+    struct Case {
+        const char* call;
+        void* replacement;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        // Nothing is made, emptied or written relative to the current folder.
+        {"GetTempPathW", reinterpret_cast<void*>(Refuse::GetTempPathW), {"0 != pathLength"}},
+        {"CreateDirectoryW", reinterpret_cast<void*>(Refuse::CreateDirectoryW),
+         {"ERROR_ALREADY_EXISTS == ::GetLastError()", "0 != id"}},
+        {"GetTempFileNameW", reinterpret_cast<void*>(Refuse::GetTempFileNameW), {"0 != id"}},
+        {"CreateFileW", reinterpret_cast<void*>(Refuse::CreateFileW), {}},
+    };
+    FolderItemImp* file = FileItem(BinPath(L"EmptyPlugin.dll"));
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const size_t earlier = AssertConditions().size();
+        bool needsCleanup = false;
+        {
+            SystemCallOverride failing(c.call, c.replacement);
+            EXPECT_EQ(PrepareDiskCopy(file, mExtracted, &needsCleanup), nullptr);
+        }
+        EXPECT_FALSE(needsCleanup);
+        const std::vector<std::string> conditions = AssertConditions();
+        EXPECT_EQ(std::vector<std::string>(conditions.begin() + earlier, conditions.end()), c.reports);
+        EXPECT_FALSE(Exists(std::wstring(current) + L"\\TarnIDEPlugins"));
+    }
+    delete file;
 }
 
 TEST_F(LibraryLoadingTest, MissingArgumentsAreReportedInOrderAndGiveNoCopy)

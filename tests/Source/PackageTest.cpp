@@ -17,6 +17,7 @@
 #include "PluginDefinitionRecord.h"
 #include "PluginPackage.h"
 #include "PortageLoader.h"
+#include "SystemCallOverride.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -283,6 +284,17 @@ TEST_F(PackageTest, ZipHelpIsCopiedOnceIntoAFolderNamedAfterThePlugInFolder)
     ASSERT_TRUE(DeleteFileW((copy + L"\\index.html").c_str()));
     EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
     EXPECT_FALSE(GetFileAttributesW((copy + L"\\index.html").c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PackageTest, ZipHelpIsNotCopiedWhileWindowsNamesNoTemporaryFolder)
+{
+    ASSERT_TRUE(Load(Fixture(L"mac.tarn_plugin")));
+    {
+        SystemCallOverride failing("GetTempPathW", Refuse::GetTempPathW);
+        EXPECT_EQ(Extracted(), "");
+    }
+    EXPECT_EQ(GetFileAttributesW((mTempRoot + L"Alpha").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Extracted(), Utf8(mTempRoot + L"Alpha\\"));
 }
 
 TEST_F(PackageTest, FolderHelpIsUsedInPlace)

@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "AssertionRecorder.h"
 #include "DataFile.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "ScratchFolder.h"
+#include "SystemCallOverride.h"
 
 namespace {
 EncodedString Str(const std::wstring& path)
@@ -185,6 +187,38 @@ TEST(DataFile, WrappedHandlesAndTemporaryFiles)
     EXPECT_FALSE(refused.OpenTemporary(Str(scratch / L"missing")));
     EXPECT_EQ(refused.LastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(refused.IsTemporary());
+}
+
+TEST(DataFile, ATemporaryFileThatCannotBeMadeIsReportedWithItsError)
+{
+    struct Case {
+        const char* call;
+        void* replacement;
+        const char* report;  // null: the failure is not reported, only stored
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"GetTempPathW", reinterpret_cast<void*>(Refuse::GetTempPathW),
+         "Universal\\DataFile: 0 != ::GetTempPathW( _MAX_PATH, dir )", ERROR_PATH_NOT_FOUND},
+        {"GetTempFileNameW", reinterpret_cast<void*>(Refuse::GetTempFileNameW),
+         "Universal\\DataFile: 0 != ::GetTempFileNameW( dir, L\"qzt\", 0, filePath )", ERROR_ACCESS_DENIED},
+        {"CreateFileW", reinterpret_cast<void*>(Refuse::CreateFileW), nullptr, ERROR_SHARING_VIOLATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        AssertionRecorder recorder;
+        DataFile file;
+        {
+            SystemCallOverride failing(c.call, c.replacement);
+            EXPECT_FALSE(file.OpenTemporary(EncodedString()));
+        }
+        EXPECT_EQ(file.LastError(), c.error);
+        EXPECT_FALSE(file.IsTemporary());
+        if (c.report)
+            EXPECT_EQ(recorder.reports(), std::vector<std::string>{c.report});
+        else
+            EXPECT_TRUE(recorder.reports().empty());
+    }
 }
 
 TEST(DataFile, TypedValuesInBothByteOrders)

@@ -12,6 +12,7 @@
 
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "ScratchFolder.h"
+#include "SystemCallOverride.h"
 #include "TextEncodingUtil.h"
 #include "Win32Path.h"
 
@@ -461,6 +462,26 @@ TEST(FileItemTree, ShortcutsResolveToTheirTarget)
     const EncodedString record = plain->SaveInfo(nullptr, 0);
     ASSERT_GE(record.Length(), 4u);
     EXPECT_EQ(std::string(record.Data(), 4), std::string("\x00\xF1\xD1\x73", 4));
+}
+
+TEST(FileItemTree, AShortcutWhoseLinkObjectCannotBeMadeStandsForItself)
+{
+    ScratchFolder scratch;
+    const std::wstring link = scratch / L"link.lnk";
+    ScratchFolder::WriteFile(link, "not read");
+    SystemCallOverride failing("CoCreateInstance", Refuse::CoCreateInstance);
+    Item resolved(Native(link)->ResolveAlias(kResolveAliases));
+    EXPECT_EQ(PathOf(resolved.get()), Utf8(link));
+}
+
+DWORD WINAPI OverlongTemporaryFolder(DWORD, LPWSTR) { return MAX_PATH + 20; }
+
+TEST(FileItemTree, NoTemporaryFolderWhenWindowsNamesNone)
+{
+    for (auto replacement : {Refuse::GetTempPathW, OverlongTemporaryFolder}) {
+        SystemCallOverride failing("GetTempPathW", replacement);
+        EXPECT_EQ(Item(TemporaryFolder()), nullptr);
+    }
 }
 
 TEST(FileItemTree, TemporaryFolderIsAnExistingFolder)
