@@ -17,7 +17,7 @@ intmap<EncodingByteTables*>& TablesByTag()
 // byte's character in codePage, cased by caseBuffer, as one byte of the same page; the byte itself
 // when the page has no one-byte form for the result. CharUpperBuffA would read every page as the
 // system's ANSI page, which gives another text's letters for any other page.
-uint8_t CasedByte(uint32_t codePage, uint8_t byte, DWORD (WINAPI* caseBuffer)(LPWSTR, DWORD))
+uint8_t CasedByte(uint32_t codePage, uint8_t byte, DWORD(WINAPI* caseBuffer)(LPWSTR, DWORD))
 {
     const char in = static_cast<char>(byte);
     wchar_t unit;

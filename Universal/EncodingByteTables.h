@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct EncodingByteTables {
-    uint8_t leadByte[256];          // 1 for a byte that starts a double-byte character
-    uint8_t upper[256];             // zero throughout for a double-byte encoding
+    uint8_t leadByte[256];  // 1 for a byte that starts a double-byte character
+    uint8_t upper[256];     // zero throughout for a double-byte encoding
     uint8_t lower[256];
     uint8_t inverseCollation[256];  // each byte's place in collation order
     uint8_t collation[256];         // the byte values in collation order

@@ -149,9 +149,10 @@ void SplitToVector(const EncodedString& s, uint32_t codePoint, SimpleVector<Enco
     StringOps& ops = TheStringOps();
     vector.SetAllocSize(0);
     const EncodedString delimiter = ops.Chr(static_cast<int32_t>(codePoint), kEncodingUTF8);
-    ops.Split(ToUTF8(s), delimiter,
-              [](void* context, const EncodedString& piece) {
-                  static_cast<SimpleVector<EncodedString>*>(context)->Append(piece);
-              },
-              &vector);
+    ops.Split(
+        ToUTF8(s), delimiter,
+        [](void* context, const EncodedString& piece) {
+            static_cast<SimpleVector<EncodedString>*>(context)->Append(piece);
+        },
+        &vector);
 }

@@ -57,10 +57,17 @@ uint32_t CharLength(const CharModel& model, const uint8_t* text, uint32_t offset
 {
     uint32_t size = 1;
     switch (model.units) {
-    case Units::Byte: break;
-    case Units::UTF16: size = 2; break;
-    case Units::UTF32: size = 4; break;
-    case Units::DoubleByte: size = model.tables->leadByte[text[offset]] ? 2 : 1; break;
+    case Units::Byte:
+        break;
+    case Units::UTF16:
+        size = 2;
+        break;
+    case Units::UTF32:
+        size = 4;
+        break;
+    case Units::DoubleByte:
+        size = model.tables->leadByte[text[offset]] ? 2 : 1;
+        break;
     case Units::UTF8:
         while (offset + size < length && IsContinuation(text[offset + size]))
             ++size;
@@ -70,13 +77,15 @@ uint32_t CharLength(const CharModel& model, const uint8_t* text, uint32_t offset
 }
 
 // The byte offset reached by stepping count characters from offset (stopping at length).
-uint32_t Advance(const CharModel& model, const uint8_t* text, uint32_t offset, uint32_t length,
-                 int64_t count)
+uint32_t Advance(const CharModel& model, const uint8_t* text, uint32_t offset, uint32_t length, int64_t count)
 {
     switch (model.units) {
-    case Units::Byte: return static_cast<uint32_t>(std::min<int64_t>(offset + count, length));
-    case Units::UTF16: return static_cast<uint32_t>(std::min<int64_t>(offset + 2 * count, length));
-    case Units::UTF32: return static_cast<uint32_t>(std::min<int64_t>(offset + 4 * count, length));
+    case Units::Byte:
+        return static_cast<uint32_t>(std::min<int64_t>(offset + count, length));
+    case Units::UTF16:
+        return static_cast<uint32_t>(std::min<int64_t>(offset + 2 * count, length));
+    case Units::UTF32:
+        return static_cast<uint32_t>(std::min<int64_t>(offset + 4 * count, length));
     default:
         for (; count > 0 && offset < length; --count)
             offset += CharLength(model, text, offset, length);
@@ -88,9 +97,12 @@ uint32_t Advance(const CharModel& model, const uint8_t* text, uint32_t offset, u
 int32_t CountChars(const CharModel& model, const uint8_t* text, uint32_t end)
 {
     switch (model.units) {
-    case Units::Byte: return static_cast<int32_t>(end);
-    case Units::UTF16: return static_cast<int32_t>((end + 1) / 2);
-    case Units::UTF32: return static_cast<int32_t>((end + 3) / 4);
+    case Units::Byte:
+        return static_cast<int32_t>(end);
+    case Units::UTF16:
+        return static_cast<int32_t>((end + 1) / 2);
+    case Units::UTF32:
+        return static_cast<int32_t>((end + 3) / 4);
     default: {
         int32_t count = 0;
         for (uint32_t offset = 0; offset < end; ++count)
@@ -178,11 +190,16 @@ uint32_t CodePointAt(const CharModel& model, const uint8_t* text, uint32_t offse
 {
     const uint32_t size = CharLength(model, text, offset, length);
     switch (model.units) {
-    case Units::UTF8: return DecodeUTF8(text + offset, std::min(AnnouncedLength(text[offset]), size));
-    case Units::UTF16: return size == 2 ? ReadUnit16(text + offset) : text[offset];
-    case Units::UTF32: return size == 4 ? ReadUnit32(text + offset) : text[offset];
-    case Units::DoubleByte: return size == 2 ? text[offset] * 256u + text[offset + 1] : text[offset];
-    case Units::Byte: break;
+    case Units::UTF8:
+        return DecodeUTF8(text + offset, std::min(AnnouncedLength(text[offset]), size));
+    case Units::UTF16:
+        return size == 2 ? ReadUnit16(text + offset) : text[offset];
+    case Units::UTF32:
+        return size == 4 ? ReadUnit32(text + offset) : text[offset];
+    case Units::DoubleByte:
+        return size == 2 ? text[offset] * 256u + text[offset + 1] : text[offset];
+    case Units::Byte:
+        break;
     }
     return text[offset];
 }
@@ -281,8 +298,9 @@ bool PrepareFind(const EncodedString& s, const EncodedString& find, EncodedStrin
 {
     const uint32_t tag = s.Encoding(), findTag = find.Encoding();
     if (tag == kEncodingUTF8 || tag == kEncodingASCII) {
-        prepared = (findTag == kEncodingUTF8 || findTag == kEncodingASCII) ? find
-                                                                           : ConvertEncoding(find, kEncodingUTF8);
+        prepared = (findTag == kEncodingUTF8 || findTag == kEncodingASCII)
+                       ? find
+                       : ConvertEncoding(find, kEncodingUTF8);
         return !prepared.IsEmpty();
     }
     if (IsUTF16Tag(tag)) {
@@ -358,7 +376,8 @@ Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte,
                 }
             }
         } else if (model.units == Units::DoubleByte) {
-            const EncodedString window = CaseBytes(s.MidBytes(static_cast<int32_t>(at), static_cast<int32_t>(findLength)), true);
+            const EncodedString window =
+                CaseBytes(s.MidBytes(static_cast<int32_t>(at), static_cast<int32_t>(findLength)), true);
             if (window.Length() == findLength && std::memcmp(window.Data(), pattern, findLength) == 0)
                 matched = findLength;
         } else if (length - at >= findLength) {
@@ -387,7 +406,8 @@ bool HasCase(const EncodedString& text, uint32_t tag)
     if (tag == kEncodingUTF8 || tag == kEncodingASCII) {
         for (uint32_t offset = 0; offset < length;) {
             const UTF8Char c = ReadUTF8(bytes, offset, length);
-            if (c.wellFormed && (UnicodeUpper(c.codePoint) != c.codePoint || UnicodeLower(c.codePoint) != c.codePoint))
+            if (c.wellFormed &&
+                (UnicodeUpper(c.codePoint) != c.codePoint || UnicodeLower(c.codePoint) != c.codePoint))
                 return true;
             offset += c.size;
         }
@@ -404,7 +424,8 @@ bool HasCase(const EncodedString& text, uint32_t tag)
     const CharModel model = ModelOf(tag);
     if (model.units == Units::DoubleByte) {
         for (uint32_t offset = 0; offset < length; offset += CharLength(model, bytes, offset, length)) {
-            if (CharLength(model, bytes, offset, length) == 1 && std::isalpha(bytes[offset]) && bytes[offset] < 0x80)
+            if (CharLength(model, bytes, offset, length) == 1 && std::isalpha(bytes[offset]) &&
+                bytes[offset] < 0x80)
                 return true;
         }
         return false;
@@ -422,7 +443,8 @@ void FindAll(const EncodedString& s, const EncodedString& find, bool ignoreCase,
 }
 
 // s with every listed match replaced by replacement, allocated once.
-EncodedString Substitute(const EncodedString& s, const SimpleVector<Match>& matches, const EncodedString& replacement)
+EncodedString Substitute(const EncodedString& s, const SimpleVector<Match>& matches,
+                         const EncodedString& replacement)
 {
     if (matches.Count() == 0)
         return s;
@@ -607,7 +629,8 @@ int32_t StringOpsClassic::InStr(const EncodedString& s, const EncodedString& fin
         model.units = Units::UTF8;
     uint32_t from;
     if (model.units == Units::DoubleByte || model.units == Units::Byte)
-        from = static_cast<uint32_t>(CharBoundary(s, static_cast<int32_t>(std::min<int64_t>(skipped, s.Length()))));
+        from = static_cast<uint32_t>(
+            CharBoundary(s, static_cast<int32_t>(std::min<int64_t>(skipped, s.Length()))));
     else
         from = Advance(model, Bytes(s), 0, s.Length(), skipped);
     if (skipped >= s.Length())
@@ -688,7 +711,8 @@ EncodedString StringOpsClassic::Trim(const EncodedString& s, bool leading, bool 
     }
     const uint8_t* text = Bytes(s);
     const uint32_t length = s.Length();
-    const CharModel model = ModelOf(tag == kEncodingUTF8 ? kEncodingUTF8 : (unicode ? kEncodingUTF16 : kEncodingASCII));
+    const CharModel model =
+        ModelOf(tag == kEncodingUTF8 ? kEncodingUTF8 : (unicode ? kEncodingUTF16 : kEncodingASCII));
     auto isSpace = [&](uint32_t offset) {
         const uint32_t c = CodePointAt(model, text, offset, length);
         return unicode ? IsUnicodeWhiteSpace(c) : (c >= 9 && c <= 13) || c == 32;
@@ -750,7 +774,7 @@ int32_t StringOpsClassic::StrComp(const EncodedString& a, const EncodedString& b
     if (IsUTF16Tag(tag) || tag == kEncodingUTF8) {
         const CharModel model = ModelOf(tag);
         uint32_t i = 0, j = 0;
-        for (; i < x.Length() && j < y.Length(); ) {
+        for (; i < x.Length() && j < y.Length();) {
             const uint32_t c = fold(CodePointAt(model, Bytes(x), i, x.Length()));
             const uint32_t d = fold(CodePointAt(model, Bytes(y), j, y.Length()));
             if (c != d)
@@ -793,9 +817,12 @@ int32_t StringOpsClassic::CharBoundary(const EncodedString& s, int32_t byteOffse
     const CharModel model = ModelOf(s.Encoding());
     const uint8_t* text = Bytes(s);
     switch (model.units) {
-    case Units::Byte: return offset;
-    case Units::UTF16: return offset & ~1;
-    case Units::UTF32: return offset & ~3;
+    case Units::Byte:
+        return offset;
+    case Units::UTF16:
+        return offset & ~1;
+    case Units::UTF32:
+        return offset & ~3;
     case Units::UTF8: {
         int32_t at = offset;
         while (at > 0 && at < length && IsContinuation(text[at]))
@@ -913,12 +940,13 @@ void StringOpsClassic::Split(const EncodedString& s, const EncodedString& delimi
             void* context;
             uint32_t tag;
         } back{receiver, context, tag};
-        Split(ToUTF8(s), ToUTF8(delimiter),
-              [](void* c, const EncodedString& piece) {
-                  auto* b = static_cast<Back*>(c);
-                  b->receiver(b->context, piece.IsEmpty() ? piece : ConvertEncoding(piece, b->tag));
-              },
-              &back);
+        Split(
+            ToUTF8(s), ToUTF8(delimiter),
+            [](void* c, const EncodedString& piece) {
+                auto* b = static_cast<Back*>(c);
+                b->receiver(b->context, piece.IsEmpty() ? piece : ConvertEncoding(piece, b->tag));
+            },
+            &back);
         return;
     }
     EncodedString prepared;

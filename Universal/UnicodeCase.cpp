@@ -4,8 +4,8 @@
 namespace {
 
 struct CaseMaps {
-    intmap<uint32_t> lower;   // character -> pair index
-    intmap<uint32_t> upper;   // folded form -> pair index
+    intmap<uint32_t> lower;  // character -> pair index
+    intmap<uint32_t> upper;  // folded form -> pair index
 
     CaseMaps()
     {
@@ -49,6 +49,6 @@ uint32_t UnicodeLower(uint32_t c)
 bool IsUnicodeWhiteSpace(uint32_t c)
 {
     return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || c == 0x180E ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }

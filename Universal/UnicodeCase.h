@@ -8,7 +8,7 @@
 
 struct CaseFoldPair {
     uint16_t character;
-    uint16_t folded;   // the simple case-folded (lower-case) form
+    uint16_t folded;  // the simple case-folded (lower-case) form
 };
 
 struct UpperPreference {

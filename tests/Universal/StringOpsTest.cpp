@@ -19,7 +19,7 @@ struct Encoding {
 };
 
 const Encoding kEncodings[] = {
-    {"UTF-8", kEncodingUTF8},  {"UTF-16", kEncodingUTF16},       {"Windows-1252", kEncodingWindowsLatin1},
+    {"UTF-8", kEncodingUTF8},         {"UTF-16", kEncodingUTF16}, {"Windows-1252", kEncodingWindowsLatin1},
     {"Shift-JIS", kEncodingShiftJIS}, {"Mac Roman", kMacRoman},
 };
 
@@ -28,7 +28,8 @@ StringOps& Ops() { return TheStringOps(); }
 // utf8 in tag, made by the library's converter.
 EncodedString In(const std::string& utf8, uint32_t tag)
 {
-    const EncodedString text = EncodedString::Create(utf8.data(), kEncodingUTF8, static_cast<int32_t>(utf8.size()));
+    const EncodedString text =
+        EncodedString::Create(utf8.data(), kEncodingUTF8, static_cast<int32_t>(utf8.size()));
     return tag == kEncodingUTF8 ? text : ConvertEncoding(text, tag);
 }
 
@@ -38,7 +39,8 @@ std::string Localised(std::string text, uint32_t tag)
 {
     if (tag != kEncodingShiftJIS)
         return text;
-    for (auto [accented, kana] : {std::pair{"\u00e9", "\u30a2"}, {"\u00e0", "\u30bd"}, {"\u00c0", "\u30bd"}}) {
+    for (auto [accented, kana] :
+         {std::pair{"\u00e9", "\u30a2"}, {"\u00e0", "\u30bd"}, {"\u00c0", "\u30bd"}}) {
         for (size_t at; (at = text.find(accented)) != std::string::npos;)
             text.replace(at, std::strlen(accented), kana);
     }
@@ -60,7 +62,7 @@ TEST(StringOps, LengthAndMidCountCharactersOfEachEncoding)
     };
     const Case cases[] = {
         {"h\u00e9llo", 5, 2, 2, "\u00e9l"},
-        {"h\u00e9llo", 5, 0, 3, "h\u00e9"},   // a start before the text shortens the count
+        {"h\u00e9llo", 5, 0, 3, "h\u00e9"},  // a start before the text shortens the count
         {"h\u00e9llo", 5, 4, 99, "lo"},
         {"h\u00e9llo", 5, 6, 1, ""},
         {"h\u00e9llo", 5, 2, 0, ""},
@@ -133,8 +135,9 @@ TEST(StringOps, InStrIgnoresCaseAndCountsCharacters)
         int32_t expected;
     };
     const Case cases[] = {
-        {"Hello World", "WORLD", 1, 7}, {"Hello World", "o", 6, 8},  {"Hello World", "", 3, 3},
-        {"", "a", 1, 0},                {"Hello World", "x", 1, 0},  {"Hello World", "d", 99, 0},
+        {"Hello World", "WORLD", 1, 7},  {"Hello World", "o", 6, 8},
+        {"Hello World", "", 3, 3},       {"", "a", 1, 0},
+        {"Hello World", "x", 1, 0},      {"Hello World", "d", 99, 0},
         {"Hello World", "HELLO", -5, 1},
     };
     for (const Encoding& e : kEncodings) {
@@ -161,9 +164,11 @@ TEST(StringOps, InStrPositionsOfNonAsciiTexts)
         {"UTF-8 character number", kEncodingUTF8, "\u65e5\u672c\u8a9eWorld", "world", kEncodingASCII, 4},
         {"UTF-16 find in UTF-8", kEncodingUTF8, "caf\u00c9 noir", "\u00e9", kEncodingUTF16, 4},
         {"UTF-16 units", kEncodingUTF16, "\U0001F600Stra\u00dfe", "STRA", kEncodingUTF8, 3},
-        {"Shift-JIS byte position", kEncodingShiftJIS, "\u65e5\u672c\u8a9eWorld", "world", kEncodingShiftJIS, 7},
+        {"Shift-JIS byte position", kEncodingShiftJIS, "\u65e5\u672c\u8a9eWorld", "world", kEncodingShiftJIS,
+         7},
         {"Shift-JIS trail byte is not a character", kEncodingShiftJIS, "\u30a2", "A", kEncodingShiftJIS, 0},
-        {"Windows-1252 accented capitals", kEncodingWindowsLatin1, "d\u00e9j\u00e0", "\u00c9J\u00c0", kEncodingUTF8, 2},
+        {"Windows-1252 accented capitals", kEncodingWindowsLatin1, "d\u00e9j\u00e0", "\u00c9J\u00c0",
+         kEncodingUTF8, 2},
         {"Mac Roman accented capitals", kMacRoman, "\u00f6l", "\u00d6", kEncodingUTF8, 1},
         {"Greek sigma", kEncodingUTF8, "\u03c3\u03bf\u03c6\u03af\u03b1", "\u03a3\u039f", kEncodingUTF8, 1},
         {"final sigma is no capital's fold", kEncodingUTF8, "\u03c2", "\u03a3", kEncodingUTF8, 0},
@@ -192,8 +197,10 @@ TEST(StringOps, InStrBLongPatternSearchFindsWhatAPlainScanFinds)
             for (char& c : text)
                 c = "aab"[random() % 3];
             text.replace(at, m, pattern);
-            const EncodedString s = EncodedString::Create(text.data(), kEncodingUnknown, static_cast<int32_t>(length));
-            const EncodedString find = EncodedString::Create(pattern.data(), kEncodingUnknown, static_cast<int32_t>(m));
+            const EncodedString s =
+                EncodedString::Create(text.data(), kEncodingUnknown, static_cast<int32_t>(length));
+            const EncodedString find =
+                EncodedString::Create(pattern.data(), kEncodingUnknown, static_cast<int32_t>(m));
             for (size_t start : {size_t{1}, at + 1, at / 2 + 1}) {
                 const size_t expected = text.find(pattern, start - 1);
                 ASSERT_EQ(Ops().InStrB(s, find, static_cast<int32_t>(start)),
@@ -227,10 +234,13 @@ TEST(StringOps, CaseMappingPerEncoding)
         {"small iota gives capital iota", kEncodingUTF16, "\u03b9", "\u0399", "\u03b9"},
         {"micro sign folds to mu", kEncodingUTF8, "\u00b5", "\u00b5", "\u03bc"},
         {"Kelvin sign", kEncodingUTF8, "\u212a", "\u212a", "k"},
-        {"above the BMP", kEncodingUTF8, "\U00010061\U00010428", "\U00010061\U00010428", "\U00010061\U00010428"},
-        {"Windows-1252", kEncodingWindowsLatin1, "\u00e7a \u00e0 \u0153", "\u00c7A \u00c0 \u0152", "\u00e7a \u00e0 \u0153"},
+        {"above the BMP", kEncodingUTF8, "\U00010061\U00010428", "\U00010061\U00010428",
+         "\U00010061\U00010428"},
+        {"Windows-1252", kEncodingWindowsLatin1, "\u00e7a \u00e0 \u0153", "\u00c7A \u00c0 \u0152",
+         "\u00e7a \u00e0 \u0153"},
         {"Mac Roman", kMacRoman, "\u00f6\u00e9\u00c5", "\u00d6\u00c9\u00c5", "\u00f6\u00e9\u00e5"},
-        {"Shift-JIS keeps its characters", kEncodingShiftJIS, "a\u30a2\u30bdB", "A\u30a2\u30bdB", "a\u30a2\u30bdb"},
+        {"Shift-JIS keeps its characters", kEncodingShiftJIS, "a\u30a2\u30bdB", "A\u30a2\u30bdB",
+         "a\u30a2\u30bdb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -250,7 +260,8 @@ TEST(StringOps, TitlecaseCapitalisesAfterWhiteSpace)
         EXPECT_EQ(AsUTF8(title), "Hello   Big World");
         EXPECT_EQ(title.Encoding(), e.tag);
     }
-    EXPECT_EQ(AsUTF8(Ops().Titlecase(In("\u00e9t\u00c9\u3000\u00e0", kEncodingUTF8))), "\u00c9t\u00e9\u3000\u00c0");
+    EXPECT_EQ(AsUTF8(Ops().Titlecase(In("\u00e9t\u00c9\u3000\u00e0", kEncodingUTF8))),
+              "\u00c9t\u00e9\u3000\u00c0");
 }
 
 // Every character of the case table against UnicodeData.txt's simple mappings. The rows listed here
@@ -292,7 +303,8 @@ TEST(StringOps, CaseTableAgreesWithUnicodeData)
         characters += static_cast<wchar_t>(pair.character);
         folded += static_cast<wchar_t>(pair.folded);
     }
-    const EncodedString lower = Ops().Lowercase(EncodedString::CreateUTF16(characters.data(), characters.size()));
+    const EncodedString lower =
+        Ops().Lowercase(EncodedString::CreateUTF16(characters.data(), characters.size()));
     EXPECT_EQ(std::wstring(lower.WideData(), lower.Length() / 2), folded);
 }
 
@@ -302,7 +314,7 @@ TEST(StringOps, FieldsWithCaseInsensitiveDelimiters)
         const char* text;
         const char* delimiter;
         int32_t count;
-        std::vector<const char*> fields;   // fields 1, 2, ...; one more is empty
+        std::vector<const char*> fields;  // fields 1, 2, ...; one more is empty
     };
     const Case cases[] = {
         {"a,b,,c", ",", 4, {"a", "b", "", "c"}},
@@ -345,9 +357,12 @@ TEST(StringOps, ReplaceFirstAndEveryOccurrence)
         EXPECT_EQ(Ops().ReplaceAll(s, In("q", e.tag), x).Block(), s.Block());
         EXPECT_EQ(Ops().ReplaceAll(s, EncodedString(), x).Block(), s.Block());
     }
-    EXPECT_EQ(AsUTF8(Ops().ReplaceAll(In("\u03c3-\u03a3", kEncodingUTF16), In("\u03a3", kEncodingUTF8), In("xy", kEncodingUTF8))),
+    EXPECT_EQ(AsUTF8(Ops().ReplaceAll(In("\u03c3-\u03a3", kEncodingUTF16), In("\u03a3", kEncodingUTF8),
+                                      In("xy", kEncodingUTF8))),
               "xy-xy");
-    EXPECT_EQ(AsUTF8(Ops().Replace(In("a\u00e9", kEncodingUTF8), In("\u00c9", kEncodingUTF8), EncodedString())), "a");
+    EXPECT_EQ(
+        AsUTF8(Ops().Replace(In("a\u00e9", kEncodingUTF8), In("\u00c9", kEncodingUTF8), EncodedString())),
+        "a");
 }
 
 std::vector<std::string> SplitPieces(const EncodedString& s, const EncodedString& delimiter, bool bytes,
@@ -377,7 +392,8 @@ TEST(StringOps, SplitGivesEveryPiece)
     using Pieces = std::vector<std::string>;
     for (const Encoding& e : kEncodings) {
         SCOPED_TRACE(e.name);
-        EXPECT_EQ(SplitPieces(In("a,b,,c,", e.tag), In(",", e.tag), false, e.tag), (Pieces{"a", "b", "", "c", ""}));
+        EXPECT_EQ(SplitPieces(In("a,b,,c,", e.tag), In(",", e.tag), false, e.tag),
+                  (Pieces{"a", "b", "", "c", ""}));
         EXPECT_EQ(SplitPieces(In("aXbxc", e.tag), In("x", e.tag), false, e.tag), (Pieces{"a", "b", "c"}));
         EXPECT_EQ(SplitPieces(In(Localised("h\u00e9\u00e0", e.tag), e.tag), EncodedString(), false, e.tag),
                   (Pieces{"h", Localised("\u00e9", e.tag), Localised("\u00e0", e.tag)}));
@@ -386,7 +402,8 @@ TEST(StringOps, SplitGivesEveryPiece)
     EXPECT_EQ(SplitPieces(In("\u65e5,\u672c", kEncodingShiftJIS), EncodedString(), false, kEncodingShiftJIS),
               (Pieces{"\u65e5", ",", "\u672c"}));
     const EncodedString bytes = EncodedString::CreateFromCString("aXbxc");
-    EXPECT_EQ(SplitPieces(bytes, EncodedString::CreateFromCString("x"), true, kEncodingASCII), (Pieces{"aXb", "c"}));
+    EXPECT_EQ(SplitPieces(bytes, EncodedString::CreateFromCString("x"), true, kEncodingASCII),
+              (Pieces{"aXb", "c"}));
 
     SimpleVector<EncodedString> vector;
     vector.Append(EncodedString::CreateFromCString("stale"));
@@ -419,20 +436,40 @@ TEST(StringOps, JoinFindsAnEncodingForMixedItems)
         uint32_t tag;
     };
     const Case cases[] = {
-        {"ASCII and UTF-16", {{"ab", kEncodingASCII}, {"\u00e9", kEncodingUTF16}}, {"", kEncodingASCII}, "ab\u00e9", kEncodingUTF16},
-        {"Windows-1252 items, ASCII separator", {{"\u00e0", kEncodingWindowsLatin1}, {"b", kEncodingWindowsLatin1}}, {", ", kEncodingASCII},
-         "\u00e0, b", kEncodingWindowsLatin1},
-        {"Shift-JIS and UTF-8", {{"\u65e5", kEncodingShiftJIS}, {"\u00e9", kEncodingUTF8}}, {"-", kEncodingASCII}, "\u65e5-\u00e9", 0},
-        {"separator the items cannot hold", {{"a", kEncodingASCII}, {"b", kEncodingASCII}}, {"\u2013", kEncodingUTF8}, "a\u2013b", 0},
-        {"empty items are skipped", {{"", kEncodingASCII}, {"x", kEncodingUTF8}, {"", kEncodingASCII}}, {"/", kEncodingASCII}, "/x/", 0},
+        {"ASCII and UTF-16",
+         {{"ab", kEncodingASCII}, {"\u00e9", kEncodingUTF16}},
+         {"", kEncodingASCII},
+         "ab\u00e9",
+         kEncodingUTF16},
+        {"Windows-1252 items, ASCII separator",
+         {{"\u00e0", kEncodingWindowsLatin1}, {"b", kEncodingWindowsLatin1}},
+         {", ", kEncodingASCII},
+         "\u00e0, b",
+         kEncodingWindowsLatin1},
+        {"Shift-JIS and UTF-8",
+         {{"\u65e5", kEncodingShiftJIS}, {"\u00e9", kEncodingUTF8}},
+         {"-", kEncodingASCII},
+         "\u65e5-\u00e9",
+         0},
+        {"separator the items cannot hold",
+         {{"a", kEncodingASCII}, {"b", kEncodingASCII}},
+         {"\u2013", kEncodingUTF8},
+         "a\u2013b",
+         0},
+        {"empty items are skipped",
+         {{"", kEncodingASCII}, {"x", kEncodingUTF8}, {"", kEncodingASCII}},
+         {"/", kEncodingASCII},
+         "/x/",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Items items;
         for (const auto& [text, tag] : c.items)
             items.items.push_back(In(text, tag));
-        const EncodedString joined = Ops().Join(Items::Item, &items, static_cast<int32_t>(items.items.size() - 1),
-                                                In(c.separator.first, c.separator.second));
+        const EncodedString joined =
+            Ops().Join(Items::Item, &items, static_cast<int32_t>(items.items.size() - 1),
+                       In(c.separator.first, c.separator.second));
         EXPECT_EQ(AsUTF8(joined), c.expected);
         if (c.tag) {
             EXPECT_EQ(joined.Encoding(), c.tag);
@@ -543,10 +580,13 @@ TEST(StringOps, StrCompAcrossEncodings)
     }
     const EncodedString s = In("x", kEncodingUTF8);
     EXPECT_EQ(Ops().StrComp(s, s, false), 0);
-    EXPECT_EQ(Ops().StrCompB(EncodedString::CreateFromCString("\xe9"), EncodedString::CreateFromCString("a")), 1);
-    EXPECT_EQ(Ops().StrCompB(EncodedString::CreateFromCString("ab"), EncodedString::CreateFromCString("abc")), -1);
+    EXPECT_EQ(Ops().StrCompB(EncodedString::CreateFromCString("\xe9"), EncodedString::CreateFromCString("a")),
+              1);
+    EXPECT_EQ(Ops().StrCompB(EncodedString::CreateFromCString("ab"), EncodedString::CreateFromCString("abc")),
+              -1);
     EXPECT_EQ(Ops().StrCompB(EncodedString(), EncodedString::CreateFromCString("a")), -1);
-    EXPECT_EQ(Ops().StrCompB(EncodedString::CreateFromCString("ab"), EncodedString::CreateFromCString("ab")), 0);
+    EXPECT_EQ(Ops().StrCompB(EncodedString::CreateFromCString("ab"), EncodedString::CreateFromCString("ab")),
+              0);
 }
 
 TEST(StringOps, CharBoundaryMovesBackToACharacterStart)
@@ -643,7 +683,7 @@ TEST(EncodingByteTables, BuiltFromEachCodePage)
 
     const EncodingByteTables* mac = TablesForEncoding(kMacRoman);
     ASSERT_NE(mac, nullptr);
-    EXPECT_EQ(mac->upper[0x9A], 0x85);   // o with diaeresis
+    EXPECT_EQ(mac->upper[0x9A], 0x85);  // o with diaeresis
     EXPECT_EQ(mac->lower[0x85], 0x9A);
 
     const EncodingByteTables* sjis = TablesForEncoding(kEncodingShiftJIS);
@@ -660,9 +700,11 @@ TEST(EncodingByteTables, BuiltFromEachCodePage)
 TEST(StringOps, UnexpectedTagsAreReported)
 {
     AssertionRecorder recorder;
-    const EncodedString bigEndian = EncodedString::Create(std::string("\0a\0b", 4).data(), kEncodingUTF16BE, 4);
+    const EncodedString bigEndian =
+        EncodedString::Create(std::string("\0a\0b", 4).data(), kEncodingUTF16BE, 4);
     Ops().InStr(bigEndian, In("b", kEncodingUTF8), 1);
-    EXPECT_EQ(recorder.reports(), std::vector<std::string>{"Universal\\StringOpsClassic: kEncodingUTF16 == base->mEncoding"});
+    EXPECT_EQ(recorder.reports(),
+              std::vector<std::string>{"Universal\\StringOpsClassic: kEncodingUTF16 == base->mEncoding"});
 }
 
 }  // namespace
