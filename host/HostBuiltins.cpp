@@ -1,4 +1,4 @@
-// The host's own classes (exceptions, Control, Variant, FolderItem, Dictionary, Collection,
+// The host's own classes (exceptions, Variant, FolderItem, Dictionary, Collection,
 // MemoryBlock) and global methods.
 #include "HostInternal.h"
 
@@ -11,43 +11,10 @@ namespace {
 
 HostClass* sVariant = nullptr;
 HostClass* sRuntimeException = nullptr;
-HostClass* sControl = nullptr;
 HostClass* sFolderItem = nullptr;
 HostClass* sDictionary = nullptr;
 HostClass* sCollection = nullptr;
 HostClass* sMemoryBlock = nullptr;
-
-// Constructor, destructor and state access of a built-in class whose data is one State pointer.
-template <typename State, HostClass** Cls>
-struct NativeClass {
-    static void Construct(TULEobject self) { CreateState<State>(self, *Cls); }
-    static void Destroy(TULEobject self) { DestroyState(self, *Cls); }
-    static State* Of(TULEobject self) { return StateOf<State>(self, *Cls); }
-};
-
-Value IntegerValue(int32_t integer)
-{
-    Value value;
-    value.type = Value::Type::Integer;
-    value.integer = integer;
-    return value;
-}
-
-Value BooleanValue(bool boolean)
-{
-    Value value;
-    value.type = Value::Type::Boolean;
-    value.boolean = boolean;
-    return value;
-}
-
-Value StringValue(TULEstring s)
-{
-    Value value;
-    value.type = Value::Type::String;
-    value.string = s;
-    return value;
-}
 
 void Retain(const Value& value)
 {
@@ -185,48 +152,6 @@ bool SetErrorNumber(TULEobject self, const Value& in)
         return false;
     ExceptionOf(self)->errorNumber = in.integer;
     return true;
-}
-
-// ---- Control ----
-
-struct ControlState : NativeState {
-    int32_t left = 0, top = 0, width = 100, height = 100;
-    bool visible = true, enabled = true;
-    int32_t handle = 0;
-};
-using ControlClass = NativeClass<ControlState, &sControl>;
-
-
-#define TARN_CONTROL_INT(Field)                                                     \
-    [](TULEobject self, Value& out) { out = IntegerValue(ControlClass::Of(self)->Field); return true; }, \
-    [](TULEobject self, const Value& in) {                                         \
-        if (in.type != Value::Type::Integer) return false;                         \
-        ControlClass::Of(self)->Field = in.integer;                                       \
-        return true;                                                               \
-    }
-#define TARN_CONTROL_BOOL(Field)                                                    \
-    [](TULEobject self, Value& out) { out = BooleanValue(ControlClass::Of(self)->Field); return true; }, \
-    [](TULEobject self, const Value& in) {                                         \
-        if (in.type != Value::Type::Boolean) return false;                         \
-        ControlClass::Of(self)->Field = in.boolean;                                       \
-        return true;                                                               \
-    }
-
-void ServiceGetControlBounds(TULEobject control, int16_t* bounds)
-{
-    if (!bounds)
-        return;
-    ObjectHeader* header = Header(control);
-    bool isControl = false;
-    for (HostClass* cls = header ? header->cls : nullptr; cls; cls = cls->superclass)
-        isControl = isControl || cls == sControl;
-    if (!isControl)
-        return;
-    ControlState* state = ControlClass::Of(control);
-    bounds[0] = static_cast<int16_t>(state->top);
-    bounds[1] = static_cast<int16_t>(state->left);
-    bounds[2] = static_cast<int16_t>(state->top + state->height);
-    bounds[3] = static_cast<int16_t>(state->left + state->width);
 }
 
 // ---- FolderItem ----
@@ -515,15 +440,6 @@ void InstallBuiltins()
     for (const char* name : {"NilObjectException", "OutOfMemoryException", "UnsupportedFormatException"})
         DefineClass(name, "RuntimeException", 0, nullptr, nullptr);
 
-    sControl = DefineClass("Control", "", 4, ControlClass::Construct, ControlClass::Destroy);
-    AddNativeProperty(sControl, "Left", "Integer", TARN_CONTROL_INT(left));
-    AddNativeProperty(sControl, "Top", "Integer", TARN_CONTROL_INT(top));
-    AddNativeProperty(sControl, "Width", "Integer", TARN_CONTROL_INT(width));
-    AddNativeProperty(sControl, "Height", "Integer", TARN_CONTROL_INT(height));
-    AddNativeProperty(sControl, "Handle", "Integer", TARN_CONTROL_INT(handle));
-    AddNativeProperty(sControl, "Visible", "Boolean", TARN_CONTROL_BOOL(visible));
-    AddNativeProperty(sControl, "Enabled", "Boolean", TARN_CONTROL_BOOL(enabled));
-
     sFolderItem = DefineClass("FolderItem", "", 4, FolderItemClass::Construct, FolderItemClass::Destroy);
     AddMethod(sFolderItem, "Constructor(path as string, type as integer)",
               reinterpret_cast<AnyFunction>(FolderItemConstruct));
@@ -565,7 +481,6 @@ void AddBuiltinServices(ServiceTable& table)
     table["StringToVariant"] = reinterpret_cast<void*>(StringToVariant);
     table["ColorToVariant"] = reinterpret_cast<void*>(ColorToVariant);
     table["SingleToVariant"] = reinterpret_cast<void*>(SingleToVariant);
-    table["GetControlBounds"] = reinterpret_cast<void*>(ServiceGetControlBounds);
 }
 
 }  // namespace tarnhost::detail
@@ -582,6 +497,26 @@ TULEobject NewVariant(const std::string& utf8)
     TULEobject variant = StringToVariant(s);
     ReleaseString(s);
     return variant;
+}
+
+TULEobject NewDoubleVariant(double value) { return DoubleToVariant(value); }
+TULEobject NewSingleVariant(float value) { return SingleToVariant(value); }
+TULEobject NewBooleanVariant(bool value) { return BooleanToVariant(value); }
+TULEobject NewColorVariant(uint32_t color) { return ColorToVariant(color); }
+
+std::string VariantType(TULEobject variant)
+{
+    const Value* value = VariantValue(variant);
+    switch (value ? value->type : Value::Type::None) {
+    case Value::Type::Integer: return "Integer";
+    case Value::Type::Double: return "Double";
+    case Value::Type::Single: return "Single";
+    case Value::Type::Boolean: return "Boolean";
+    case Value::Type::String: return "String";
+    case Value::Type::Color: return "Color";
+    case Value::Type::Object: return "Object";
+    default: return "";
+    }
 }
 
 std::string VariantText(TULEobject variant)

@@ -252,7 +252,9 @@ void Install()
     Reset();
     InstallBuiltins();
     InstallDebugOutput();
+    InstallGraphics();
     InstallPicture();
+    InstallWindows();
     InstallDesktop();
 }
 

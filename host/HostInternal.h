@@ -29,6 +29,47 @@ struct Value {
     TULEobject object = nullptr;
 };
 
+inline Value IntegerValue(int32_t integer)
+{
+    Value value;
+    value.type = Value::Type::Integer;
+    value.integer = integer;
+    return value;
+}
+
+inline Value BooleanValue(bool boolean)
+{
+    Value value;
+    value.type = Value::Type::Boolean;
+    value.boolean = boolean;
+    return value;
+}
+
+inline Value StringValue(TULEstring s)
+{
+    Value value;
+    value.type = Value::Type::String;
+    value.string = s;
+    return value;
+}
+
+inline Value ObjectValue(TULEobject object)
+{
+    Value value;
+    value.type = Value::Type::Object;
+    value.object = object;
+    return value;
+}
+
+// An integer or a colour, as integer-typed built-in setters accept it; false for other values.
+inline bool IntegerOf(const Value& value, int32_t* integer)
+{
+    if (value.type != Value::Type::Integer && value.type != Value::Type::Color)
+        return false;
+    *integer = value.integer;
+    return true;
+}
+
 using NativeGetter = bool (*)(TULEobject self, Value& out);
 using NativeSetter = bool (*)(TULEobject self, const Value& in);
 
@@ -177,6 +218,23 @@ void CreateState(TULEobject object, const HostClass* cls)
 }
 void DestroyState(TULEobject object, const HostClass* cls);
 
+// Constructor, destructor and state access of a built-in class whose data is one State pointer.
+template <typename State, HostClass** Cls>
+struct NativeClass {
+    static void Construct(TULEobject self) { CreateState<State>(self, *Cls); }
+    static void Destroy(TULEobject self) { DestroyState(self, *Cls); }
+    static State* Of(TULEobject self) { return StateOf<State>(self, *Cls); }
+    // Null unless self is an object of the class or of a subclass.
+    static State* IfA(TULEobject self)
+    {
+        ObjectHeader* header = Header(self);
+        for (HostClass* cls = header ? header->cls : nullptr; cls; cls = cls->superclass)
+            if (cls == *Cls)
+                return Of(self);
+        return nullptr;
+    }
+};
+
 // Strings.
 HostString* StringOf(TULEstring s);  // null for a non-string
 TULEstring MakeString(const char* bytes, uint32_t length, uint32_t encoding);
@@ -203,12 +261,16 @@ void AddMemberServices(ServiceTable& table);
 void AddBuiltinServices(ServiceTable& table);
 void AddArrayServices(ServiceTable& table);
 void AddPictureServices(ServiceTable& table);
+void AddGraphicsServices(ServiceTable& table);
+void AddWindowServices(ServiceTable& table);
 void AddDesktopServices(ServiceTable& table);
 
 // Installers run by Install(), in order.
 void InstallBuiltins();
 void InstallDebugOutput();
+void InstallGraphics();
 void InstallPicture();
+void InstallWindows();
 void InstallDesktop();
 void RemoveDebugOutput();
 

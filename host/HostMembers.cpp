@@ -289,8 +289,14 @@ bool ServiceGetString(TULEobject o, const char* n, TULEstring* v)
     return GetReferenced(o, n, v, StringFromValue, LockString);
 }
 
+// Every object stands for a Variant holding itself.
 bool ServiceGetObject(TULEobject o, const char* n, TULEobject* v)
 {
+    if (v && n && Header(o) && !Access(o, n).property && Lower(n) == "objectvalue") {
+        LockObject(o);
+        *v = o;
+        return true;
+    }
     return GetReferenced(o, n, v, ObjectFromValue, LockObject);
 }
 
@@ -408,6 +414,11 @@ bool GetString(TULEobject object, const std::string& name, std::string* utf8)
 bool GetBool(TULEobject object, const std::string& name, bool* value)
 {
     return ServiceGetBool(object, name.c_str(), value);
+}
+
+bool GetDouble(TULEobject object, const std::string& name, double* value)
+{
+    return ServiceGetDouble(object, name.c_str(), value);
 }
 
 bool GetOwnedObject(TULEobject object, const std::string& name, TULEobject* owned)

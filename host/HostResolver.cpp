@@ -14,6 +14,8 @@ const ServiceTable& Services()
         AddBuiltinServices(services);
         AddArrayServices(services);
         AddPictureServices(services);
+        AddGraphicsServices(services);
+        AddWindowServices(services);
         AddDesktopServices(services);
         return services;
     }();

@@ -22,9 +22,10 @@
 //
 // Built-in classes: RuntimeException (property "Message"), NilObjectException,
 // OutOfMemoryException, UnsupportedFormatException, Control, FolderItem, Dictionary, Collection,
-// MemoryBlock, Variant, Picture (HostPicture.h), Graphics (properties "OriginX", "OriginY"),
-// Window ("Handle"), Database (made by "TULEdbDatabaseFromDBDatabase"). Built-in global methods: "StrComp(lhs as string, rhs as string,
-// compareMode as integer) as integer", "LenB( s as string ) as integer".
+// MemoryBlock, Variant, Picture, Graphics, Window (these three below), Database (made by
+// "TULEdbDatabaseFromDBDatabase"). Built-in global methods: "StrComp(lhs as string, rhs as string,
+// compareMode as integer) as integer" (mode 0 compares bytes, any other mode text without regard to
+// case; the result is -1, 0 or 1), "LenB( s as string ) as integer".
 #pragma once
 
 #include <cstdint>
@@ -140,15 +141,71 @@ int32_t StringReferenceCount(TULEstring s);
 // ---- Properties (the same lookup the TULEGetPropValue services use) ----
 bool GetInt(TULEobject object, const std::string& name, int32_t* value);
 bool GetBool(TULEobject object, const std::string& name, bool* value);
+bool GetDouble(TULEobject object, const std::string& name, double* value);
 bool GetString(TULEobject object, const std::string& name, std::string* utf8);
 bool GetOwnedObject(TULEobject object, const std::string& name, TULEobject* owned);  // caller releases
 bool SetInt(TULEobject object, const std::string& name, int32_t value);
 bool SetString(TULEobject object, const std::string& name, const std::string& utf8);
 
 // ---- Variants ----
-TULEobject NewVariant(int32_t value);  // owned
-TULEobject NewVariant(const std::string& utf8);  // owned
+// A Variant holds one value of a type: "Integer", "Double", "Single", "Boolean", "String",
+// "Color" (made by Int32ToVariant, DoubleToVariant, SingleToVariant, BooleanToVariant,
+// StringToVariant, ColorToVariant) and is read through "IntegerValue", "DoubleValue",
+// "SingleValue", "BooleanValue", "StringValue" (each converting what it can) and "ObjectValue".
+// Any object stands for a Variant holding itself: "ObjectValue" of an object without such a
+// property is the object (TULEGetPropValueObject gives it with a reference for the caller).
+TULEobject NewVariant(int32_t value);  // owned, each of these
+TULEobject NewVariant(const std::string& utf8);
+TULEobject NewDoubleVariant(double value);
+TULEobject NewSingleVariant(float value);
+TULEobject NewBooleanVariant(bool value);
+TULEobject NewColorVariant(uint32_t color);
+std::string VariantType(TULEobject variant);  // one of the type names above; "" for a non-variant
 std::string VariantText(TULEobject variant);  // "StringValue" in UTF-8
+
+// ---- Windows, controls, graphics and pictures ----
+// A "Window" owns a hidden native top-level window (client area 640 × 480 unless set), made on the
+// calling thread, which must also release it. Its "Handle" property and "TULEGetWindowHandle" give
+// the HWND; "Left", "Top", "Width" and "Height" are its client area on the screen.
+// A control made by NewControl owns a native child window of the given window at the given bounds,
+// made before the control's constructor and open callbacks run, so that they already see its
+// "Handle"; it goes after the close and destructor callbacks. Controls made by NewObject have no
+// native window; their "Handle" is 0 until a test sets it. "GetControlBounds" gives top, left,
+// bottom, right from the control's "Left", "Top", "Width" and "Height".
+// A "Graphics" draws on a 32-bit bitmap through a memory device context: "Handle(type as integer)
+// as integer" with type 1 gives that HDC, "ForeColor" (Color, 0xRRGGBB) is used by "FillRect( X as
+// Integer, Y as Integer, Width as Integer, Height as Integer )", "DrawLine( X1 as Integer, Y1 as
+// Integer, X2 as Integer, Y2 as Integer )" (both end points drawn) and "DrawPicture( Image as
+// Picture, X, Y, DestWidth, DestHeight, SourceX, SourceY, SourceWidth, SourceHeight as Integer )"
+// (a negative source size means the rest of the picture, a destination size that is not positive
+// the source size). "Width", "Height" are the bitmap's. The origin ("OriginX", "OriginY",
+// "TULEGetGraphicsOrigin", "TULESetGraphicsOrigin") is where logical (0, 0) lands on the bitmap, for
+// the methods and the HDC alike. A Graphics made by NewObject has no bitmap and draws nothing.
+// A "Picture" ("Constructor( width as integer, height as integer, depth as integer )", any depth
+// taken as 32 bits, or "TULEBuildPictureFromBuffer"(width, height, 1, 24-bit rows, bytesPerRow),
+// which needs width, height and rows and bytesPerRow holding a whole row) has "Width", "Height" and
+// "Graphics", the same Graphics object on every read. A new bitmap is black.
+// A test draws a control into NewGraphics(w, h) or into a picture's Graphics and reads the result
+// with PictureContents(...)->At(x, y).
+TULEobject NewWindow(int32_t width, int32_t height);  // owned
+// The native window of a Window or of a control made by NewControl; null otherwise.
+void* WindowHandle(TULEobject windowOrControl);
+// A new object of a registered control class (or of "Control") on window; owned; null when the
+// class is no control class or window has no native window.
+TULEobject NewControl(const std::string& className, TULEobject window, int32_t left, int32_t top,
+                      int32_t width, int32_t height);
+TULEobject NewGraphics(int32_t width, int32_t height);  // owned; no bitmap unless both positive
+TULEobject NewPicture(int32_t width, int32_t height);   // owned; empty unless both positive
+
+struct PicturePixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgb;  // red, green, blue; top row first, rows not padded
+    uint32_t At(int32_t x, int32_t y) const;  // 0xRRGGBB; 0xFFFFFFFF outside
+};
+// The pixels of a Picture or Graphics as they are now; null for other objects and for empty ones.
+// Valid until the next call for the same bitmap or until its last object dies.
+const PicturePixels* PictureContents(TULEobject pictureOrGraphics);
 
 // ---- Built-in containers ----
 std::vector<std::pair<TULEobject, TULEobject>> DictionaryPairs(TULEobject dictionary);

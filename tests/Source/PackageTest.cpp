@@ -9,7 +9,6 @@
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "HelpExtraction.h"
 #include "HostFolderItem.h"
-#include "HostPicture.h"
 #include "LoaderFixture.h"
 #include "PackageLayout.h"
 #include "PackagePaths.h"

@@ -61,30 +61,16 @@ TEST_F(HostTest, NullRecordsAndUnknownSuperclassesAreReportedAsMisuse)
     tarnhost::Install();
 }
 
-TEST_F(HostTest, GraphicsWindowAndDatabaseServicesReachTheirObjects)
+TEST_F(HostTest, DatabaseServicesReachTheirObjects)
 {
-    TULEobject graphics = tarnhost::NewObject("Graphics");
-    Service<void (*)(TULEobject, int32_t, int32_t)>("TULESetGraphicsOrigin")(graphics, 5, -7);
-    int32_t x = 0, y = 0;
-    Service<void (*)(TULEobject, int32_t*, int32_t*)>("TULEGetGraphicsOrigin")(graphics, &x, &y);
-    EXPECT_EQ(std::make_pair(x, y), std::make_pair(5, -7));
-    EXPECT_TRUE(tarnhost::GetInt(graphics, "OriginY", &y));
-    EXPECT_EQ(y, -7);
-
-    TULEobject window = tarnhost::NewObject("Window");
-    EXPECT_TRUE(tarnhost::SetInt(window, "Handle", 0x1234));
-    auto handleOf = Service<void* (*)(TULEobject)>("TULEGetWindowHandle");
-    EXPECT_EQ(handleOf(window), reinterpret_cast<void*>(0x1234));
-    EXPECT_EQ(handleOf(graphics), nullptr) << "not a window";
-
     int engineDatabase = 0, engineRecord = 0;
     TULEobject database = Service<TULEobject (*)(void*, void*)>("TULEdbDatabaseFromDBDatabase")(
         &engineDatabase, &engineRecord);
+    TULEobject dictionary = tarnhost::NewObject("Dictionary");
     auto engineOf = Service<void* (*)(TULEobject)>("TULEGetDBFromTULEdbDatabase");
     EXPECT_EQ(engineOf(database), &engineDatabase);
-    EXPECT_EQ(engineOf(window), nullptr);
-
-    for (TULEobject object : {graphics, window, database})
+    EXPECT_EQ(engineOf(dictionary), nullptr);
+    for (TULEobject object : {dictionary, database})
         tarnhost::Release(object);
 }
 

@@ -8,7 +8,6 @@
 #include <set>
 #include <vector>
 
-#include "HostPicture.h"
 #include "PngFile.h"
 #include "TarnHost.h"
 #include "Utf8Text.h"
