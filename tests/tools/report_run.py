@@ -21,9 +21,9 @@ class Inspector:
         self.temp = os.path.join(scratch, "temp")
         os.makedirs(self.temp, exist_ok=True)
 
-    def wine(self, *command):
+    def wine(self, *command, errors="strict"):
         return subprocess.run(["bash", "-c", '. "$0"; exec "$@"', self.args.wine_env, *command],
-                              capture_output=True, text=True, encoding="utf-8")
+                              capture_output=True, text=True, encoding="utf-8", errors=errors)
 
     def windows(self, path):
         return self.wine("winepath", "-w", path).stdout.strip()
@@ -31,8 +31,9 @@ class Inspector:
     def unix(self, path):
         return self.wine("winepath", "-u", path).stdout.strip()
 
-    def run(self, *arguments, program=None):
+    def run(self, *arguments, program=None, errors="strict"):
         """portage-inspect (or program, a copy of it) with these arguments; a leftover library
-        copy is reported by own-temp on standard error as "leak:"."""
+        copy is reported by own-temp on standard error as "leak:". errors is how bytes that are
+        not UTF-8 are decoded."""
         return self.wine("wine", self.args.own_temp, self.windows(self.temp),
-                         self.windows(program or self.args.inspector), *arguments)
+                         self.windows(program or self.args.inspector), *arguments, errors=errors)

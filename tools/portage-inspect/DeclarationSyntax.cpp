@@ -27,7 +27,8 @@ bool SameWord(const std::string& word, const char* keyword)
 class Scanner {
 public:
     explicit Scanner(const std::string& text, size_t begin = 0, size_t end = std::string::npos)
-        : mText(&text), mPosition(begin), mEnd(end == std::string::npos ? text.size() : end) {}
+        : mText(&text), mPosition(begin), mEnd(end == std::string::npos ? text.size() : end)
+    {}
 
     void SkipBlanks()
     {
@@ -199,7 +200,8 @@ std::string MethodProblem(const std::string& text)
         return Quoted(scanner.Rest()) + " follows where \"As\" and a return type or the end belong";
     std::string problem = TypeProblem(scanner, "the return type");
     if (!problem.empty())
-        return problem == "the return type has no type after \"As\"" ? "it has \"As\" but no return type" : problem;
+        return problem == "the return type has no type after \"As\"" ? "it has \"As\" but no return type"
+                                                                     : problem;
     if (!scanner.AtEnd())
         return "the return type is followed by " + Quoted(scanner.Rest());
     return "";
@@ -228,9 +230,12 @@ std::string ConstantProblem(const std::string& text)
 std::string DeclarationProblem(const std::string& text, DeclarationKind kind)
 {
     switch (kind) {
-    case DeclarationKind::Method: return MethodProblem(text);
-    case DeclarationKind::Constant: return ConstantProblem(text);
-    case DeclarationKind::Property: break;
+    case DeclarationKind::Method:
+        return MethodProblem(text);
+    case DeclarationKind::Constant:
+        return ConstantProblem(text);
+    case DeclarationKind::Property:
+        break;
     }
     Scanner scanner(text);
     if (scanner.Name().empty() || !scanner.AtEnd())

@@ -28,8 +28,9 @@ struct Section {
 // Reads at absolute offsets, each read checked against the stream's length first.
 class Reader {
 public:
-    explicit Reader(ByteStream& stream) : mStream(stream), mLength(static_cast<uint64_t>(
-                                                                 std::max<int64_t>(stream.Length(), 0))) {}
+    explicit Reader(ByteStream& stream)
+        : mStream(stream), mLength(static_cast<uint64_t>(std::max<int64_t>(stream.Length(), 0)))
+    {}
 
     uint64_t Length() const { return mLength; }
 
@@ -259,11 +260,16 @@ LibraryImage ReadLibraryImage(ByteStream& stream) { return ImageReader(stream).R
 std::string MachineName(uint16_t machine)
 {
     switch (machine) {
-    case kMachineI386: return "x86";
-    case 0x8664: return "x64";
-    case 0xAA64: return "ARM64";
-    case 0x01C4: return "ARM";
-    case 0x0200: return "Itanium";
+    case kMachineI386:
+        return "x86";
+    case 0x8664:
+        return "x64";
+    case 0xAA64:
+        return "ARM64";
+    case 0x01C4:
+        return "ARM";
+    case 0x0200:
+        return "Itanium";
     }
     char text[32];
     std::snprintf(text, sizeof text, "machine 0x%04x", machine);

@@ -51,12 +51,14 @@ const std::vector<CheckInfo> kChecks = {
     {"registration.misuse", Severity::Error, "the host noted no misuse while the plug-in registered and ran"},
     {"declarations.parse", Severity::Error, "every method, event, property and constant declaration parses"},
     {"names.utf8", Severity::Warning, "every registered name and declaration is valid UTF-8"},
-    {"palette.bitmaps", Severity::Warning, "palette icons and masks decode and each mask has its icon's size"},
+    {"palette.bitmaps", Severity::Warning,
+     "palette icons and masks decode and each mask has its icon's size"},
     {"help.present", Severity::Warning, "a Help folder holds its index.html"},
     {"load.asserts", Severity::Error, "no assertion reached the host"},
     {"load.exceptions", Severity::Error, "no exception reached the host"},
     {"host.leaks", Severity::Warning, "no host object or string was left alive"},
-    {"instances.lifecycle", Severity::Error, "every class and control instance is created, read and destroyed cleanly"},
+    {"instances.lifecycle", Severity::Error,
+     "every class and control instance is created, read and destroyed cleanly"},
     {"definitions.content", Severity::Info, "the plug-in registered something"},
 };
 
@@ -98,7 +100,8 @@ public:
                 for (size_t k = 0; k < mProblems[i].size() && k < kListedProblems; ++k)
                     result.message += (k ? "; " : "") + mProblems[i][k];
                 if (mProblems[i].size() > kListedProblems)
-                    result.message += "; and " + std::to_string(mProblems[i].size() - kListedProblems) + " more";
+                    result.message +=
+                        "; and " + std::to_string(mProblems[i].size() - kListedProblems) + " more";
             } else if (!mSkipped[i].empty()) {
                 result.outcome = Outcome::Skip;
                 result.message = mSkipped[i];
@@ -126,9 +129,10 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
     if (text.size() < suffix.size())
         return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<ptrdiff_t>(suffix.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(
+        suffix.begin(), suffix.end(), text.end() - static_cast<ptrdiff_t>(suffix.size()), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
 }
 
 bool IsFolder(const ItemPointer& item) { return item && item->Exists() && item->IsDirectory(); }
@@ -145,7 +149,8 @@ std::optional<std::vector<uint8_t>> ReadWhole(FolderItemImp* file, int64_t limit
     size_t done = 0;
     while (done < bytes.size()) {
         uint32_t actual = 0;
-        if (!stream->Read(bytes.data() + done, static_cast<uint32_t>(bytes.size() - done), actual) || actual == 0)
+        if (!stream->Read(bytes.data() + done, static_cast<uint32_t>(bytes.size() - done), actual) ||
+            actual == 0)
             break;
         done += actual;
     }
@@ -188,8 +193,10 @@ void CheckLibraryFile(LibraryFile& library, Findings& findings)
     }
     if (image.machine != kMachineI386 || image.pe32Plus) {
         const bool wide = image.pe32Plus || image.machine == 0x8664 || image.machine == 0xAA64;
-        findings.Fail(kFormat, library.label + " is a " + (wide ? "64-bit " : "") + MachineName(image.machine) +
-                                   " DLL: build it for 32-bit Windows (x86)");
+        findings.Fail(kFormat, library.label + " is " +
+                                   (wide ? "a 64-bit (" + MachineName(image.machine) + ") DLL"
+                                         : "a DLL for " + MachineName(image.machine)) +
+                                   ": build it for 32-bit Windows (x86)");
         return;
     }
     if (!image.isDll) {
@@ -213,15 +220,16 @@ void CheckLibraryFile(LibraryFile& library, Findings& findings)
         passed = false;
     }
     if (std::find(image.exports.begin(), image.exports.end(), kEntryName) == image.exports.end()) {
-        auto decorated = std::find_if(image.exports.begin(), image.exports.end(), [](const std::string& name) {
-            return name.find(kEntryName) != std::string::npos;
-        });
+        auto decorated =
+            std::find_if(image.exports.begin(), image.exports.end(),
+                         [](const std::string& name) { return name.find(kEntryName) != std::string::npos; });
         if (decorated != image.exports.end())
             findings.Fail(kEntry, library.label + " exports TULEPluginMain only as " + Quoted(*decorated) +
                                       ": export it undecorated (extern \"C\", cdecl, listed in a .def file)");
         else
-            findings.Fail(kEntry, library.label +
-                                      " does not export TULEPluginMain: export it (extern \"C\", cdecl, undecorated)");
+            findings.Fail(
+                kEntry, library.label +
+                            " does not export TULEPluginMain: export it (extern \"C\", cdecl, undecorated)");
         passed = false;
     }
     library.passedPreCheck = passed;
@@ -236,14 +244,16 @@ void CheckHelp(FolderItemImp* pluginFolder, const std::string& folderName, Findi
     if (!help || !help->Exists())
         return;
     if (!help->IsDirectory()) {
-        findings.Fail(kHelp, folderName + "/IDE Resources/Help is a file, not a folder: make it a folder holding "
-                                          "index.html, or remove it");
+        findings.Fail(kHelp, folderName +
+                                 "/IDE Resources/Help is a file, not a folder: make it a folder holding "
+                                 "index.html, or remove it");
         return;
     }
     ItemPointer index = ChildOf(help.get(), "index.html");
     if (!index || !index->Exists())
-        findings.Fail(kHelp, folderName + "/IDE Resources/Help has no index.html, so the IDE shows no help: add "
-                                          "index.html to it");
+        findings.Fail(kHelp, folderName +
+                                 "/IDE Resources/Help has no index.html, so the IDE shows no help: add "
+                                 "index.html to it");
 }
 
 // Every ".bmp" file of the palette folder and of its "Windows" subfolder must decode, and a mask
@@ -264,9 +274,10 @@ void CheckPaletteFolder(FolderItemImp* folder, const std::string& label, Finding
         if (bytes)
             bitmap = DecodePaletteBitmap(bytes->data(), bytes->size());
         if (!bitmap) {
-            findings.Fail(kPalette, label + "/" + WithReplacements(name) +
-                                        " does not decode (cut short, compressed, top-down or of an unusual depth): "
-                                        "save it as an uncompressed bottom-up 1, 4, 8, 24 or 32-bit bitmap");
+            findings.Fail(kPalette,
+                          label + "/" + WithReplacements(name) +
+                              " does not decode (cut short, compressed, top-down or of an unusual depth): "
+                              "save it as an uncompressed bottom-up 1, 4, 8, 24 or 32-bit bitmap");
             continue;
         }
         std::string key = name;
@@ -303,11 +314,12 @@ void CheckPalette(FolderItemImp* pluginFolder, const std::string& folderName, Fi
 Survey SurveyFiles(const std::string& location, Findings& findings)
 {
     Survey survey;
-    ItemPointer file(new FolderItemImpWin32(EncodedString::Create(location.data(), kEncodingUTF8,
-                                                                  static_cast<int32_t>(location.size()))));
+    ItemPointer file(new FolderItemImpWin32(
+        EncodedString::Create(location.data(), kEncodingUTF8, static_cast<int32_t>(location.size()))));
     const std::string name = Utf8Name(file.get());
     if (!file->Exists()) {
-        findings.Fail(kRecognised, "nothing exists at " + Quoted(location) + ": give the path of a package or DLL");
+        findings.Fail(kRecognised,
+                      "nothing exists at " + Quoted(location) + ": give the path of a package or DLL");
         return survey;
     }
     if (EndsWithNoCase(name, ".dll") && !file->IsDirectory()) {
@@ -319,9 +331,10 @@ Survey SurveyFiles(const std::string& location, Findings& findings)
     } else {
         PluginPackage* package = OpenPluginPackage(file.get());
         if (!package) {
-            findings.Fail(kRecognised, Quoted(name) + " is no plug-in package: give a folder or zip archive named "
-                                                      "*.tarn_plugin whose plug-in folder holds \"Build Resources\", "
-                                                      "a .qzx volume or a .dll");
+            findings.Fail(kRecognised, Quoted(name) +
+                                           " is no plug-in package: give a folder or zip archive named "
+                                           "*.tarn_plugin whose plug-in folder holds \"Build Resources\", "
+                                           "a .qzx volume or a .dll");
             return survey;
         }
         survey.kind = package->ownsVolume ? "volume" : package->needsExtraction ? "zip" : "folder";
@@ -341,15 +354,17 @@ Survey SurveyFiles(const std::string& location, Findings& findings)
                     if (entry->IsDirectory())
                         continue;
                     const std::string fileName = Utf8Name(entry.get());
-                    survey.libraries.push_back({folderName + "/Build Resources/Windows/" + WithReplacements(fileName),
-                                                fileName, std::move(entry)});
+                    survey.libraries.push_back(
+                        {folderName + "/Build Resources/Windows/" + WithReplacements(fileName), fileName,
+                         std::move(entry)});
                     ++found;
                 }
             }
             if (found == 0)
-                findings.Fail(kWin32Library, "the plug-in folder " + Quoted(folderName) +
-                                                 " has no library in \"Build Resources/Windows\": put its 32-bit "
-                                                 "Windows DLL there");
+                findings.Fail(kWin32Library,
+                              "the plug-in folder " + Quoted(folderName) +
+                                  " has no library in \"Build Resources/Windows\": put its 32-bit "
+                                  "Windows DLL there");
             CheckHelp(folder.get(), folderName, findings);
             CheckPalette(folder.get(), folderName, findings);
         }
@@ -442,7 +457,8 @@ private:
     {
         for (const auto& [key, constant] : list.Items()) {
             const std::string declaration = constant.StringOf("Declaration");
-            Declaration(where, "constant", declaration, DeclarationProblem(declaration, DeclarationKind::Constant),
+            Declaration(where, "constant", declaration,
+                        DeclarationProblem(declaration, DeclarationKind::Constant),
                         "Name = value or Name As Type = value");
         }
     }
@@ -475,8 +491,9 @@ private:
     void Utf8(const std::string& what, const std::string& text)
     {
         if (!IsValidUtf8(text))
-            mFindings.Fail(kNames, what + " is not valid UTF-8 (shown with U+FFFD): write every text the plug-in "
-                                          "registers in UTF-8");
+            mFindings.Fail(kNames,
+                           what + " is not valid UTF-8 (shown with U+FFFD): write every text the plug-in "
+                                  "registers in UTF-8");
     }
 
     Findings& mFindings;
@@ -529,7 +546,8 @@ void CheckLoadedPlugin(const Survey& survey, const PluginReportResult& run, Find
             loaded = run.pluginLoaded;
         } else {
             auto found = std::find_if(started.begin(), started.end(), [&](const std::string& name) {
-                return CompareNoCase(EncodedString::Create(name.data(), kEncodingUTF8, static_cast<int32_t>(name.size())),
+                return CompareNoCase(EncodedString::Create(name.data(), kEncodingUTF8,
+                                                           static_cast<int32_t>(name.size())),
                                      EncodedString::Create(library.name.data(), kEncodingUTF8,
                                                            static_cast<int32_t>(library.name.size()))) == 0;
             });
@@ -539,8 +557,10 @@ void CheckLoadedPlugin(const Survey& survey, const PluginReportResult& run, Find
             }
         }
         if (!loaded) {
-            std::string reason = debug.empty() ? "Windows gave no reason" : "Windows says " + Quoted(debug.back());
-            while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '"'))
+            std::string reason =
+                debug.empty() ? "Windows gave no reason" : "Windows says " + Quoted(debug.back());
+            while (!reason.empty() &&
+                   (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '"'))
                 reason.pop_back();
             if (!debug.empty())
                 reason += "\"";
@@ -560,9 +580,10 @@ void CheckLoadedPlugin(const Survey& survey, const PluginReportResult& run, Find
             raised.push_back(exception.StringValue());
     }
     if (refused > 0)
-        findings.Fail(kVersions, std::to_string(refused) + " record" + (refused > 1 ? "s were" : " was") +
-                                     " refused for a version above 13, the highest Portage accepts: build the "
-                                     "plug-in with an SDK of version 13 or lower");
+        findings.Fail(kVersions,
+                      std::to_string(refused) + " record" + (refused > 1 ? "s were" : " was") +
+                          " refused for a version above 13, the highest Portage accepts: build the "
+                          "plug-in with an SDK of version 13 or lower");
     if (!raised.empty()) {
         std::string names;
         for (const std::string& name : raised)
@@ -583,8 +604,9 @@ void CheckLoadedPlugin(const Survey& survey, const PluginReportResult& run, Find
     if (tried == 0)
         findings.Skip(kContent, "no library loaded");
     else if (!RegisteredAnything(report))
-        findings.Fail(kContent, "the plug-in registered nothing: register its classes, controls or modules in "
-                                "TULEPluginMain");
+        findings.Fail(kContent,
+                      "the plug-in registered nothing: register its classes, controls or modules in "
+                      "TULEPluginMain");
 }
 
 void CheckLeaks(const std::vector<std::string>& leaks, Findings& findings)
@@ -594,8 +616,8 @@ void CheckLeaks(const std::vector<std::string>& leaks, Findings& findings)
     std::string listed;
     for (size_t i = 0; i < leaks.size() && i < kListedProblems; ++i)
         listed += (i ? ", " : "") + WithReplacements(leaks[i]);
-    findings.Fail(kLeaks, std::to_string(leaks.size()) + " host object" + (leaks.size() > 1 ? "s or strings were" :
-                                                                                            " or string was") +
+    findings.Fail(kLeaks, std::to_string(leaks.size()) + " host object" +
+                              (leaks.size() > 1 ? "s or strings were" : " or string was") +
                               " still alive at the end (" + listed +
                               "): release every string and object the plug-in makes or locks");
 }
@@ -612,11 +634,13 @@ public:
         if (!bytes || !GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"pin", 0, name))
             return;
         mPath = name;
-        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD written = 0;
-        const bool good = file != INVALID_HANDLE_VALUE &&
-                          WriteFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &written, nullptr) &&
-                          written == bytes->size();
+        const bool good =
+            file != INVALID_HANDLE_VALUE &&
+            WriteFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &written, nullptr) &&
+            written == bytes->size();
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
         if (!good) {
@@ -670,10 +694,16 @@ void CheckMisuses(std::vector<std::string> misuses, Findings& findings)
     for (std::string& misuse : misuses)
         if (std::find(distinct.begin(), distinct.end(), misuse) == distinct.end())
             distinct.push_back(std::move(misuse));
-    for (const std::string& misuse : distinct)
-        findings.Fail(kMisuse, "the host noted: " + WithReplacements(misuse) +
-                                   " (the IDE would not survive it): register only records that exist, name only "
-                                   "superclasses registered before, and release only what the plug-in holds");
+    for (const std::string& misuse : distinct) {
+        const char* remedy =
+            misuse.find("superclass") != std::string::npos
+                ? "register the superclass before its subclasses, or name a class the IDE has"
+            : misuse.find("null") != std::string::npos  ? "register only records that exist"
+            : misuse.find("Raise") != std::string::npos ? "raise only a live exception object"
+                                                        : "lock and release only what the plug-in holds";
+        findings.Fail(kMisuse, "the host noted \"" + WithReplacements(misuse) +
+                                   "\", which the IDE would not survive: " + remedy);
+    }
 }
 
 }  // namespace
@@ -683,9 +713,12 @@ const std::vector<CheckInfo>& CheckTable() { return kChecks; }
 const char* SeverityName(Severity severity)
 {
     switch (severity) {
-    case Severity::Error: return "error";
-    case Severity::Warning: return "warning";
-    case Severity::Info: return "info";
+    case Severity::Error:
+        return "error";
+    case Severity::Warning:
+        return "warning";
+    case Severity::Info:
+        return "info";
     }
     return "";
 }
@@ -693,9 +726,12 @@ const char* SeverityName(Severity severity)
 const char* OutcomeName(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Pass: return "pass";
-    case Outcome::Fail: return "fail";
-    case Outcome::Skip: return "skip";
+    case Outcome::Pass:
+        return "pass";
+    case Outcome::Fail:
+        return "fail";
+    case Outcome::Skip:
+        return "skip";
     }
     return "";
 }
@@ -714,7 +750,10 @@ int PackageResult::Warnings() const
     }));
 }
 
-bool PackageResult::Passed(bool strict) const { return portageLoaded && Errors() == 0 && (!strict || Warnings() == 0); }
+bool PackageResult::Passed(bool strict) const
+{
+    return portageLoaded && Errors() == 0 && (!strict || Warnings() == 0);
+}
 
 std::string VerdictText(int errors, int warnings, bool strict)
 {
@@ -759,7 +798,8 @@ PackageResult InspectPackage(const std::wstring& portageLibrary, const std::wstr
     if (!survey.kind.empty()) {
         CheckLoadedPlugin(survey, run, findings);
         CheckLeaks(result.leaks, findings);
-        const bool anyStarted = !StartedLibraries(run.report).empty() || (survey.kind == "library" && run.pluginLoaded);
+        const bool anyStarted =
+            !StartedLibraries(run.report).empty() || (survey.kind == "library" && run.pluginLoaded);
         CheckDirectLoad(survey, misuses, anyStarted);
         CheckMisuses(misuses, findings);
         if (!options.instances)
@@ -790,11 +830,21 @@ std::string XmlEscaped(const std::string& text)
     std::string out;
     for (char c : WithReplacements(text)) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             // XML 1.0 takes no control characters but tab, line feed and carriage return.
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
@@ -834,7 +884,8 @@ std::string JUnitXml(const std::vector<PackageResult>& results, bool strict)
         suites += "  <testsuite name=\"" + name + "\" tests=\"" + std::to_string(tests) + "\" failures=\"" +
                   std::to_string(failures) + "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\">\n";
         if (!result.portageLoaded) {
-            suites += "    <testcase classname=\"" + name + "\" name=\"portage\">\n      <failure type=\"error\" "
+            suites += "    <testcase classname=\"" + name +
+                      "\" name=\"portage\">\n      <failure type=\"error\" "
                       "message=\"cannot load Portage.dll: " +
                       XmlEscaped(result.error) + "\"/>\n    </testcase>\n";
         }
@@ -847,8 +898,8 @@ std::string JUnitXml(const std::vector<PackageResult>& results, bool strict)
             if (check.outcome == Outcome::Skip)
                 suites += "      <skipped message=\"" + message + "\"/>\n";
             else if (check.outcome == Outcome::Fail && counts)
-                suites += "      <failure type=\"" + std::string(severity) + "\" message=\"" + message + "\">" +
-                          message + "</failure>\n";
+                suites += "      <failure type=\"" + std::string(severity) + "\" message=\"" + message +
+                          "\">" + message + "</failure>\n";
             else if (check.outcome == Outcome::Fail)
                 suites += "      <system-out>" + std::string(severity) + ": " + message + "</system-out>\n";
             suites += "    </testcase>\n";
@@ -856,6 +907,6 @@ std::string JUnitXml(const std::vector<PackageResult>& results, bool strict)
         suites += "  </testsuite>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"portage-inspect\" tests=\"" +
-           std::to_string(allTests) + "\" failures=\"" + std::to_string(allFailures) + "\" errors=\"0\" skipped=\"" +
-           std::to_string(allSkipped) + "\">\n" + suites + "</testsuites>\n";
+           std::to_string(allTests) + "\" failures=\"" + std::to_string(allFailures) +
+           "\" errors=\"0\" skipped=\"" + std::to_string(allSkipped) + "\">\n" + suites + "</testsuites>\n";
 }

@@ -18,7 +18,7 @@ enum class Severity { Error, Warning, Info };
 enum class Outcome { Pass, Fail, Skip };
 
 struct CheckInfo {
-    const char* id;     // "library.format"
+    const char* id;  // "library.format"
     Severity severity;
     const char* title;  // what passing means, as a phrase
 };
@@ -45,10 +45,10 @@ struct PackageResult {
     bool portageLoaded = false;  // false: Portage.dll could not be loaded (error says why)
     bool pluginLoaded = false;   // what LoadPlugin returned
     std::string error;
-    std::string location;               // as given, UTF-8
-    std::vector<CheckResult> checks;    // one per entry of CheckTable, in its order
-    std::vector<std::string> leaks;     // what the host still held after the run
-    ReportNode report;                  // the plug-in report with "checks" and "verdict" added
+    std::string location;             // as given, UTF-8
+    std::vector<CheckResult> checks;  // one per entry of CheckTable, in its order
+    std::vector<std::string> leaks;   // what the host still held after the run
+    ReportNode report;                // the plug-in report with "checks" and "verdict" added
 
     int Errors() const;    // failed checks of severity error
     int Warnings() const;  // failed checks of severity warning

@@ -1,0 +1,107 @@
+/* A small, clean plug-in (one class with a method and a property, one control) that the
+ * validator's fixtures build again with one fault each, chosen by a FAULT_... definition:
+ *   FAULT_NULL_RECORD        also registers a null class record
+ *   FAULT_UNKNOWN_SUPERCLASS its class names a superclass nobody registers
+ *   FAULT_BAD_DECLARATION    its method's parameter has no type
+ *   FAULT_ASSERTS            its entry reports a failed assertion to the host
+ *   FAULT_RAISES             its entry raises a RuntimeException into the host
+ *   FAULT_NOT_UTF8           its class name is Latin-1, not UTF-8
+ *   FAULT_LEAKS              its entry builds a host string and never releases it
+ *   FAULT_MISSING_IMPORT     it imports a function of a DLL that exists nowhere */
+#include "PluginRecords.h"
+
+typedef void (*RegisterRecordFunction)(const void* record);
+typedef void (*AssertFunction)(const char* source, int32_t line, const char* condition, const char* a,
+                               const char* b);
+typedef void* (*ClassTypeFunction)(const char* name);
+typedef TULEobject (*CreateFunction)(void* classReference);
+typedef void (*ObjectFunction)(TULEobject object);
+typedef TULEstring (*BuildStringFunction)(const char* bytes, uint32_t length);
+
+#ifdef FAULT_MISSING_IMPORT
+__declspec(dllimport) int VanishedFunction(void);
+#endif
+
+static int32_t Ping(TULEobject instance)
+{
+    (void)instance;
+#ifdef FAULT_MISSING_IMPORT
+    return VanishedFunction();
+#else
+    return 1;
+#endif
+}
+
+#ifdef FAULT_BAD_DECLARATION
+#define PING_DECLARATION "Ping( count ) As Integer"
+#else
+#define PING_DECLARATION "Ping( count As Integer ) As Integer"
+#endif
+
+#ifdef FAULT_NOT_UTF8
+#define CLASS_NAME "Caf\xE9"
+#else
+#define CLASS_NAME "FaultClass"
+#endif
+
+#ifdef FAULT_UNKNOWN_SUPERCLASS
+#define SUPERCLASS "NoSuchClass"
+#else
+#define SUPERCLASS NULL
+#endif
+
+static const MethodEntry kMethods[] = {{.function = (TarnFunction)Ping, .declaration = PING_DECLARATION}};
+static const PropertyEntry kProperties[] = {
+    {.name = "Level", .type = "Integer", .getter = (TarnFunction)-1, .setter = (TarnFunction)-1, .param = 0}};
+
+static ClassRecord gClass = {.version = 12,
+                             .name = CLASS_NAME,
+                             .superclass = SUPERCLASS,
+                             .dataSize = 4,
+                             .properties = kProperties,
+                             .propertyCount = 1,
+                             .methods = kMethods,
+                             .methodCount = 1};
+
+static ControlRecord gControl = {
+    .version = 12, .name = "FaultControl", .toolbarPicture = 128, .defaultWidth = 20, .defaultHeight = 10};
+
+static void Register(HostResolver resolver, const char* service, const void* record)
+{
+    RegisterRecordFunction function = (RegisterRecordFunction)resolver(service);
+    if (function)
+        function(record);
+}
+
+void TULEPluginMain(HostResolver resolver)
+{
+    RegisterRecordFunction version = (RegisterRecordFunction)resolver("RegisterPluginVersion");
+    if (version)
+        ((void (*)(int32_t))version)(12);
+    Register(resolver, "PluginRegisterClass", &gClass);
+    Register(resolver, "PluginRegisterControl", &gControl);
+#ifdef FAULT_NULL_RECORD
+    Register(resolver, "PluginRegisterClass", NULL);
+#endif
+#ifdef FAULT_ASSERTS
+    AssertFunction report = (AssertFunction)resolver("TarnAssert");
+    if (report)
+        report("Faults.c", 42, "level >= 0", "", "");
+#endif
+#ifdef FAULT_LEAKS
+    BuildStringFunction build = (BuildStringFunction)resolver("TULEBuildString");
+    if (build)
+        build("kept", 4);
+#endif
+#ifdef FAULT_RAISES
+    ClassTypeFunction type = (ClassTypeFunction)resolver("pluginObjectType");
+    CreateFunction create = (CreateFunction)resolver("CreateInstance");
+    ObjectFunction raise = (ObjectFunction)resolver("RuntimeRaiseException");
+    ObjectFunction unlock = (ObjectFunction)resolver("TULEUnlockObject");
+    TULEobject exception = type && create ? create(type("RuntimeException")) : NULL;
+    if (exception && raise && unlock) {
+        raise(exception);
+        unlock(exception);
+    }
+#endif
+}
