@@ -26,6 +26,11 @@ extern "C" {
 typedef struct TULEstringOpaque* TULEstring;
 typedef struct TULEobjectOpaque* TULEobject;
 
+/* Every host object starts with a header of this many bytes that belongs to the host; a class's
+ * instance data follows it, after the data of its superclasses. A host class reference's fourth
+ * 32-bit word is the size of its objects, header included. */
+enum { kHostObjectHeaderSize = 24 };
+
 /* The IDE's resolver: takes a NUL-terminated service name, returns the service's address or null
  * when the host has no such service. */
 typedef void* (*HostResolver)(const char* serviceName);

@@ -71,47 +71,29 @@ void RecordClass(ClassRecord* record)
     sCurrentPluginDefinition->classes.Append(record);
 }
 
-void RecordClassExtension(ClassRecord* record)
+// What a plug-in registers, appended to the current definition's list. A record that carries an
+// interface version is ignored when null and refused (a PortageException) above the highest
+// version read; entries and pointers without a version are kept as they come.
+template <auto List, typename Item>
+void RecordInto(Item* item)
 {
-    if (record && !Refused(record->version) && sCurrentPluginDefinition)
-        sCurrentPluginDefinition->classExtensions.Append(record);
-}
-
-void RecordControl(ControlRecord* record)
-{
-    if (record && !Refused(record->version) && sCurrentPluginDefinition)
-        sCurrentPluginDefinition->controls.Append(record);
-}
-
-void RecordInterface(InterfaceRecord* record)
-{
-    if (record && !Refused(record->version) && sCurrentPluginDefinition)
-        sCurrentPluginDefinition->interfaces.Append(record);
-}
-
-void RecordModule(ModuleRecord* record)
-{
-    if (record && !Refused(record->version) && sCurrentPluginDefinition)
-        sCurrentPluginDefinition->modules.Append(record);
-}
-
-void RecordMethod(MethodEntry* entry)
-{
+    if constexpr (requires { item->version; }) {
+        if (!item || Refused(item->version))
+            return;
+    }
     if (sCurrentPluginDefinition)
-        sCurrentPluginDefinition->methods.Append(entry);
+        (sCurrentPluginDefinition->*List).Append(item);
 }
 
-void RecordStructure(StructureEntry* entry)
-{
-    if (sCurrentPluginDefinition)
-        sCurrentPluginDefinition->structures.Append(entry);
-}
-
-void RecordEnum(EnumEntry* entry)
-{
-    if (sCurrentPluginDefinition)
-        sCurrentPluginDefinition->enums.Append(entry);
-}
+constexpr auto RecordClassExtension = RecordInto<&PluginDefinition::classExtensions, ClassRecord>;
+constexpr auto RecordControl = RecordInto<&PluginDefinition::controls, ControlRecord>;
+constexpr auto RecordInterface = RecordInto<&PluginDefinition::interfaces, InterfaceRecord>;
+constexpr auto RecordModule = RecordInto<&PluginDefinition::modules, ModuleRecord>;
+constexpr auto RecordMethod = RecordInto<&PluginDefinition::methods, MethodEntry>;
+constexpr auto RecordStructure = RecordInto<&PluginDefinition::structures, StructureEntry>;
+constexpr auto RecordEnum = RecordInto<&PluginDefinition::enums, EnumEntry>;
+constexpr auto RecordDatabaseEngine = RecordInto<&PluginDefinition::databaseEngines, void>;
+constexpr auto RecordDatabaseConnection = RecordInto<&PluginDefinition::databaseConnections, void>;
 
 void RecordPair(SimpleVector<DataSourcePair*> PluginDefinition::*list, void* name, void* action)
 {
@@ -127,18 +109,6 @@ void RecordDataSourceInterface(void* name, void* action)
 void RecordDataSource(void* name, void* action)
 {
     RecordPair(&PluginDefinition::dataSources, name, action);
-}
-
-void RecordDatabaseEngine(void* engine)
-{
-    if (sCurrentPluginDefinition)
-        sCurrentPluginDefinition->databaseEngines.Append(engine);
-}
-
-void RecordDatabaseConnection(void* connection)
-{
-    if (sCurrentPluginDefinition)
-        sCurrentPluginDefinition->databaseConnections.Append(connection);
 }
 
 TULEobject DatabaseFromEngineDatabase(void* database, void* engine)
@@ -283,7 +253,7 @@ int32_t ClassDataSize(const char* name)
         auto hostObjectType = HostService::pluginObjectType();
         const int32_t* hostClass =
             static_cast<const int32_t*>(hostObjectType ? hostObjectType(name) : nullptr);
-        return hostClass ? total + hostClass[3] - 24 : total;
+        return hostClass ? total + hostClass[3] - kHostObjectHeaderSize : total;
     }
     return total;
 }

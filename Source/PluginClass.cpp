@@ -10,6 +10,7 @@
 #include "PortageCatalogue.h"
 #include "RecordMembers.h"
 #include "RecordViews.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr auto Record = ViewedRecord<PluginClassData, sPluginClassClass>;
 bool GetHasInitializer(TULEobject self, int32_t) { return Record(self).constructor != nullptr; }
 bool GetHasFinalizer(TULEobject self, int32_t) { return Record(self).destructor != nullptr; }
 int32_t GetDataSize(TULEobject self, int32_t) { return Record(self).dataSize; }
-int32_t GetDataOffset(TULEobject self, int32_t) { return 24 + ClassDataSize(Record(self).superclass); }
+int32_t GetDataOffset(TULEobject self, int32_t) { return kHostObjectHeaderSize + ClassDataSize(Record(self).superclass); }
 TULEstring GetSuperclass(TULEobject self, int32_t) { return NewUTF8String(Record(self).superclass); }
 TULEstring GetInterfaces(TULEobject self, int32_t) { return NewUTF8String(Record(self).interfaces); }
 
@@ -49,8 +50,9 @@ TULEobject NewPluginClass(ClassRecord* record, bool withAttributes)
 
 namespace {
 
-#define COUNT(name, which) \
-    TARN_COMPUTED_PROPERTY(name, "Integer", (MemberCountProperty<Record, kCountKinds>), which)
+using ViewData = PluginClassData;
+constexpr auto ViewCount = MemberCountProperty<Record, kCountKinds>;
+using ViewRecord = ClassRecord;
 
 const PropertyEntry kProperties[] = {
     COUNT("EventCount", 0),
@@ -68,13 +70,8 @@ const PropertyEntry kProperties[] = {
     TARN_COMPUTED_PROPERTY("Superclass", "String", GetSuperclass, 0),
     TARN_COMPUTED_PROPERTY("CompatibilityFlags", "String", RecordCompatibilityProperty<Record>, 0),
     TARN_COMPUTED_PROPERTY("Interfaces", "String", GetInterfaces, 0),
-    TARN_DIRECT_PROPERTY(PluginClassData, "AttributeList", "Dictionary", attributes),
+    DIRECT("AttributeList", "Dictionary", attributes),
 };
-
-#undef COUNT
-
-#define MEMBER(declaration, member) \
-    TARN_METHOD(declaration, (RecordMemberMethod<Record, member<ClassRecord>>))
 
 const MethodEntry kMethods[] = {
     MEMBER("GetEvent( index as integer ) as PluginMethod", RecordEvent),
@@ -86,16 +83,14 @@ const MethodEntry kMethods[] = {
     MEMBER("GetDelegate( index as Integer ) As PluginDelegate", RecordDelegate),
 };
 
-#undef MEMBER
-
-void DestroyPluginClass(TULEobject self) { ReleaseInstanceFields(self, sPluginClassClass, {}, {4}); }
+constexpr auto DestroyPluginClass = ReleaseInstanceFields<PluginClassData, sPluginClassClass, &PluginClassData::attributes>;
 
 }  // namespace
 
 ClassRecord sPluginClassClass = {
     .version = kPortageRecordVersion,
     .name = "PluginClass",
-    .dataSize = 8,
+    .dataSize = sizeof(PluginClassData),
     .destructor = HostEntry<DestroyPluginClass>,
     .properties = kProperties,
     .propertyCount = std::size(kProperties),

@@ -9,6 +9,7 @@
 #include "DeclarationTexts.h"
 #include "HostObjectFields.h"
 #include "PortageCatalogue.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TULEobject NewPluginConstant(const ConstantEntry* entry, bool withAttributes)
 
 namespace {
 
-#define DIRECT(name, type, field) TARN_DIRECT_PROPERTY(PluginConstantData, name, type, field)
+using ViewData = PluginConstantData;
 
 const PropertyEntry kProperties[] = {
     DIRECT("Name", "String", name),
@@ -72,16 +73,16 @@ const PropertyEntry kProperties[] = {
     DIRECT("AttributeList", "Dictionary", attributes),
 };
 
-#undef DIRECT
-
-void DestroyPluginConstant(TULEobject self) { ReleaseInstanceFields(self, sPluginConstantClass, {0, 4, 8}, {12}); }
+constexpr auto DestroyPluginConstant =
+    ReleaseInstanceFields<PluginConstantData, sPluginConstantClass, &PluginConstantData::name,
+                          &PluginConstantData::declaration, &PluginConstantData::value, &PluginConstantData::attributes>;
 
 }  // namespace
 
 ClassRecord sPluginConstantClass = {
     .version = kPortageRecordVersion,
     .name = "PluginConstant",
-    .dataSize = 20,
+    .dataSize = sizeof(PluginConstantData),
     .constructor = HostEntry<ZeroInstanceData<sPluginConstantClass>>,
     .destructor = HostEntry<DestroyPluginConstant>,
     .properties = kProperties,

@@ -10,6 +10,7 @@
 #include "PortageCatalogue.h"
 #include "RecordMembers.h"
 #include "RecordViews.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ TULEobject NewPluginControl(ControlRecord* record, TULEobject icon, TULEobject i
 
 namespace {
 
-#define COUNT(name, which) \
-    TARN_COMPUTED_PROPERTY(name, "Integer", (MemberCountProperty<Record, kCountKinds>), which)
+using ViewData = PluginControlData;
+constexpr auto ViewCount = MemberCountProperty<Record, kCountKinds>;
+using ViewRecord = ControlRecord;
 
 const PropertyEntry kProperties[] = {
     COUNT("EventCount", 0),
@@ -85,13 +87,8 @@ const PropertyEntry kProperties[] = {
     TARN_COMPUTED_PROPERTY("DataOffset", "Integer", GetDataOffset, 0),
     TARN_COMPUTED_PROPERTY("CompatibilityFlags", "String", RecordCompatibilityProperty<Record>, 0),
     TARN_COMPUTED_PROPERTY("Flags", "Integer", GetFlags, 0),
-    TARN_DIRECT_PROPERTY(PluginControlData, "AttributeList", "Dictionary", attributes),
+    DIRECT("AttributeList", "Dictionary", attributes),
 };
-
-#undef COUNT
-
-#define MEMBER(declaration, member) \
-    TARN_METHOD(declaration, (RecordMemberMethod<Record, member<ControlRecord>>))
 
 const MethodEntry kMethods[] = {
     MEMBER("GetEvent( index as integer ) as PluginMethod", RecordEvent),
@@ -105,16 +102,16 @@ const MethodEntry kMethods[] = {
     MEMBER("GetDelegate( index as Integer ) As PluginDelegate", RecordDelegate),
 };
 
-#undef MEMBER
-
-void DestroyPluginControl(TULEobject self) { ReleaseInstanceFields(self, sPluginControlClass, {}, {4, 8, 12}); }
+constexpr auto DestroyPluginControl =
+    ReleaseInstanceFields<PluginControlData, sPluginControlClass, &PluginControlData::icon, &PluginControlData::iconMask,
+                          &PluginControlData::attributes>;
 
 }  // namespace
 
 ClassRecord sPluginControlClass = {
     .version = kPortageRecordVersion,
     .name = "PluginControl",
-    .dataSize = 16,
+    .dataSize = sizeof(PluginControlData),
     .destructor = HostEntry<DestroyPluginControl>,
     .properties = kProperties,
     .propertyCount = std::size(kProperties),

@@ -4,7 +4,15 @@
 
 namespace {
 
-void DestroyPluginDatabaseEngine(TULEobject self) { ReleaseInstanceFields(self, sPluginDatabaseEngineClass, {}, {4}); }
+struct PluginDatabaseEngineData {
+    int32_t options;
+    TULEobject supportedTypes;  // a Collection
+    void* engine;               // the plug-in's engine record
+};
+static_assert(sizeof(PluginDatabaseEngineData) == 12);
+
+constexpr auto DestroyPluginDatabaseEngine =
+    ReleaseInstanceFields<PluginDatabaseEngineData, sPluginDatabaseEngineClass, &PluginDatabaseEngineData::supportedTypes>;
 
 }  // namespace
 
@@ -23,7 +31,7 @@ ClassRecord sPluginDataSourceClass = {
 ClassRecord sPluginDatabaseEngineClass = {
     .version = kPortageRecordVersion,
     .name = "PluginDatabaseEngine",
-    .dataSize = 12,
+    .dataSize = sizeof(PluginDatabaseEngineData),
     .destructor = HostEntry<DestroyPluginDatabaseEngine>};
 
 InterfaceRecord sPluginDBDialogDelegateInterface = {.version = kPortageRecordVersion, .name = "PluginDBDialogDelegate"};

@@ -20,6 +20,7 @@
 #include "PluginModule.h"
 #include "PluginRuntimeError.h"
 #include "PluginStructure.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -189,7 +190,8 @@ TULEstring GetLibraryName(TULEobject self, int32_t target)
 }
 
 
-#define COUNT(name, which) TARN_COMPUTED_PROPERTY(name, "Integer", GetCount, which)
+constexpr auto ViewCount = GetCount;
+
 #define TARGET(name, which) TARN_COMPUTED_PROPERTY(name, "Boolean", GetIsTarget, which)
 
 const PropertyEntry kProperties[] = {
@@ -215,7 +217,6 @@ const PropertyEntry kProperties[] = {
     TARN_COMPUTED_PROPERTY("ID", "String", GetID, 0),
 };
 
-#undef COUNT
 #undef TARGET
 
 const MethodEntry kMethods[] = {

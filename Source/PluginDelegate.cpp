@@ -10,6 +10,7 @@
 #include "HostObjectFields.h"
 #include "PortageCatalogue.h"
 #include "PluginMethod.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -43,31 +44,28 @@ TULEobject NewPluginDelegate(const DelegateEntry* entry)
 
 namespace {
 
-#define DIRECT(name, type, field) TARN_DIRECT_PROPERTY(PluginDelegateData, name, type, field)
-#define COMPUTED(name, type, getter) \
-    TARN_COMPUTED_PROPERTY(name, type, getter<sPluginDelegateClass>, offsetof(PluginDelegateData, flags))
+using ViewData = PluginDelegateData;
+constexpr ClassRecord& kViewClass = sPluginDelegateClass;
 
 const PropertyEntry kProperties[] = {
     DIRECT("Name", "String", texts.name),
     DIRECT("Parameters", "String", texts.parameters),
     DIRECT("ReturnType", "String", texts.returnType),
     DIRECT("Declaration", "String", texts.declaration),
-    COMPUTED("CompatibilityFlags", "String", CompatibilityOfFlagsField),
-    COMPUTED("Scope", "String", ScopeOfFlagsField),
+    COMPUTED("CompatibilityFlags", "String", CompatibilityOfFlagsField, flags),
+    COMPUTED("Scope", "String", ScopeOfFlagsField, flags),
     DIRECT("AttributeList", "Dictionary", attributes),
 };
 
-#undef DIRECT
-#undef COMPUTED
-
-void DestroyPluginDelegate(TULEobject self) { ReleaseInstanceFields(self, sPluginDelegateClass, {0, 4, 8, 12}, {16}); }
+constexpr auto DestroyPluginDelegate = ReleaseInstanceFields<PluginDelegateData, sPluginDelegateClass,
+                                                             &PluginDelegateData::texts, &PluginDelegateData::attributes>;
 
 }  // namespace
 
 ClassRecord sPluginDelegateClass = {
     .version = kPortageRecordVersion,
     .name = "PluginDelegate",
-    .dataSize = 24,
+    .dataSize = sizeof(PluginDelegateData),
     .constructor = HostEntry<ZeroInstanceData<sPluginDelegateClass>>,
     .destructor = HostEntry<DestroyPluginDelegate>,
     .properties = kProperties,

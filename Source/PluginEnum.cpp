@@ -8,6 +8,7 @@
 #include "DeclarationTexts.h"
 #include "FieldListViews.h"
 #include "PortageCatalogue.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TULEobject NewPluginEnum(const EnumEntry* entry, bool withAttributes)
 
 namespace {
 
-#define DIRECT(name, type, field) TARN_DIRECT_PROPERTY(PluginEnumData, name, type, field)
+using ViewData = PluginEnumData;
 
 const PropertyEntry kProperties[] = {
     DIRECT("Name", "String", name),
@@ -56,8 +57,6 @@ const PropertyEntry kProperties[] = {
     DIRECT("AttributeList", "Dictionary", attributes),
 };
 
-#undef DIRECT
-
 const MethodEntry kMethods[] = {
     TARN_METHOD("GetField( index as Integer ) as String", (FieldTextMethod<PluginEnumData, sPluginEnumClass>)),
 };
@@ -67,7 +66,7 @@ const MethodEntry kMethods[] = {
 ClassRecord sPluginEnumClass = {
     .version = kPortageRecordVersion,
     .name = "PluginEnum",
-    .dataSize = 36,
+    .dataSize = sizeof(PluginEnumData),
     .constructor = HostEntry<ConstructFieldListView<PluginEnumData, sPluginEnumClass>>,
     .destructor = HostEntry<Destruct>,
     .properties = kProperties,

@@ -9,6 +9,7 @@
 #include "PluginMethod.h"
 #include "RecordEntries.h"
 #include "RecordViews.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -39,25 +40,27 @@ TULEobject NewPluginInterface(const InterfaceRecord* record)
 }
 
 namespace {
+using ViewData = PluginInterfaceData;
 
 const PropertyEntry kProperties[] = {
     TARN_COMPUTED_PROPERTY("MethodCount", "Integer", GetMethodCount, 0),
     TARN_COMPUTED_PROPERTY("Name", "String", RecordNameProperty<Record>, 0),
-    TARN_DIRECT_PROPERTY(PluginInterfaceData, "AttributeList", "Dictionary", attributes),
+    DIRECT("AttributeList", "Dictionary", attributes),
 };
 
 const MethodEntry kMethods[] = {
     TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
 };
 
-void DestroyPluginInterface(TULEobject self) { ReleaseInstanceFields(self, sPluginInterfaceClass, {}, {4}); }
+constexpr auto DestroyPluginInterface =
+    ReleaseInstanceFields<PluginInterfaceData, sPluginInterfaceClass, &PluginInterfaceData::attributes>;
 
 }  // namespace
 
 ClassRecord sPluginInterfaceClass = {
     .version = kPortageRecordVersion,
     .name = "PluginInterface",
-    .dataSize = 8,
+    .dataSize = sizeof(PluginInterfaceData),
     .destructor = HostEntry<DestroyPluginInterface>,
     .properties = kProperties,
     .propertyCount = std::size(kProperties),

@@ -11,6 +11,7 @@
 #include "HostObjectFields.h"
 #include "PortageCatalogue.h"
 #include "RecordEntries.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -109,9 +110,8 @@ TULEobject NewPluginMethodFromHandler(const EventHandlerEntry* entry)
 
 namespace {
 
-#define DIRECT(name, type, field) TARN_DIRECT_PROPERTY(PluginMethodData, name, type, field)
-#define COMPUTED(name, type, getter, field) \
-    TARN_COMPUTED_PROPERTY(name, type, getter<sPluginMethodClass>, offsetof(PluginMethodData, field))
+using ViewData = PluginMethodData;
+constexpr ClassRecord& kViewClass = sPluginMethodClass;
 
 const PropertyEntry kProperties[] = {
     DIRECT("Name", "String", texts.name),
@@ -126,17 +126,15 @@ const PropertyEntry kProperties[] = {
     DIRECT("AttributeList", "Dictionary", attributes),
 };
 
-#undef DIRECT
-#undef COMPUTED
-
-void DestroyPluginMethod(TULEobject self) { ReleaseInstanceFields(self, sPluginMethodClass, {0, 4, 8, 12}, {24}); }
+constexpr auto DestroyPluginMethod = ReleaseInstanceFields<PluginMethodData, sPluginMethodClass, &PluginMethodData::texts,
+                                                           &PluginMethodData::attributes>;
 
 }  // namespace
 
 ClassRecord sPluginMethodClass = {
     .version = kPortageRecordVersion,
     .name = "PluginMethod",
-    .dataSize = 36,
+    .dataSize = sizeof(PluginMethodData),
     .constructor = HostEntry<ZeroInstanceData<sPluginMethodClass>>,
     .destructor = HostEntry<DestroyPluginMethod>,
     .properties = kProperties,

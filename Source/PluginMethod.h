@@ -22,6 +22,8 @@ static_assert(sizeof(DeclarationFields) == 16);
 // Replaces the four fields with the parts of declaration (null: all four null).
 void FillDeclarationFields(DeclarationFields& fields, const char* declaration);
 void ReleaseDeclarationFields(DeclarationFields& fields);
+// The four fields as one reference group of a class's instance data (ReleaseInstanceFields).
+inline void ReleaseField(DeclarationFields& fields) { ReleaseDeclarationFields(fields); }
 
 // Which words of a method entry a PluginMethod takes over.
 enum MethodEntryParts : uint32_t {

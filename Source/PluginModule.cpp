@@ -16,6 +16,7 @@
 #include "PluginStructure.h"
 #include "RecordEntries.h"
 #include "RecordViews.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -154,7 +155,8 @@ TULEobject NewPluginModule(ModuleRecord* record)
 
 namespace {
 
-#define COUNT(name, which) TARN_COMPUTED_PROPERTY(name, "Integer", GetCount, which)
+constexpr auto ViewCount = GetCount;
+using ViewData = PluginModuleData;
 
 const PropertyEntry kPropertyTable[] = {
     COUNT("MethodCount", kMethods),
@@ -163,15 +165,13 @@ const PropertyEntry kPropertyTable[] = {
     COUNT("StructureCount", kStructures),
     COUNT("EnumCount", kEnums),
     COUNT("PropertyCount", kProperties),
-    TARN_DIRECT_PROPERTY(PluginModuleData, "AttributeList", "Dictionary", attributes),
+    DIRECT("AttributeList", "Dictionary", attributes),
     COUNT("DelegateCount", kDelegates),
     COUNT("ClassCount", kClasses),
     COUNT("ModuleCount", kModules),
     COUNT("InterfaceCount", kInterfaces),
     COUNT("ControlCount", kControls),
 };
-
-#undef COUNT
 
 const MethodEntry kMethodTable[] = {
     TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
@@ -186,14 +186,15 @@ const MethodEntry kMethodTable[] = {
     TARN_METHOD("GetControl( index as Integer ) As PluginControl", GetControl),
 };
 
-void DestroyPluginModule(TULEobject self) { ReleaseInstanceFields(self, sPluginModuleClass, {}, {4}); }
+constexpr auto DestroyPluginModule =
+    ReleaseInstanceFields<PluginModuleData, sPluginModuleClass, &PluginModuleData::attributes>;
 
 }  // namespace
 
 ClassRecord sPluginModuleClass = {
     .version = kPortageRecordVersion,
     .name = "PluginModule",
-    .dataSize = 8,
+    .dataSize = sizeof(PluginModuleData),
     .destructor = HostEntry<DestroyPluginModule>,
     .properties = kPropertyTable,
     .propertyCount = std::size(kPropertyTable),

@@ -11,6 +11,7 @@
 #include "HostObjectFields.h"
 #include "PortageCatalogue.h"
 #include "RecordEntries.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -110,9 +111,8 @@ TULEobject NewPluginProperty(const PropertyEntry* entry, bool withAttributes, bo
 
 namespace {
 
-#define DIRECT(name, type, field) TARN_DIRECT_PROPERTY(PluginPropertyData, name, type, field)
-#define COMPUTED(name, type, getter, field) \
-    TARN_COMPUTED_PROPERTY(name, type, getter<sPluginPropertyClass>, offsetof(PluginPropertyData, field))
+using ViewData = PluginPropertyData;
+constexpr ClassRecord& kViewClass = sPluginPropertyClass;
 
 const PropertyEntry kProperties[] = {
     DIRECT("EnumCount", "Integer", enumCount),
@@ -130,9 +130,6 @@ const PropertyEntry kProperties[] = {
     TARN_COMPUTED_PROPERTY("InvalidatesControl", "Boolean", GetFlag, kInvalidatesControl),
 };
 
-#undef DIRECT
-#undef COMPUTED
-
 const MethodEntry kMethods[] = {
     TARN_METHOD("GetEnum( index As Integer ) As String", GetEnum),
 };
@@ -142,7 +139,7 @@ const MethodEntry kMethods[] = {
 ClassRecord sPluginPropertyClass = {
     .version = kPortageRecordVersion,
     .name = "PluginProperty",
-    .dataSize = 44,
+    .dataSize = sizeof(PluginPropertyData),
     .constructor = HostEntry<ZeroInstanceData<sPluginPropertyClass>>,
     .destructor = HostEntry<Destruct>,
     .properties = kProperties,

@@ -7,6 +7,7 @@
 #include "DeclarationTexts.h"
 #include "FieldListViews.h"
 #include "PortageCatalogue.h"
+#include "ViewEntries.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TULEobject NewPluginStructure(const StructureEntry* entry, bool withAttributes)
 
 namespace {
 
-#define DIRECT(name, type, field) TARN_DIRECT_PROPERTY(PluginStructureData, name, type, field)
+using ViewData = PluginStructureData;
 
 const PropertyEntry kProperties[] = {
     DIRECT("Name", "String", name),
@@ -40,8 +41,6 @@ const PropertyEntry kProperties[] = {
                            offsetof(PluginStructureData, flags)),
     DIRECT("AttributeList", "Dictionary", attributes),
 };
-
-#undef DIRECT
 
 const MethodEntry kMethods[] = {
     TARN_METHOD("GetField( index as Integer ) as String",
@@ -53,7 +52,7 @@ const MethodEntry kMethods[] = {
 ClassRecord sPluginStructureClass = {
     .version = kPortageRecordVersion,
     .name = "PluginStructure",
-    .dataSize = 32,
+    .dataSize = sizeof(PluginStructureData),
     .constructor = HostEntry<ConstructFieldListView<PluginStructureData, sPluginStructureClass>>,
     .destructor = HostEntry<DestructFieldListView<PluginStructureData, sPluginStructureClass>>,
     .properties = kProperties,

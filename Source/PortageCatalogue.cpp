@@ -1,5 +1,7 @@
 #include "PortageCatalogue.h"
 
+#include <initializer_list>
+
 #include "HostObjectFields.h"
 #include "HostServices.h"
 
@@ -34,15 +36,4 @@ void RegisterPortageCatalogue()
 
     for (ClassRecord* record : {&sPluginStructureClass, &sPluginEnumClass, &sPluginDelegateClass})
         registerClass(*record);
-}
-
-void ReleaseInstanceFields(TULEobject object, const ClassRecord& record,
-                           std::initializer_list<int32_t> stringOffsets,
-                           std::initializer_list<int32_t> objectOffsets)
-{
-    char* data = ObjectData<char>(object, record);
-    for (int32_t offset : stringOffsets)
-        ReleaseStringField(*reinterpret_cast<TULEstring*>(data + offset));
-    for (int32_t offset : objectOffsets)
-        ReleaseObjectField(*reinterpret_cast<TULEobject*>(data + offset));
 }

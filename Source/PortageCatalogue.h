@@ -9,9 +9,9 @@
 #pragma once
 
 #include <cstring>
-#include <initializer_list>
 
 #include "HostEntry.h"
+#include "HostObjectFields.h"
 #include "PluginRecords.h"
 
 constexpr int32_t kPortageRecordVersion = 11;
@@ -43,11 +43,18 @@ extern ClassRecord sPluginDelegateClass;
 // service the host lacks skips that one registration.
 void RegisterPortageCatalogue();
 
-// For class destructors: releases the string fields and object fields at the given byte offsets
-// of the instance data the class adds, and leaves them null.
-void ReleaseInstanceFields(TULEobject object, const ClassRecord& record,
-                           std::initializer_list<int32_t> stringOffsets,
-                           std::initializer_list<int32_t> objectOffsets);
+// A class destructor that releases the fields of the instance data Data that hold references,
+// named by pointers to members (a string or object field, or a group with a ReleaseField of its
+// own), and leaves them null.
+inline void ReleaseField(TULEstring& field) { ReleaseStringField(field); }
+inline void ReleaseField(TULEobject& field) { ReleaseObjectField(field); }
+
+template <typename Data, ClassRecord& Record, auto... Fields>
+void ReleaseInstanceFields(TULEobject object)
+{
+    Data* data = ObjectData<Data>(object, Record);
+    (ReleaseField(data->*Fields), ...);
+}
 
 // A class constructor that zeroes the instance data the class adds.
 template <ClassRecord& Record>
