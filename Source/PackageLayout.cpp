@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "DateImp/DateImpWin32.h"
 #include "FolderItemImp/FolderItemImp.h"
+#include "FolderItemImp/FolderItemImpVirtual.h"
 #include "FolderItemImp/FolderItemImpZip.h"
 #include "LibraryLoading.h"
 #include "PluginDefinitionRecord.h"
@@ -84,6 +86,32 @@ PluginDefinition* DefinitionAt(std::vector<PluginDefinition*>& definitions, int3
     return definition;
 }
 
+// A virtual-volume package: file's stream, checked for the volume signature, becomes the volume the
+// package owns. A volume that does not open is no package.
+PluginPackage* OpenVolumePackage(FolderItemImp* file)
+{
+    ByteStream* stream = file->OpenStream(1);
+    if (!stream)
+        return nullptr;
+    stream->SetBigEndian();
+    stream->swapsDoubles = true;
+    int32_t signature = 0;
+    if (!stream->ReadInt32(signature) || signature != kVolumeSignature) {
+        stream->Close();
+        delete stream;
+        return nullptr;
+    }
+    auto* volume = VHFS::Open(stream, CurrentSeconds);
+    if (!volume->IsOpen()) {
+        delete volume;
+        return nullptr;
+    }
+    auto* package = new PluginPackage(file->Clone(), new FolderItemImpVirtual(volume, volume->RootRecord()), true);
+    package->ownsVolume = true;
+    package->volume = volume;
+    return package;
+}
+
 }  // namespace
 
 ItemPointer ChildOf(FolderItemImp* folder, const char* name)
@@ -120,7 +148,8 @@ PluginPackage* OpenPluginPackage(FolderItemImp* file)
             return nullptr;
         return new PluginPackage(file->Clone(), root, true);
     }
-    // Virtual-volume packages (".qzx") are not read yet; like any other file they are no package.
+    if (EndsWithNoCase(name, ".qzx"))
+        return OpenVolumePackage(file);
     return nullptr;
 }
 

@@ -4,10 +4,10 @@
 //   root / <plug-in folder> / "IDE Resources" / "Help" / "index.html"          (optional help)
 //   root / <plug-in folder> / "IDE Resources" / "Controls Palette" / bitmaps   (palette icons)
 //
-// A package is a folder or a zip archive whose name ends in ".tarn_plugin". Every directory entry
-// of the package's root is a plug-in folder. Files at the same position of the ordered listing in
-// different target folders are the libraries of one plug-in for those targets, so each position
-// becomes one definition. Every item and list these operations return belongs to the caller.
+// A package is a folder or a zip archive whose name ends in ".tarn_plugin", or a virtual volume
+// whose name ends in ".qzx". Every directory entry of the package's root is a plug-in folder.
+// Files at the same position of the ordered listing in different target folders are the
+// libraries of one plug-in for those targets, so each position becomes one definition. Every item and list these operations return belongs to the caller.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,10 @@ class PortageLoader;
 const char* TargetFolderName(int32_t target);
 
 // The package at file, or null when file is no package: missing, wrongly named, a folder without
-// a plug-in folder holding "Build Resources", or a file that is not an archive this reader takes
-// (virtual-volume ".qzx" files included, for now). A zip archive whose root holds no plug-in
-// folder may wrap them in one folder, optionally beside a "__MACOSX" folder; that folder becomes
-// the root.
+// a plug-in folder holding "Build Resources", a file that is not an archive this reader takes, or
+// a ".qzx" file that is no virtual volume this reader opens. A zip archive whose root holds no
+// plug-in folder may wrap them in one folder, optionally beside a "__MACOSX" folder; that folder
+// becomes the root.
 PluginPackage* OpenPluginPackage(FolderItemImp* file);
 
 // LoadPlugin for anything but a bare library: opens the package at file and walks every plug-in

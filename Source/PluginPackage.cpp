@@ -1,6 +1,7 @@
 #include "PluginPackage.h"
 
 #include "FolderItemImp/FolderItemImp.h"
+#include "VirtualVolumes/VHFS.h"
 
 PluginPackage::PluginPackage(FolderItemImp* location, FolderItemImp* root, bool needsExtraction)
     : location(location), root(root), needsExtraction(needsExtraction)
@@ -15,6 +16,8 @@ void PluginPackage::Release()
 
 PluginPackage::~PluginPackage()
 {
+    if (ownsVolume)
+        delete volume;
     delete root;
     delete location;
 }

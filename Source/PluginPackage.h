@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class FolderItemImp;
+class VHFS;
 
 class PluginPackage {
 public:
@@ -32,6 +33,8 @@ public:
     bool needsExtraction;
     // root belongs to a volume the package opened: folders list every entry in stored order.
     bool ownsVolume = false;
+    // The volume behind root when ownsVolume is set; destroyed before root.
+    VHFS* volume = nullptr;
 
 private:
     ~PluginPackage();

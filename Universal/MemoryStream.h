@@ -1,6 +1,8 @@
-// MemoryStream: a read-only ByteStream over bytes it holds itself. Readers of untrusted formats
-// are tested and fuzzed through it, and small files read whole can be handed on as a stream.
-// Writing and resizing fail; seeking past the end is allowed and reads nothing there.
+// MemoryStream: a ByteStream over bytes it holds itself. Readers of untrusted formats are tested
+// and fuzzed through it, small files read whole can be handed on as a stream, and volumes can be
+// built or checked without a file. Read-only unless made writable: then writing grows the bytes
+// and positions past the end may be written, the gap filled with zeros. Seeking past the end is
+// always allowed and reads nothing there. Close keeps the bytes.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +11,26 @@
 
 #include "ByteStream.h"
 
-class MemoryStream final : public ByteStream {
+class MemoryStream : public ByteStream {
 public:
-    explicit MemoryStream(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
+    explicit MemoryStream(std::vector<uint8_t> bytes, bool writable = false)
+        : mBytes(std::move(bytes)), mWritable(writable)
+    {}
 
     bool Read(void* buffer, uint32_t count, uint32_t& actual) override;
-    bool Write(const void*, uint32_t) override { return false; }
+    // Read-only streams refuse; writable ones stay below 2 GiB.
+    bool Write(const void* buffer, uint32_t count) override;
     bool Close() override { return true; }
     bool IsEOF() override { return mPosition >= mBytes.size(); }
     bool Seek(int64_t position) override;
     int64_t Length() override { return static_cast<int64_t>(mBytes.size()); }
-    bool SetLength(int64_t) override { return false; }
+    bool SetLength(int64_t length) override;
     int64_t Position() override { return static_cast<int64_t>(mPosition); }
+
+    const std::vector<uint8_t>& Bytes() const { return mBytes; }
 
 private:
     std::vector<uint8_t> mBytes;
+    bool mWritable;
     uint64_t mPosition = 0;
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "DateImp/DateImpWin32.h"
+#include "FolderItemImp/FolderItemImpVirtual.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "HelpExtraction.h"
 #include "HostFolderItem.h"
@@ -106,6 +108,8 @@ protected:
         std::unique_ptr<FolderItemImp> help(ExtractHelpFolder(mLoader.get()));
         return help ? Utf8(WideText(help->NativePath())) : "";
     }
+
+    static void MakeVolumePackage(const std::wstring& path, const std::wstring& library);
 
     std::unique_ptr<PortageLoader> mLoader = std::make_unique<PortageLoader>();
 };
@@ -240,6 +244,86 @@ TEST_F(PackageTest, AZipPackageLoadsEveryPlugInFolderFromTemporaryCopies)
     mLoader.reset();
     EXPECT_THAT(FilesIn(PluginTempFolder()), IsEmpty());
     EXPECT_TRUE(openAlone());
+}
+
+// Builds a volume package at path: plug-in folder Alpha with the empty fixture plug-in copied in
+// as b.dll and then A.dll (so stored order differs from name order), and help.
+void PackageTest::MakeVolumePackage(const std::wstring& path, const std::wstring& library)
+{
+    std::unique_ptr<FolderItemImp> file(FileItem(path));
+    auto* volume = VHFS::Create(file->CreateBinaryFile(EncodedString()),
+                                EncodedString::CreateFromCString("Vol.tarn_plugin"), CurrentSeconds);
+    ASSERT_TRUE(volume);
+    FolderItemImpVirtual root(volume, volume->RootRecord());
+    auto folder = [&](std::unique_ptr<FolderItemImp>& parent, const char* name) {
+        std::unique_ptr<FolderItemImp> child(parent->Child(EncodedString::CreateFromCString(name), 0));
+        EXPECT_TRUE(child->CreateAsFolder());
+        return child;
+    };
+    std::unique_ptr<FolderItemImp> top(root.Clone());
+    auto alpha = folder(top, "Alpha");
+    auto build = folder(alpha, "Build Resources");
+    auto windows = folder(build, "Windows");
+    std::unique_ptr<FolderItemImp> source(FileItem(library));
+    for (const char* name : {"b.dll", "A.dll"}) {
+        std::unique_ptr<FolderItemImp> target(windows->Child(EncodedString::CreateFromCString(name), 0));
+        EXPECT_TRUE(source->CopyTo(target.get()));
+    }
+    auto resources = folder(alpha, "IDE Resources");
+    auto help = folder(resources, "Help");
+    std::unique_ptr<FolderItemImp> index(help->Child(EncodedString::CreateFromCString("index.html"), 0));
+    std::unique_ptr<ByteStream> page(index->CreateBinaryFile(EncodedString()));
+    EXPECT_TRUE(page && page->Write("<p>help</p>", 11));
+    page.reset();
+    delete volume;
+}
+
+TEST_F(PackageTest, AVolumePackageLoadsInStoredOrderFromTemporaryCopies)
+{
+    const std::wstring path = mTempRoot + L"Vol.QZX";
+    MakeVolumePackage(path, BinPath(L"EmptyPlugin.dll"));
+    ASSERT_TRUE(Load(path));
+    EXPECT_TRUE(mLoader->package->ownsVolume);
+    EXPECT_TRUE(mLoader->package->needsExtraction);
+    EXPECT_EQ(Utf8(WideText(mLoader->name)), "Alpha");
+    ASSERT_EQ(mLoader->definitions.Count(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        PluginDefinition* definition = Definition(i);
+        EXPECT_EQ(definition->libraryIndex, static_cast<int32_t>(i));
+        EXPECT_NE(definition->module, nullptr);
+        EXPECT_TRUE(definition->libraryIsTemporary);
+        EXPECT_EQ(ReadAll(LibraryPath(i)), ReadAll(BinPath(L"EmptyPlugin.dll")));
+        std::unique_ptr<FolderItemImp> library(PackageLibraryEntry(*definition, kWindows));
+        EXPECT_EQ(library ? Text(library->Name()) : "", i == 0 ? "b.dll" : "A.dll");
+        EXPECT_EQ(Text(DefinitionID(*definition)), "plugin:Vol.tarn_plugin:" + std::to_string(i));
+    }
+    ASSERT_NE(mLoader->helpFolder, nullptr);
+    EXPECT_TRUE(mLoader->helpFolder->IsVirtual());
+    EXPECT_EQ(Extracted(), Utf8(mTempRoot) + "Alpha\\");
+    EXPECT_EQ(ReadAll(mTempRoot + L"Alpha\\index.html"), "<p>help</p>");
+    // The last holder closes the volume and its file.
+    mLoader.reset();
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
+TEST_F(PackageTest, ADamagedVolumeIsNoPackageOrLoadsNothingFalse)
+{
+    const std::wstring path = mTempRoot + L"Vol.qzx";
+    MakeVolumePackage(path, BinPath(L"EmptyPlugin.dll"));
+    const std::string intact = ReadAll(path);
+    // The volume's signature, its version, and the header of file 1's block.
+    for (size_t at : {0u, 7u, 8u, 12u}) {
+        SCOPED_TRACE(at);
+        std::string damaged = intact;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x40);
+        std::ofstream(path.c_str(), std::ios::binary) << damaged;
+        std::unique_ptr<FolderItemImp> file(FileItem(path));
+        EXPECT_EQ(OpenPluginPackage(file.get()), nullptr);
+        EXPECT_FALSE(Load(path));
+    }
 }
 
 TEST_F(PackageTest, LibraryEntriesAndIdentifiersFollowThePackage)
