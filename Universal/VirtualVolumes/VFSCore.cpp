@@ -119,8 +119,9 @@ VFSCore::VFSCore(ByteStream* stream)
     }
     int32_t signature = 0;
     int32_t version = 0;
-    if (!stream->Seek(0) || !stream->ReadInt32(signature) || signature != kVolumeSignature ||
-        !stream->ReadInt32(version) || version > kVolumeCurrentVersion) {
+    // Shorter than its signature and version, it is no volume; nothing is read past its end.
+    if (stream->Length() < kFirstBlockPosition || !stream->Seek(0) || !stream->ReadInt32(signature) ||
+        signature != kVolumeSignature || !stream->ReadInt32(version) || version > kVolumeCurrentVersion) {
         delete stream;
         return;
     }
@@ -137,7 +138,6 @@ VFSCore::VFSCore(ByteStream* stream)
     }
     mFileOneData = kFirstBlockPosition + kBlockHeaderSize;
     if (!LoadStoredMap()) {
-        mMapRebuilt = true;
         RebuildBlockMap();
         SaveBlockMap();
     }
@@ -259,50 +259,66 @@ bool VFSCore::LoadStoredMap()
 {
     const int16_t handle = OpenFile(kVolumeFileId);
     if (handle < 0)
-        return false;
+        return RejectMap("file 1 cannot be opened");
     uint8_t lengthBytes[4];
     int32_t count = 4;
     std::vector<uint8_t> stored;
     bool read = SetFilePosition(handle, 4) && ReadBytes(handle, &count, lengthBytes);
     const uint32_t storedLength = read ? BigEndian32(lengthBytes) : 0;
+    const char* problem = !read ? "its length cannot be read" : storedLength == 0 ? "it is empty" : nullptr;
     // A length the file could not hold is damage, not a reason to allocate.
-    read = read && storedLength >= 8 && storedLength <= static_cast<uint64_t>(mStreamLength);
-    if (read) {
+    if (!problem && (storedLength < 8 || storedLength > static_cast<uint64_t>(mStreamLength)))
+        problem = "its length does not fit the volume";
+    if (!problem) {
         stored.resize(storedLength);
         count = static_cast<int32_t>(storedLength);
-        read = SetFilePosition(handle, 8) && ReadBytes(handle, &count, stored.data());
+        if (!SetFilePosition(handle, 8) || !ReadBytes(handle, &count, stored.data()))
+            problem = "it runs past the end of file 1";
     }
     CloseFile(handle);
-    if (!read || BigEndian32(stored.data()) != static_cast<uint32_t>(kBlockMapSignature))
-        return false;
+    if (problem)
+        return RejectMap(problem);
+    if (BigEndian32(stored.data()) != static_cast<uint32_t>(kBlockMapSignature))
+        return RejectMap("it has no signature");
     const uint64_t entries = BigEndian32(stored.data() + 4);
-    if (8 + 12 * entries > storedLength || entries != mLayout.size())
-        return false;
+    if (8 + 12 * entries > storedLength)
+        return RejectMap("its entries run past its length");
+    if (entries != mLayout.size())
+        return RejectMap("it does not list as many blocks as the volume holds");
 
     BlockMap map;
     map.entries.reserve(entries);
-    bool agrees = true;
-    for (uint32_t i = 0; i < entries && agrees; ++i) {
+    for (uint32_t i = 0; i < entries && !problem; ++i) {
         const uint8_t* entry = stored.data() + 8 + 12 * i;
         const BlockMapEntry e{BigEndian32(entry), static_cast<int32_t>(BigEndian32(entry + 4)),
                               static_cast<int32_t>(BigEndian32(entry + 8))};
         const int64_t index = BlockIndexAt(e.position);
-        agrees = index >= 0 && mLayout[index].mapIndex == kNoMapEntry && mLayout[index].owner == e.owner &&
-                 (e.owner == 0 || mLayout[index].sequence == e.sequence);
-        if (agrees) {
-            mLayout[index].mapIndex = i;
-            map.entries.push_back(e);
-            if (e.owner == 0)
-                ++map.freeCount;
-        }
+        if (index < 0)
+            problem = "it names a position where no block starts";
+        else if (mLayout[index].mapIndex != kNoMapEntry)
+            problem = "it lists a block twice";
+        else if (mLayout[index].owner != e.owner || (e.owner != 0 && mLayout[index].sequence != e.sequence))
+            problem = "it disagrees with a block header";
+        if (problem)
+            break;
+        mLayout[index].mapIndex = i;
+        map.entries.push_back(e);
+        if (e.owner == 0)
+            ++map.freeCount;
     }
-    if (!agrees) {
+    if (problem) {
         for (LayoutBlock& block : mLayout)
             block.mapIndex = kNoMapEntry;
-        return false;
+        return RejectMap(problem);
     }
     mMap = std::move(map);
     return true;
+}
+
+bool VFSCore::RejectMap(const char* problem)
+{
+    mMapProblem = problem;
+    return false;
 }
 
 void VFSCore::RebuildBlockMap()

@@ -130,8 +130,10 @@ public:
     // For checkers: what opening found.
     const std::vector<LayoutBlock>& Layout() const { return mLayout; }
     const BlockMap& Map() const { return mMap; }
-    // True when the stored map was missing, damaged or disagreed with the blocks.
-    bool MapWasRebuilt() const { return mMapRebuilt; }
+    // True when the stored map was missing, damaged or disagreed with the blocks; MapProblem then
+    // says what was wrong with it.
+    bool MapWasRebuilt() const { return mMapProblem != nullptr; }
+    const char* MapProblem() const { return mMapProblem; }
     // Where the walk of the block headers stopped, and the stream's length then.
     int64_t LayoutEnd() const { return mLayoutEnd; }
     int64_t StreamLength() const { return mStreamLength; }
@@ -143,6 +145,7 @@ private:
     bool WriteBlockHeader(int64_t position, const BlockHeader& header);
     void ScanLayout();
     bool LoadStoredMap();
+    bool RejectMap(const char* problem);
     void RebuildBlockMap();
     std::vector<uint8_t> SerialiseMap() const;
     bool FindFirstBlock(int32_t fileId, uint32_t& blockIndex);
@@ -174,5 +177,5 @@ private:
     std::vector<LayoutBlock> mLayout;
     int64_t mLayoutEnd = kFirstBlockPosition;
     int64_t mStreamLength = 0;
-    bool mMapRebuilt = false;
+    const char* mMapProblem = nullptr;
 };

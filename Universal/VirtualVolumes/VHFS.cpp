@@ -171,33 +171,44 @@ CatalogRecord VHFS::RootRecord()
     return root;
 }
 
+VHFS::FolderData VHFS::ReadChildIds(int32_t folderId, std::vector<int32_t>& ids)
+{
+    ids.clear();
+    if (!IsOpen())
+        return FolderData::kUnreadable;
+    Node node(*mCore, folderId);
+    double dataLength = 0;
+    uint32_t type = 0;
+    int32_t count = 0;
+    if (!node.DoubleAt(kLengthField, dataLength) || !node.TypeAt(type) || type != kFolderType ||
+        !node.Int32At(kChildCountField, count))
+        return FolderData::kUnreadable;
+    if (count < 0 || !(count <= dataLength / 4) || count > mCore->StreamLength() / 4)
+        return FolderData::kInconsistent;
+    std::vector<uint8_t> bytes(4 * static_cast<size_t>(count));
+    if (count > 0 && !node.BytesAt(kChildIdsField, bytes.data(), static_cast<int32_t>(bytes.size())))
+        return FolderData::kUnreadable;
+    const bool bigEndian = mCore->Version() > 2;
+    for (size_t at = 0; at < bytes.size(); at += 4)
+        ids.push_back(DecodeId(bytes.data() + at, bigEndian));
+    return FolderData::kRead;
+}
+
 bool VHFS::ListFolder(const CatalogRecord& folder, std::vector<CatalogRecord>& children)
 {
     children.clear();
     if (!IsOpen() || folder.type != kFolderType)
         return false;
-    std::vector<uint8_t> ids;
-    {
-        Node node(*mCore, folder.nodeId);
-        double dataLength = 0;
-        uint32_t type = 0;
-        int32_t count = 0;
-        if (!node.DoubleAt(kLengthField, dataLength) || !node.TypeAt(type) || type != kFolderType ||
-            !node.Int32At(kChildCountField, count))
-            return false;
-        if (count < 0 || !(count <= dataLength / 4) || count > mCore->StreamLength() / 4) {
-            PluginRuntimeError(kSource, __LINE__, "count <= dataLength / 4");
-            return true;
-        }
-        ids.resize(4 * static_cast<size_t>(count));
-        if (count > 0 && !node.BytesAt(kChildIdsField, ids.data(), static_cast<int32_t>(ids.size())))
-            return false;
-    }
-    const bool bigEndian = mCore->Version() > 2;
+    std::vector<int32_t> ids;
+    const FolderData data = ReadChildIds(folder.nodeId, ids);
+    if (data == FolderData::kInconsistent)
+        PluginRuntimeError(kSource, __LINE__, "count <= dataLength / 4");
+    if (data != FolderData::kRead)
+        return data == FolderData::kInconsistent;
     std::unordered_set<int32_t> seen;
-    for (size_t at = 0; at < ids.size(); at += 4) {
+    for (const int32_t id : ids) {
         CatalogRecord child;
-        child.nodeId = DecodeId(ids.data() + at, bigEndian);
+        child.nodeId = id;
         int32_t parent = 0;
         // Only a node that names this folder as its own belongs here: so no folder is ever
         // reached twice and no walk of the tree runs in a circle.
@@ -319,27 +330,18 @@ bool VHFS::RemoveChild(const CatalogRecord& child, const CatalogRecord& folder)
 {
     if (!IsOpen())
         return false;
-    Node node(*mCore, folder.nodeId);
-    double dataLength = 0;
-    uint32_t type = 0;
-    int32_t count = 0;
-    if (!node.DoubleAt(kLengthField, dataLength) || !node.TypeAt(type) || type != kFolderType ||
-        !node.Int32At(kChildCountField, count))
-        return false;
-    if (count < 0 || !(count <= dataLength / 4) || count > mCore->StreamLength() / 4) {
+    std::vector<int32_t> ids;
+    const FolderData data = ReadChildIds(folder.nodeId, ids);
+    if (data == FolderData::kInconsistent)
         PluginRuntimeError(kSource, __LINE__, "count <= dataLength / 4");
+    if (data != FolderData::kRead || ids.empty())
         return false;
-    }
-    if (count == 0)
-        return false;
-    std::vector<uint8_t> ids(4 * static_cast<size_t>(count));
-    if (!node.BytesAt(kChildIdsField, ids.data(), static_cast<int32_t>(ids.size())))
-        return false;
-    const bool bigEndian = mCore->Version() > 2;
-    const int32_t last = DecodeId(ids.data() + ids.size() - 4, bigEndian);
+    const int32_t count = static_cast<int32_t>(ids.size());
+    const int32_t last = ids.back();
+    Node node(*mCore, folder.nodeId);
     if (last != child.nodeId) {
         int32_t slot = 0;
-        while (slot < count - 1 && DecodeId(ids.data() + 4 * slot, bigEndian) != child.nodeId)
+        while (slot < count - 1 && ids[slot] != child.nodeId)
             ++slot;
         // A child that is not in the list must not cost the folder its last entry.
         if (slot == count - 1 || !node.PutInt32At(kChildIdsField + 4.0 * slot, last))

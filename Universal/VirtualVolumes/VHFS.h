@@ -96,9 +96,15 @@ public:
     // data length that is not a whole 32-bit count.
     VolumeForkStream* OpenFork(const CatalogRecord& record);
 
-private:
-    // The node's type and parent fields and its name; false when any of them cannot be read.
+    enum class FolderData { kRead, kUnreadable, kInconsistent };
+    // The child ids a folder node stores, unchecked; kInconsistent for a child count below 0 or
+    // larger than the folder's data length (or the whole volume) can hold.
+    FolderData ReadChildIds(int32_t folderId, std::vector<int32_t>& ids);
+    // The node's type and parent fields and its name (up to the first zero byte of the field, or
+    // all 224 bytes when there is none); false when any of them cannot be read.
     bool ReadNodeHead(int32_t nodeId, uint32_t& type, int32_t& parent, EncodedString& name);
+
+private:
     bool ReadParentId(int32_t nodeId, int32_t& parent);
     bool WriteName(int16_t handle, const EncodedString& utf8Name);
     bool IsInside(int32_t nodeId, int32_t folderId);

@@ -59,9 +59,13 @@ std::vector<TreeEntry> WalkTree(FolderItemImp& folder, const std::string& prefix
         entry.modified = item->ModificationDate();
         if (std::unique_ptr<ByteStream> stream{item->OpenStream(1)}) {
             char buffer[700];
-            uint32_t actual = 0;
-            while (stream->Read(buffer, sizeof buffer, actual) && actual > 0)
+            for (;;) {
+                uint32_t actual = 0;
+                const bool read = stream->Read(buffer, sizeof buffer, actual);
                 entry.bytes.append(buffer, actual);
+                if (!read || actual == 0)
+                    break;
+            }
         }
         entries.push_back(entry);
     }
