@@ -1,8 +1,8 @@
 #include "TextEncodingUtil.h"
-#include <windows.h>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "CodePages.h"
 #include "JapaneseEncodings.h"
 #include "PluginRuntimeError.h"
 
@@ -68,16 +68,16 @@ EncodedString WideToString(const wchar_t* units, int count)
     return EncodedString::CreateUTF16(units, static_cast<uint32_t>(count));
 }
 
-// MultiByteToWideChar with a size query first; empty when Windows gives nothing.
+// Conversion to UTF-16 with a size query first; empty when the system gives nothing.
 EncodedString MultiByteToUTF16(const EncodedString& s, uint32_t codePage)
 {
     const int length = static_cast<int>(s.Length());
-    const int units = MultiByteToWideChar(codePage, 0, s.Data(), length, nullptr, 0);
+    const int units = CodePageToUTF16(codePage, s.Data(), length, nullptr, 0);
     if (units <= 0)
         return EncodedString();
     EncodedString wide = EncodedString::Create(nullptr, kEncodingUTF16, units * 2);
     auto* out = reinterpret_cast<wchar_t*>(wide.MutableByteAt(0));
-    MultiByteToWideChar(codePage, 0, s.Data(), length, out, units);
+    CodePageToUTF16(codePage, s.Data(), length, out, units);
     return wide;
 }
 
@@ -85,11 +85,11 @@ EncodedString UTF16ToMultiByte(const EncodedString& wide, uint32_t codePage, uin
 {
     const int units = static_cast<int>(wide.Length() / 2);
     const auto* in = reinterpret_cast<const wchar_t*>(wide.Data());
-    const int size = WideCharToMultiByte(codePage, 0, in, units, nullptr, 0, nullptr, nullptr);
+    const int size = UTF16ToCodePage(codePage, in, units, nullptr, 0);
     if (size <= 0)
         return EncodedString();
     EncodedString bytes = EncodedString::Create(nullptr, tag, size);
-    WideCharToMultiByte(codePage, 0, in, units, bytes.MutableByteAt(0), size, nullptr, nullptr);
+    UTF16ToCodePage(codePage, in, units, bytes.MutableByteAt(0), size);
     return bytes;
 }
 
@@ -163,7 +163,7 @@ CodePageLookup TagToCodePage(uint32_t tag)
     }
     if (IsCodePageForm(tag)) {
         const uint32_t codePage = tag & 0xFFFF;
-        return {codePage, IsValidCodePage(codePage) != 0};
+        return {codePage, IsCodePageValid(codePage)};
     }
     switch (tag & 0xFFFF) {
     case 0x0100:
@@ -175,7 +175,7 @@ CodePageLookup TagToCodePage(uint32_t tag)
     case 0x0920:
         return {kEUCJPCodePage, true};
     case 0x0600:
-        return {IsValidCodePage(20127) ? 20127u : GetACP(), true};
+        return {IsCodePageValid(20127) ? 20127u : AnsiCodePage(), true};
     case kEncodingUnknown:
         return {SystemCodePage(), true};
     default:
@@ -183,7 +183,7 @@ CodePageLookup TagToCodePage(uint32_t tag)
     }
     for (const TagCodePage& entry : kCodePages) {
         if (entry.base == (tag & 0xFFFF))
-            return {entry.codePage, IsValidCodePage(entry.codePage) != 0};
+            return {entry.codePage, IsCodePageValid(entry.codePage)};
     }
     return {0, false};
 }
@@ -203,7 +203,7 @@ uint32_t CodePageToTag(uint32_t codePage)
 
 uint32_t SystemEncoding()
 {
-    static const uint32_t encoding = CodePageToTag(GetACP());
+    static const uint32_t encoding = CodePageToTag(AnsiCodePage());
     return encoding;
 }
 
@@ -349,7 +349,7 @@ EncodedString ToUTF16(const EncodedString& s)
     if (s.IsEmpty() || s.Encoding() == kEncodingUTF16)
         return s;
     if (s.Encoding() == kEncodingUTF8)
-        return MultiByteToUTF16(s, CP_UTF8);
+        return MultiByteToUTF16(s, 65001);
     if (s.Encoding() == kEncodingUnknown)
         return ConvertEncodingAs(s, SystemEncoding(), kEncodingUTF16);
     return ConvertEncoding(s, kEncodingUTF16);

@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""Makes the seed corpus of every fuzz target from the test fixtures.
+
+Usage: make_seeds.py OUTPUT_FOLDER
+The zip and bitmap seeds are the fixtures the tests use, made by the same scripts (zipfile,
+Info-ZIP, ImageMagick, PIL) and the example package's bitmaps; the text seeds are the edge cases of
+the tests, the Japanese ones encoded by Python's codecs. Seeds larger than 64 KiB are left out.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
+LARGEST_SEED = 65536
+
+ESCAPE_TEXTS = [
+    b"a,b=c", b"\t\"\\", b"\x1b\x7f", b"\xc3\xa9", b"\\xC3\\xA9", b"\\x4a", b"\\xG0", b"\\q", b"end\\",
+    b"\\x4", b"\\a\\b\\t\\n\\v\\f\\r\\\"\\'\\?\\\\", b"",
+]
+DECLARATIONS = [
+    b"GetClass( index as integer ) as PluginClass", b"Foo2( x as Integer )", b"2Foo", b"Foo()",
+    b"Foo(a as Integer, b() as String) as Boolean", b"Foo(a as Integer", b"Foo(x As Integer) As String",
+    b"a as Integer,b as String", b"Bar(m(,) as Double, ByRef y as Ptr) As Variant",
+    b"Value(key As Variant, assigns value As Variant)",
+]
+JAPANESE = ["\u3042\u3044\u3046", "\uff71\uff72abc\r\n\u6f22\u5b57", "ASCII only", "\u3000\uff01\u30fc"]
+
+
+def write_all(folder, name, items):
+    os.makedirs(folder, exist_ok=True)
+    for i, data in enumerate(items):
+        with open(os.path.join(folder, f"{name}{i}"), "wb") as f:
+            f.write(data)
+
+
+def copy_small(source, folder, suffix):
+    os.makedirs(folder, exist_ok=True)
+    for root, _, files in os.walk(source):
+        for name in files:
+            path = os.path.join(root, name)
+            if name.endswith(suffix) and os.path.getsize(path) <= LARGEST_SEED:
+                shutil.copy(path, os.path.join(folder, name))
+
+
+def run_maker(script, folder):
+    subprocess.run([sys.executable, os.path.join(TOP, script), folder], check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def main():
+    out = sys.argv[1]
+    made = os.path.join(out, "fixtures")
+    run_maker("tests/Universal/zip/make_archives.py", os.path.join(made, "zip"))
+    run_maker("tests/Source/bitmaps/make_bitmaps.py", os.path.join(made, "bitmaps"))
+    copy_small(os.path.join(made, "zip"), os.path.join(out, "zip_archive"), ".zip")
+    copy_small(os.path.join(made, "bitmaps"), os.path.join(out, "palette_bitmap"), ".bmp")
+    copy_small(os.path.join(TOP, "examples"), os.path.join(out, "palette_bitmap"), ".bmp")
+    write_all(os.path.join(out, "backslash_escape"), "text", ESCAPE_TEXTS)
+    write_all(os.path.join(out, "declaration_texts"), "declaration", DECLARATIONS)
+    japanese = [t.encode(codec, "replace") for t in JAPANESE for codec in ("shift_jis", "euc_jp", "iso2022_jp_ext")]
+    write_all(os.path.join(out, "japanese_encodings"), "text", japanese)
+
+
+if __name__ == "__main__":
+    main()
