@@ -4,29 +4,37 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FolderItemImp/FolderItemImp.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "PluginPackage.h"
 #include "PortageLoader.h"
+#include "TextEncodingUtil.h"
 #include "Win32Path.h"
 
 namespace {
 
-char UpperASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+wchar_t UpperASCII(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c; }
 
-// Windows opens these as devices in every folder, whatever extension follows.
-bool IsReservedDeviceName(const std::string& name)
+// The digits Windows takes after COM and LPT: 1 to 9 and the superscripts one, two and three.
+bool IsDevicePortDigit(wchar_t c) { return (c >= L'1' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; }
+
+// Windows opens these as devices in every folder, whatever extension follows. The name is taken
+// as the UTF-16 text it becomes in a path.
+bool IsReservedDeviceName(const EncodedString& name)
 {
-    std::string stem = name.substr(0, name.find('.'));
-    while (!stem.empty() && stem.back() == ' ')
+    const EncodedString wide = ToUTF16(name);
+    std::wstring stem(wide.WideData(), wide.Length() / sizeof(wchar_t));
+    stem = stem.substr(0, stem.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ')
         stem.pop_back();
-    for (char& c : stem)
+    for (wchar_t& c : stem)
         c = UpperASCII(c);
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL")
         return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
+    return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+           IsDevicePortDigit(stem[3]);
 }
 
 // The full path Windows makes of an item's path; empty when it has none.
@@ -72,7 +80,7 @@ bool IsWritableEntryName(const EncodedString& name)
             return false;
     if (text.back() == '.' || text.back() == ' ')
         return false;
-    return !IsReservedDeviceName(text);
+    return !IsReservedDeviceName(name);
 }
 
 bool LiesInside(FolderItemImp* child, FolderItemImp* folder)
@@ -117,20 +125,39 @@ FolderItemImp* ExtractHelpFolder(PortageLoader* loader)
 
 void CopyFolderContents(FolderItemImp* source, FolderItemImp* destination)
 {
-    const int32_t count = source->Count();
-    for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<FolderItemImp> item(source->Item(i, kResolveAliases));
+    // The folders being copied, innermost last, each with the index of its next entry: a list
+    // instead of recursion, because the package decides how deep its folders go.
+    struct Level {
+        std::unique_ptr<FolderItemImp> source;
+        std::unique_ptr<FolderItemImp> destination;
+        int32_t count;
+        int32_t next;
+    };
+    std::unique_ptr<FolderItemImp> sourceCopy(source->Clone()), destinationCopy(destination->Clone());
+    if (!sourceCopy || !destinationCopy)
+        return;
+    std::vector<Level> levels;
+    levels.push_back({std::move(sourceCopy), std::move(destinationCopy), source->Count(), 0});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next >= level.count) {
+            levels.pop_back();
+            continue;
+        }
+        std::unique_ptr<FolderItemImp> item(level.source->Item(level.next++, kResolveAliases));
         if (!item || !item->Exists())
             continue;
         EncodedString name = item->Name();
         if (!IsWritableEntryName(name))
             continue;
-        std::unique_ptr<FolderItemImp> target(destination->Child(name, kResolveAliases));
-        if (!target || !LiesInside(target.get(), destination))
+        std::unique_ptr<FolderItemImp> target(level.destination->Child(name, kResolveAliases));
+        if (!target || !LiesInside(target.get(), level.destination.get()))
             continue;
         if (item->IsDirectory()) {
-            if (target->CreateAsFolder())
-                CopyFolderContents(item.get(), target.get());
+            if (target->CreateAsFolder()) {
+                const int32_t count = item->Count();
+                levels.push_back({std::move(item), std::move(target), count, 0});
+            }
         } else {
             CopyFileBytes(item.get(), target.get());
         }

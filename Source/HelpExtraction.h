@@ -16,7 +16,8 @@ class PortageLoader;
 
 // A name that may be created inside a folder: not empty, "." or "..", no "\", "/", ":" or control
 // character, not ending in a dot or a space, and not a reserved device name (CON, PRN, AUX, NUL,
-// COM1 to COM9, LPT1 to LPT9, with or without an extension), letter case ignored.
+// COM1 to COM9, LPT1 to LPT9, and COM and LPT followed by a superscript 1, 2 or 3, with or without
+// an extension), letter case ignored.
 bool IsWritableEntryName(const EncodedString& name);
 
 // True when child's full native path lies strictly inside folder's.
@@ -26,6 +27,7 @@ bool LiesInside(FolderItemImp* child, FolderItemImp* folder);
 // made. The caller owns the result.
 FolderItemImp* ExtractHelpFolder(PortageLoader* loader);
 
-// Copies the entries of source into destination, folders recursively, skipping entries whose name
-// may not be written and entries that cannot be read or created. Failures are silent.
+// Copies the entries of source into destination, and the entries of every folder among them into
+// the folder made for it, depth first, skipping entries whose name may not be written and entries
+// that cannot be read or created. Failures are silent.
 void CopyFolderContents(FolderItemImp* source, FolderItemImp* destination);

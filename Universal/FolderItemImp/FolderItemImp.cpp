@@ -136,31 +136,69 @@ EncodedString FolderItemImp::BuildURLPath(bool nativeRoot)
     return url;
 }
 
+namespace {
+
+// One folder being emptied by DeleteAll: its children, listed before any is deleted, and how far
+// their deletion has gone.
+struct FolderBeingEmptied {
+    FolderItemImp* folder;
+    std::vector<std::unique_ptr<FolderItemImp>> children;
+    size_t next = 0;
+    bool childrenGone = true;
+    int32_t childError = kFileErrorNone;
+};
+
+FolderBeingEmptied ListChildren(FolderItemImp* folder)
+{
+    FolderBeingEmptied level{folder};
+    const int32_t count = folder->Count();
+    for (int32_t i = 0; i < count; ++i)
+        if (FolderItemImp* child = folder->Item(i, 0))
+            level.children.emplace_back(child);
+    return level;
+}
+
+// Notes whether the next child was removed; the first that was not stops the emptying.
+void SettleNextChild(FolderBeingEmptied& level, bool removed)
+{
+    if (!removed) {
+        level.childError = level.children[level.next]->LastErrorCode;
+        level.childrenGone = false;
+    }
+    ++level.next;
+}
+
+}  // namespace
+
+// Depth first, with a list of the folders being emptied instead of recursion: how deep a tree
+// goes is up to whoever made it.
 bool FolderItemImp::DeleteAll()
 {
     if (!IsDirectory())
         return false;
-    std::vector<std::unique_ptr<FolderItemImp>> children;
-    const int32_t count = Count();
-    for (int32_t i = 0; i < count; ++i)
-        if (FolderItemImp* child = Item(i, 0))
-            children.emplace_back(child);
-
-    int32_t childError = kFileErrorNone;
-    bool childrenGone = true;
-    for (auto& child : children) {
-        const bool removed = child->IsDirectory() ? child->DeleteAll() : child->Delete();
-        if (!removed) {
-            childError = child->LastErrorCode;
-            childrenGone = false;
-            break;
+    std::vector<FolderBeingEmptied> levels;
+    levels.push_back(ListChildren(this));
+    for (;;) {
+        FolderBeingEmptied& level = levels.back();
+        if (level.childrenGone && level.next < level.children.size()) {
+            FolderItemImp* child = level.children[level.next].get();
+            if (child->IsDirectory())
+                levels.push_back(ListChildren(child));
+            else
+                SettleNextChild(level, child->Delete());
+            continue;
         }
+        FolderItemImp* folder = level.folder;
+        const bool selfGone = folder->Delete();
+        // The child's failure is the cause worth reporting, not the non-empty folder it left.
+        if (!level.childrenGone)
+            folder->LastErrorCode = level.childError;
+        const bool removed = level.childrenGone && selfGone;
+        levels.pop_back();
+        if (levels.empty())
+            return removed;
+        SettleNextChild(levels.back(), removed);
     }
-    const bool selfGone = Delete();
-    // The child's failure is the cause worth reporting, not the non-empty folder it left.
-    if (!childrenGone)
-        LastErrorCode = childError;
-    return childrenGone && selfGone;
 }
 
 bool FolderItemImp::BeginTransfer(FolderItemImp* destination)

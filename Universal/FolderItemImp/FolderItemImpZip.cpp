@@ -17,13 +17,15 @@ EncodedString NodeName(const ZipNode& node)
 
 }  // namespace
 
-FolderItemImp* OpenZipArchive(FolderItemImp* zipFile)
+FolderItemImp* OpenZipArchive(FolderItemImp* zipFile, ZipRejection* rejection)
 {
     if (!zipFile) {
         PluginRuntimeError(kSource, __LINE__, "zipFile");
+        if (rejection)
+            *rejection = ZipRejection::kNoStream;
         return nullptr;
     }
-    ZipArchive* archive = ZipArchive::Open(zipFile->OpenStream(kReadOnlyMode));
+    ZipArchive* archive = ZipArchive::Open(zipFile->OpenStream(kReadOnlyMode), rejection);
     if (!archive)
         return nullptr;
     FolderItemImp* root = new FolderItemImpZip(*archive, archive->Root());

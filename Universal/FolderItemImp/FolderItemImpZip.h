@@ -35,5 +35,6 @@ private:
 };
 
 // The root folder of the zip archive that zipFile's read-only stream holds; null when zipFile is
-// null, cannot be opened or is not an archive this reader accepts.
-FolderItemImp* OpenZipArchive(FolderItemImp* zipFile);
+// null, cannot be opened or is not an archive this reader accepts, and *rejection (when given)
+// says why.
+FolderItemImp* OpenZipArchive(FolderItemImp* zipFile, ZipRejection* rejection = nullptr);

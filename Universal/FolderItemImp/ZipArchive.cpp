@@ -1,6 +1,7 @@
 #include "ZipArchive.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <new>
 #include <string_view>
@@ -18,6 +19,7 @@ constexpr uint32_t kLongestComment = 65534;
 constexpr uint16_t kLongestName = 1023;
 constexpr uint16_t kNewestVersionNeeded = 20;
 constexpr uint16_t kEncryptedFlag = 0x0001;
+constexpr uint32_t kDirectoryWindow = 65536;
 
 struct EndRecord {
     uint64_t offset = 0;
@@ -51,7 +53,99 @@ bool FindEndRecord(ByteStream& stream, uint64_t length, EndRecord& record)
     return false;
 }
 
+// Reads the central directory front to back through one window of the stream, so that a
+// directory of many small entries costs a few large reads instead of three calls per entry.
+// Nothing beyond the end of the directory (the end record's position) is handed out.
+class DirectoryReader {
+public:
+    DirectoryReader(ByteStream& stream, uint64_t start, uint64_t end)
+        : mStream(stream), mNext(start), mEnd(end), mWindow(kDirectoryWindow)
+    {
+    }
+
+    // The next count bytes (at most the window), valid until the next call; null when they run
+    // past the end of the directory or cannot be read.
+    const uint8_t* Take(uint32_t count)
+    {
+        if (mHeld - mOffset < count && !Refill(count))
+            return nullptr;
+        const uint8_t* bytes = mWindow.data() + mOffset;
+        mOffset += count;
+        return bytes;
+    }
+
+    // Moves past count bytes; false when that would pass the end of the directory.
+    bool Skip(uint64_t count)
+    {
+        const uint32_t inWindow = mHeld - mOffset;
+        if (count <= inWindow) {
+            mOffset += static_cast<uint32_t>(count);
+            return true;
+        }
+        if (count - inWindow > mEnd - mNext)
+            return false;
+        mNext += count - inWindow;
+        mOffset = mHeld = 0;
+        return true;
+    }
+
+private:
+    // Keeps the bytes not yet taken and reads as many more as fit, up to the end of the directory.
+    bool Refill(uint32_t count)
+    {
+        const uint32_t kept = mHeld - mOffset;
+        std::memmove(mWindow.data(), mWindow.data() + mOffset, kept);
+        mOffset = 0;
+        mHeld = kept;
+        const uint32_t wanted =
+            static_cast<uint32_t>(std::min<uint64_t>(kDirectoryWindow - kept, mEnd - mNext));
+        if (kept + wanted < count || !mStream.Seek(static_cast<int64_t>(mNext)) ||
+            !ReadFully(mStream, mWindow.data() + kept, wanted))
+            return false;
+        mNext += wanted;
+        mHeld += wanted;
+        return true;
+    }
+
+    ByteStream& mStream;
+    uint64_t mNext;  // stream position of the first byte after the window
+    uint64_t mEnd;
+    std::vector<uint8_t> mWindow;
+    uint32_t mOffset = 0;  // first byte not yet taken
+    uint32_t mHeld = 0;    // bytes in the window
+};
+
+uint32_t ComponentCount(std::string_view path)
+{
+    return static_cast<uint32_t>(std::count(path.begin(), path.end(), '/')) + 1;
+}
+
 }  // namespace
+
+const char* ZipRejectionText(ZipRejection rejection)
+{
+    switch (rejection) {
+    case ZipRejection::kNone: return "accepted";
+    case ZipRejection::kNoStream: return "no stream";
+    case ZipRejection::kNoEndRecord: return "no end record";
+    case ZipRejection::kSeveralDisks: return "spans several disks";
+    case ZipRejection::kEntryCountsDiffer: return "entry counts differ";
+    case ZipRejection::kDirectoryOutside: return "directory outside the archive";
+    case ZipRejection::kTruncatedDirectory: return "truncated directory";
+    case ZipRejection::kBadEntrySignature: return "bad directory entry signature";
+    case ZipRejection::kEncrypted: return "encrypted entry";
+    case ZipRejection::kUnsupportedMethod: return "unsupported compression method";
+    case ZipRejection::kNeedsNewerVersion: return "needs a newer zip version";
+    case ZipRejection::kMemberOutside: return "member outside the archive";
+    case ZipRejection::kBadNameLength: return "bad name length";
+    case ZipRejection::kAbsoluteName: return "absolute name";
+    case ZipRejection::kEmptyFolderName: return "empty folder name";
+    case ZipRejection::kTooDeep: return "path too deep";
+    case ZipRejection::kTooManyFolders: return "too many implied folders";
+    case ZipRejection::kOutOfMemory: return "out of memory";
+    }
+    return "unknown";
+}
 
 bool ReadFully(ByteStream& stream, uint8_t* buffer, uint32_t count)
 {
@@ -65,39 +159,52 @@ bool ReadFully(ByteStream& stream, uint8_t* buffer, uint32_t count)
     return true;
 }
 
-ZipArchive* ZipArchive::Open(ByteStream* stream)
+ZipArchive* ZipArchive::Open(ByteStream* stream, ZipRejection* rejection)
 {
-    if (!stream)
-        return nullptr;
-    ZipArchive* archive = new ZipArchive(stream);
-    // A directory of many deeply nested names can ask for more nodes than memory holds; that
-    // archive is rejected like any other that cannot be read.
+    ZipRejection why = ZipRejection::kNoStream;
+    ZipArchive* archive = nullptr;
+    // Memory can run out in any allocation here, the archive's own included; that archive is
+    // rejected like any other that cannot be read.
     try {
-        if (archive->ReadEndRecordAndDirectory())
-            return archive;
+        if (stream) {
+            archive = new ZipArchive(stream);
+            stream = nullptr;
+            why = archive->ReadEndRecordAndDirectory();
+        }
     } catch (const std::bad_alloc&) {
+        why = ZipRejection::kOutOfMemory;
     }
-    archive->Release();
+    delete stream;
+    if (rejection)
+        *rejection = why;
+    if (why == ZipRejection::kNone)
+        return archive;
+    if (archive)
+        archive->Release();
     return nullptr;
 }
 
-bool ZipArchive::ReadEndRecordAndDirectory()
+ZipRejection ZipArchive::ReadEndRecordAndDirectory()
 {
     const int64_t length = mStream->Length();
     EndRecord end;
     if (length <= 0 || !FindEndRecord(*mStream, static_cast<uint64_t>(length), end))
-        return false;
+        return ZipRejection::kNoEndRecord;
     const uint16_t disk = ReadLittleEndian16(end.bytes + 4);
     const uint16_t directoryDisk = ReadLittleEndian16(end.bytes + 6);
     const uint16_t entriesOnDisk = ReadLittleEndian16(end.bytes + 8);
     const uint16_t entryCount = ReadLittleEndian16(end.bytes + 10);
     const uint64_t directoryOffset = ReadLittleEndian32(end.bytes + 16);
-    // The directory must lie before the end record with room for every fixed-size header.
-    const bool plausible = disk == 0 && directoryDisk == 0 && entriesOnDisk == entryCount &&
-                           directoryOffset < uint64_t(length) && directoryOffset <= end.offset &&
-                           end.offset - directoryOffset > uint64_t(kDirectoryHeaderSize) * entryCount;
     mEndRecordOffset = end.offset;
-    return plausible && ReadCentralDirectory(directoryOffset, entryCount);
+    if (disk != 0 || directoryDisk != 0)
+        return ZipRejection::kSeveralDisks;
+    if (entriesOnDisk != entryCount)
+        return ZipRejection::kEntryCountsDiffer;
+    // The directory must lie before the end record with room for every fixed-size header.
+    if (directoryOffset >= uint64_t(length) || directoryOffset > end.offset ||
+        end.offset - directoryOffset <= uint64_t(kDirectoryHeaderSize) * entryCount)
+        return ZipRejection::kDirectoryOutside;
+    return ReadCentralDirectory(directoryOffset, entryCount);
 }
 
 ZipArchive::~ZipArchive()
@@ -111,10 +218,9 @@ void ZipArchive::Release()
         delete this;
 }
 
-bool ZipArchive::ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCount)
+ZipRejection ZipArchive::ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCount)
 {
     mRoot.isFolder = true;
-    mNodes.resize(entryCount);
 
     // First child of each node by name, so that each folder component is found without walking
     // the children; later nodes of the same name (an explicit "a/" after "a/x") are not found.
@@ -125,15 +231,12 @@ bool ZipArchive::ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCo
         firstChildByName.emplace(std::make_pair(parent, std::string_view(child->name)), child);
     };
 
-    uint64_t position = directoryOffset;
-    if (!mStream->Seek(static_cast<int64_t>(position)))
-        return false;
-    std::string name;
-    for (ZipNode& node : mNodes) {
-        uint8_t header[kDirectoryHeaderSize];
-        if (position + kDirectoryHeaderSize > mEndRecordOffset ||
-            !ReadFully(*mStream, header, kDirectoryHeaderSize))
-            return false;
+    DirectoryReader directory(*mStream, directoryOffset, mEndRecordOffset);
+    uint32_t impliedFolders = 0;
+    for (uint32_t entry = 1; entry <= entryCount; ++entry) {
+        const uint8_t* header = directory.Take(kDirectoryHeaderSize);
+        if (!header)
+            return ZipRejection::kTruncatedDirectory;
         const uint16_t versionNeeded = ReadLittleEndian16(header + 6);
         const uint16_t flags = ReadLittleEndian16(header + 8);
         const uint16_t method = ReadLittleEndian16(header + 10);
@@ -143,45 +246,51 @@ bool ZipArchive::ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCo
         const uint16_t extraLength = ReadLittleEndian16(header + 30);
         const uint16_t commentLength = ReadLittleEndian16(header + 32);
         const uint32_t localHeaderOffset = ReadLittleEndian32(header + 42);
-        const uint64_t next =
-            position + kDirectoryHeaderSize + nameLength + extraLength + commentLength;
-        if (ReadLittleEndian32(header) != kDirectoryHeaderSignature || (flags & kEncryptedFlag) ||
-            (method != kZipMethodStored && method != kZipMethodDeflated) ||
-            uint64_t(localHeaderOffset) + compressedSize >= mEndRecordOffset ||
-            nameLength < 1 || nameLength > kLongestName || versionNeeded > kNewestVersionNeeded ||
-            next > mEndRecordOffset)
-            return false;
-        name.resize(nameLength);
-        if (!ReadFully(*mStream, reinterpret_cast<uint8_t*>(name.data()), nameLength) ||
-            !mStream->Seek(static_cast<int64_t>(next)))
-            return false;
-        position = next;
-        if (name.front() == '/')
-            return false;
+        if (ReadLittleEndian32(header) != kDirectoryHeaderSignature)
+            return ZipRejection::kBadEntrySignature;
+        if (flags & kEncryptedFlag)
+            return ZipRejection::kEncrypted;
+        if (method != kZipMethodStored && method != kZipMethodDeflated)
+            return ZipRejection::kUnsupportedMethod;
+        if (versionNeeded > kNewestVersionNeeded)
+            return ZipRejection::kNeedsNewerVersion;
+        if (uint64_t(localHeaderOffset) + compressedSize >= mEndRecordOffset)
+            return ZipRejection::kMemberOutside;
+        if (nameLength < 1 || nameLength > kLongestName)
+            return ZipRejection::kBadNameLength;
+        const uint8_t* nameBytes = directory.Take(nameLength);
+        if (!nameBytes || !directory.Skip(uint64_t(extraLength) + commentLength))
+            return ZipRejection::kTruncatedDirectory;
+        std::string_view rest(reinterpret_cast<const char*>(nameBytes), nameLength);
+        if (rest.front() == '/')
+            return ZipRejection::kAbsoluteName;
 
-        std::string_view rest(name);
         const bool isFolder = rest.back() == '/';
         if (isFolder)
             rest.remove_suffix(1);
+        if (ComponentCount(rest) > kDeepestZipPath)
+            return ZipRejection::kTooDeep;
         ZipNode* current = &mRoot;
         for (size_t slash = rest.find('/'); slash != std::string_view::npos; slash = rest.find('/')) {
             const std::string_view component = rest.substr(0, slash);
             if (component.empty())
-                return false;
+                return ZipRejection::kEmptyFolderName;
             const auto found = firstChildByName.find({current, component});
             if (found != firstChildByName.end()) {
                 current = found->second;
             } else {
-                auto folder = std::make_unique<ZipNode>();
-                folder->name = component;
-                folder->isFolder = true;
-                appendChild(current, folder.get());
-                current = folder.get();
-                mImpliedFolders.push_back(std::move(folder));
+                if (++impliedFolders > kImpliedFoldersPerEntry * entry + kSpareImpliedFolders)
+                    return ZipRejection::kTooManyFolders;
+                ZipNode& folder = mNodes.emplace_back();
+                folder.name = component;
+                folder.isFolder = true;
+                appendChild(current, &folder);
+                current = &folder;
             }
             rest.remove_prefix(slash + 1);
         }
         if (!rest.empty()) {
+            ZipNode& node = mNodes.emplace_back();
             node.name = rest;
             node.isFolder = isFolder;
             node.method = method;
@@ -191,5 +300,5 @@ bool ZipArchive::ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCo
             appendChild(current, &node);
         }
     }
-    return true;
+    return ZipRejection::kNone;
 }

@@ -6,14 +6,25 @@
 // What is accepted: one disk, at most 65,535 entries, 32-bit sizes and offsets (no ZIP64), members
 // stored (method 0) or deflated (method 8), no encryption, needing zip version 2.0 at most, names of
 // 1 to 1023 bytes that neither start with "/" nor hold an empty folder component ("a//b"). Anything
-// else, and any offset or length that points outside the archive, rejects the whole archive.
+// else, and any offset or length that points outside the archive, rejects the whole archive with
+// the reason (ZipRejection) of the first check that failed.
 // CRC-32s, dates, attributes and the sizes in local headers are not read.
 //
-// Cost: one pass over the central directory; lookups afterwards walk children lists linearly.
+// Bounds, so that no archive can make opening it exhaust memory or stack:
+// - a name has at most kDeepestZipPath components ("a/b/c" has 3);
+// - the folders implied by names (created on the way, not listed themselves) number at most
+//   kImpliedFoldersPerEntry for each entry read so far, plus kSpareImpliedFolders;
+// - the directory is read front to back through one 64 KiB window, and nothing walks the tree
+//   recursively, here or in the zip items.
+// So the tree holds at most 3 nodes per entry plus a few hundred, and the memory of opening an
+// archive stays within a small multiple of its central directory's size.
+//
+// Cost: one pass over the central directory, with a balanced index of folder names while it is
+// read; lookups afterwards walk children lists linearly.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,6 +32,9 @@
 
 constexpr uint16_t kZipMethodStored = 0;
 constexpr uint16_t kZipMethodDeflated = 8;
+constexpr uint32_t kDeepestZipPath = 64;
+constexpr uint32_t kImpliedFoldersPerEntry = 2;
+constexpr uint32_t kSpareImpliedFolders = 256;
 
 struct ZipNode {
     std::string name;            // last component of the entry name, bytes as stored
@@ -33,6 +47,33 @@ struct ZipNode {
     std::vector<ZipNode*> children;  // in the order they were added
 };
 
+// Why ZipArchive::Open refused an archive.
+enum class ZipRejection : uint8_t {
+    kNone,
+    kNoStream,             // there was no stream to read
+    kNoEndRecord,          // no end record whose comment reaches exactly to the end of the file
+    kSeveralDisks,         // the end record's disk numbers are not 0
+    kEntryCountsDiffer,    // the entries on this disk are not all the entries
+    kDirectoryOutside,     // the directory does not start before the end record with room for
+                           // every entry's fixed header
+    kTruncatedDirectory,   // a header, name, extra field or comment runs past the end record or
+                           // cannot be read
+    kBadEntrySignature,
+    kEncrypted,
+    kUnsupportedMethod,    // neither stored nor deflated
+    kNeedsNewerVersion,    // needs a zip version above 2.0
+    kMemberOutside,        // the member's local header or data reaches the end record
+    kBadNameLength,        // 0 or more than 1023 bytes
+    kAbsoluteName,         // starts with "/"
+    kEmptyFolderName,      // two slashes in a row
+    kTooDeep,              // more than kDeepestZipPath components
+    kTooManyFolders,       // more implied folders than the bound allows
+    kOutOfMemory,
+};
+
+// A short English description of a rejection, for diagnostics.
+const char* ZipRejectionText(ZipRejection rejection);
+
 // Reads exactly count bytes at the stream's position, in as many reads as the stream needs; false
 // when the stream ends or fails first.
 bool ReadFully(ByteStream& stream, uint8_t* buffer, uint32_t count);
@@ -40,9 +81,9 @@ bool ReadFully(ByteStream& stream, uint8_t* buffer, uint32_t count);
 class ZipArchive {
 public:
     // Reads the end record and the central directory through stream. On success the archive owns
-    // the stream and the caller holds its one reference; on failure the stream is destroyed and
-    // the result is null.
-    static ZipArchive* Open(ByteStream* stream);
+    // the stream and the caller holds its one reference; on failure the stream is destroyed, the
+    // result is null and *rejection (when given) says why.
+    static ZipArchive* Open(ByteStream* stream, ZipRejection* rejection = nullptr);
 
     void Retain() { ++mReferences; }
     void Release();
@@ -60,13 +101,14 @@ private:
     explicit ZipArchive(ByteStream* stream) : mStream(stream) {}
     ~ZipArchive();
 
-    bool ReadEndRecordAndDirectory();
-    bool ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCount);
+    ZipRejection ReadEndRecordAndDirectory();
+    ZipRejection ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCount);
 
     ByteStream* mStream;
     uint64_t mEndRecordOffset = 0;
     ZipNode mRoot;
-    std::vector<ZipNode> mNodes;                      // one per directory entry, in order
-    std::vector<std::unique_ptr<ZipNode>> mImpliedFolders;
+    // Every other node, entries and implied folders in the order they were made; a deque, so
+    // the nodes never move while the tree points at them.
+    std::deque<ZipNode> mNodes;
     int32_t mReferences = 1;
 };

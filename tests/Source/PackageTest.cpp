@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -527,6 +528,24 @@ TEST(EntryNames, OnlyPlainNamesMayBeWritten)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsWritableEntryName(EncodedString::CreateFromCString(c.name)), c.writable) << c.name;
+
+    // COM and LPT followed by a superscript one, two or three are devices too; the name is
+    // judged as text, whatever bytes its encoding gives it.
+    struct EncodedCase {
+        const char* name;
+        uint32_t encoding;
+        bool writable;
+    } encodedCases[] = {
+        {"COM\xC2\xB9", kEncodingUTF8, false},        {"lpt\xC2\xB2.txt", kEncodingUTF8, false},
+        {"Com\xC2\xB3 .log", kEncodingUTF8, false},   {"LPT\xB3", 0xFFFF0000 + 1252, false},
+        {"COM\xC2\xB4", kEncodingUTF8, true},         {"LPT\xE2\x81\xB4", kEncodingUTF8, true},
+        {"COM\xC2\xB9\xC2\xB9", kEncodingUTF8, true}, {"\xC2\xB9" "COM", kEncodingUTF8, true},
+    };
+    for (const EncodedCase& c : encodedCases) {
+        const EncodedString name =
+            EncodedString::Create(c.name, c.encoding, static_cast<int32_t>(std::strlen(c.name)));
+        EXPECT_EQ(IsWritableEntryName(name), c.writable) << c.name;
+    }
 }
 
 }  // namespace

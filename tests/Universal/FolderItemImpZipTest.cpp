@@ -84,7 +84,19 @@ private:
 using Item = std::unique_ptr<FolderItemImp>;
 using Stream = std::unique_ptr<ByteStream>;
 
-Item Open(MemoryFile& file) { return Item(OpenZipArchive(&file)); }
+Item Open(MemoryFile& file, ZipRejection* rejection = nullptr)
+{
+    return Item(OpenZipArchive(&file, rejection));
+}
+
+// Why opening file fails; kNone when it opens.
+ZipRejection RejectionOf(MemoryFile& file)
+{
+    ZipRejection rejection = ZipRejection::kOutOfMemory;
+    Item root = Open(file, &rejection);
+    EXPECT_EQ(root != nullptr, rejection == ZipRejection::kNone);
+    return rejection;
+}
 
 std::string NameOf(FolderItemImp& item)
 {
@@ -150,19 +162,36 @@ Bytes ReadMember(FolderItemImp& root, const std::string& path, uint32_t chunkSiz
     return ReadAll(*stream, chunkSize);
 }
 
+}  // namespace
+
+void PrintTo(ZipRejection rejection, std::ostream* out) { *out << ZipRejectionText(rejection); }
+
+namespace {
+
 struct OpenCase {
     const char* fixture;
-    bool opens;
+    ZipRejection rejection;
 };
 
 void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.fixture; }
 
+constexpr ZipRejection kOpens = ZipRejection::kNone;
 const OpenCase kOpenCases[] = {
-    {"basic.zip", true},           {"descriptors.zip", true},    {"folder_after_files.zip", true},
-    {"implied.zip", true},         {"one_letter.zip", true},     {"comment_65534.zip", true},
-    {"name_1023.zip", true},       {"macosx.zip", true},         {"hostile_names.zip", true},
-    {"infozip.zip", true},         {"double_slash.zip", false},  {"absolute.zip", false},
-    {"comment_65535.zip", false},  {"name_1024.zip", false},     {"large.bin", false},
+    {"basic.zip", kOpens},
+    {"descriptors.zip", kOpens},
+    {"folder_after_files.zip", kOpens},
+    {"implied.zip", kOpens},
+    {"one_letter.zip", kOpens},
+    {"comment_65534.zip", kOpens},
+    {"name_1023.zip", kOpens},
+    {"macosx.zip", kOpens},
+    {"hostile_names.zip", kOpens},
+    {"infozip.zip", kOpens},
+    {"double_slash.zip", ZipRejection::kEmptyFolderName},
+    {"absolute.zip", ZipRejection::kAbsoluteName},
+    {"comment_65535.zip", ZipRejection::kNoEndRecord},
+    {"name_1024.zip", ZipRejection::kBadNameLength},
+    {"large.bin", ZipRejection::kNoEndRecord},
 };
 
 class ToolMadeArchive : public testing::TestWithParam<OpenCase> {};
@@ -171,8 +200,10 @@ TEST_P(ToolMadeArchive, OpensOrIsRejectedAndClosesItsStream)
 {
     MemoryFile file(ReadFixture(GetParam().fixture));
     {
-        Item root = Open(file);
-        EXPECT_EQ(root != nullptr, GetParam().opens);
+        ZipRejection rejection = ZipRejection::kOutOfMemory;
+        Item root = Open(file, &rejection);
+        EXPECT_EQ(rejection, GetParam().rejection);
+        EXPECT_EQ(root != nullptr, rejection == kOpens);
         if (root) {
             EXPECT_TRUE(root->IsDirectory());
             EXPECT_EQ(NameOf(*root), "");
@@ -434,7 +465,7 @@ TEST(ZipArchiveOpen, EveryTruncationIsRejected)
         const Bytes whole = ReadFixture(fixture);
         for (size_t length = 0; length < whole.size(); ++length) {
             MemoryFile file(Bytes(whole.begin(), whole.begin() + length));
-            EXPECT_EQ(Open(file), nullptr) << fixture << " cut at " << length;
+            EXPECT_EQ(RejectionOf(file), ZipRejection::kNoEndRecord) << fixture << " cut at " << length;
             EXPECT_EQ(file.liveStreams, 0);
         }
     }
@@ -478,6 +509,7 @@ void Put32(Bytes& bytes, size_t at, uint32_t value)
 struct Damage {
     const char* label;
     std::function<void(Bytes&, const Layout&)> apply;
+    ZipRejection rejection;
 };
 
 void PrintTo(const Damage& d, std::ostream* out) { *out << d.label; }
@@ -492,37 +524,37 @@ std::string TestName(const char* label)
 
 // Edits of basic.zip that must reject the whole archive. "stored.txt" is its first entry.
 const Damage kRejected[] = {
-    {"disk number 1", [](Bytes& z, const Layout& l) { Put16(z, l.end + 4, 1); }},
-    {"directory disk 1", [](Bytes& z, const Layout& l) { Put16(z, l.end + 6, 1); }},
-    {"entries on this disk differ", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 3); }},
-    {"directory offset at the end", [](Bytes& z, const Layout& l) { Put32(z, l.end + 16, uint32_t(z.size())); }},
-    {"directory offset past the end record", [](Bytes& z, const Layout& l) { Put32(z, l.end + 16, uint32_t(l.end + 2)); }},
-    {"more entries than fit", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 0xFFFF); Put16(z, l.end + 10, 0xFFFF); }},
-    {"one entry more than stored", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 5); Put16(z, l.end + 10, 5); }},
-    {"bad directory signature", [](Bytes& z, const Layout& l) { z[l.directoryEntry.at("large.bin")] ^= 1; }},
-    {"encrypted entry", [](Bytes& z, const Layout& l) { z[l.directoryEntry.at("large.bin") + 8] |= 1; }},
-    {"bzip2 method", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("large.bin") + 10, 12); }},
-    {"needs zip 4.5", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("large.bin") + 6, 45); }},
-    {"local header at the end record", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 42, uint32_t(l.end)); }},
-    {"local header far past the end", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 42, 0xFFFFFFF0u); }},
-    {"compressed size reaching the end record", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, uint32_t(l.end)); }},
-    {"compressed size wrapping 32 bits", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, 0xFFFFFFFFu); }},
-    {"empty name", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 28, 0); }},
-    {"name running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 28, 1023); }},
-    {"extra field running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 30, 0xFFFF); }},
-    {"comment running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 32, 0xFFFF); }},
-    {"end record comment longer than the file", [](Bytes& z, const Layout& l) { Put16(z, l.end + 20, 5); }},
+    {"disk number 1", [](Bytes& z, const Layout& l) { Put16(z, l.end + 4, 1); }, ZipRejection::kSeveralDisks},
+    {"directory disk 1", [](Bytes& z, const Layout& l) { Put16(z, l.end + 6, 1); }, ZipRejection::kSeveralDisks},
+    {"entries on this disk differ", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 3); }, ZipRejection::kEntryCountsDiffer},
+    {"directory offset at the end", [](Bytes& z, const Layout& l) { Put32(z, l.end + 16, uint32_t(z.size())); }, ZipRejection::kDirectoryOutside},
+    {"directory offset past the end record", [](Bytes& z, const Layout& l) { Put32(z, l.end + 16, uint32_t(l.end + 2)); }, ZipRejection::kDirectoryOutside},
+    {"more entries than fit", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 0xFFFF); Put16(z, l.end + 10, 0xFFFF); }, ZipRejection::kDirectoryOutside},
+    {"one entry more than stored", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 5); Put16(z, l.end + 10, 5); }, ZipRejection::kTruncatedDirectory},
+    {"bad directory signature", [](Bytes& z, const Layout& l) { z[l.directoryEntry.at("large.bin")] ^= 1; }, ZipRejection::kBadEntrySignature},
+    {"encrypted entry", [](Bytes& z, const Layout& l) { z[l.directoryEntry.at("large.bin") + 8] |= 1; }, ZipRejection::kEncrypted},
+    {"bzip2 method", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("large.bin") + 10, 12); }, ZipRejection::kUnsupportedMethod},
+    {"needs zip 4.5", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("large.bin") + 6, 45); }, ZipRejection::kNeedsNewerVersion},
+    {"local header at the end record", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 42, uint32_t(l.end)); }, ZipRejection::kMemberOutside},
+    {"local header far past the end", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 42, 0xFFFFFFF0u); }, ZipRejection::kMemberOutside},
+    {"compressed size reaching the end record", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, uint32_t(l.end)); }, ZipRejection::kMemberOutside},
+    {"compressed size wrapping 32 bits", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, 0xFFFFFFFFu); }, ZipRejection::kMemberOutside},
+    {"empty name", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 28, 0); }, ZipRejection::kBadNameLength},
+    {"name running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 28, 1023); }, ZipRejection::kTruncatedDirectory},
+    {"extra field running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 30, 0xFFFF); }, ZipRejection::kTruncatedDirectory},
+    {"comment running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 32, 0xFFFF); }, ZipRejection::kTruncatedDirectory},
+    {"end record comment longer than the file", [](Bytes& z, const Layout& l) { Put16(z, l.end + 20, 5); }, ZipRejection::kNoEndRecord},
 };
 
 class DamagedArchive : public testing::TestWithParam<Damage> {};
 
-TEST_P(DamagedArchive, IsRejected)
+TEST_P(DamagedArchive, IsRejectedForTheDamage)
 {
     Bytes zip = ReadFixture("basic.zip");
     const Layout layout = Locate(zip);
     GetParam().apply(zip, layout);
     MemoryFile file(zip);
-    EXPECT_EQ(Open(file), nullptr);
+    EXPECT_EQ(RejectionOf(file), GetParam().rejection);
     EXPECT_EQ(file.liveStreams, 0);
 }
 
@@ -608,5 +640,102 @@ TEST_P(LyingMember, GivesOnlyTrueBytesAndEnds)
 
 INSTANTIATE_TEST_SUITE_P(Edits, LyingMember, testing::ValuesIn(kMemberLies),
                          [](const auto& info) { return TestName(info.param.label); });
+
+// An archive of empty stored files, one per name, written here byte by byte.
+Bytes ArchiveOf(const std::vector<std::string>& names)
+{
+    Bytes zip, directory;
+    for (const std::string& name : names) {
+        const size_t local = zip.size();
+        zip.resize(local + 30);
+        Put32(zip, local, 0x04034B50);
+        Put16(zip, local + 26, uint16_t(name.size()));
+        zip.insert(zip.end(), name.begin(), name.end());
+        const size_t entry = directory.size();
+        directory.resize(entry + 46);
+        Put32(directory, entry, 0x02014B50);
+        Put16(directory, entry + 6, 10);
+        Put16(directory, entry + 28, uint16_t(name.size()));
+        Put32(directory, entry + 42, uint32_t(local));
+        directory.insert(directory.end(), name.begin(), name.end());
+    }
+    const size_t directoryOffset = zip.size();
+    zip.insert(zip.end(), directory.begin(), directory.end());
+    const size_t end = zip.size();
+    zip.resize(end + 22);
+    Put32(zip, end, 0x06054B50);
+    Put16(zip, end + 8, uint16_t(names.size()));
+    Put16(zip, end + 10, uint16_t(names.size()));
+    Put32(zip, end + 12, uint32_t(directory.size()));
+    Put32(zip, end + 16, uint32_t(directoryOffset));
+    return zip;
+}
+
+// A path of depth components: "d/d/.../leaf", the folders named after prefix.
+std::string PathOfDepth(uint32_t depth, const std::string& prefix)
+{
+    std::string path;
+    for (uint32_t i = 1; i < depth; ++i)
+        path += prefix + std::to_string(i) + "/";
+    return path + "leaf";
+}
+
+TEST(ZipBounds, ArchiveWriterMakesWhatTheReaderTakes)
+{
+    MemoryFile file(ArchiveOf({"a/b.txt", "c.txt"}));
+    Item root = Open(file);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"a", "c.txt"}));
+    EXPECT_TRUE(Find(*root, "a/b.txt"));
+}
+
+TEST(ZipBounds, PathsDeeperThanTheLimitRejectTheArchive)
+{
+    MemoryFile deepest(ArchiveOf({PathOfDepth(kDeepestZipPath, "d")}));
+    Item root = Open(deepest);
+    ASSERT_TRUE(root);
+    Item folder(root->Clone());
+    for (uint32_t level = 1; level <= kDeepestZipPath; ++level) {
+        ASSERT_EQ(folder->Count(), 1) << level;
+        folder.reset(folder->Item(0, 0));
+    }
+    EXPECT_EQ(NameOf(*folder), "leaf");
+
+    for (const std::string& name : {PathOfDepth(kDeepestZipPath + 1, "d"),
+                                    PathOfDepth(kDeepestZipPath + 1, "d") + "/"}) {
+        MemoryFile tooDeep(ArchiveOf({"first.txt", name}));
+        EXPECT_EQ(RejectionOf(tooDeep), ZipRejection::kTooDeep) << name.size();
+    }
+}
+
+// Each path of the deepest kind implies a chain of folders of its own. The bound lets the first
+// few chains through and refuses the archive at the chain that passes it, however few entries
+// the archive holds.
+TEST(ZipBounds, FoldersImpliedBeyondTheBoundRejectTheArchive)
+{
+    const uint32_t perChain = kDeepestZipPath - 1;
+    std::vector<std::string> names;
+    uint32_t implied = 0;
+    while (implied + perChain <= kImpliedFoldersPerEntry * (names.size() + 1) + kSpareImpliedFolders) {
+        names.push_back(PathOfDepth(kDeepestZipPath, "c" + std::to_string(names.size()) + "-"));
+        implied += perChain;
+    }
+    ASSERT_GE(names.size(), 2u);
+    MemoryFile withinBound(ArchiveOf(names));
+    Item root = Open(withinBound);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->Count(), int32_t(names.size()));
+
+    names.push_back(PathOfDepth(kDeepestZipPath, "last-"));
+    MemoryFile beyondBound(ArchiveOf(names));
+    EXPECT_EQ(RejectionOf(beyondBound), ZipRejection::kTooManyFolders);
+
+    // Entries that share their folders imply none beyond the first chain.
+    std::vector<std::string> shared;
+    for (int i = 0; i < 50; ++i)
+        shared.push_back(PathOfDepth(kDeepestZipPath - 1, "s") + "/file" + std::to_string(i));
+    MemoryFile sharing(ArchiveOf(shared));
+    EXPECT_EQ(RejectionOf(sharing), ZipRejection::kNone);
+}
 
 }  // namespace
