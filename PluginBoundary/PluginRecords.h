@@ -181,26 +181,44 @@ typedef struct ClassRecord {
     int32_t reserved;
 } ClassRecord;
 
-/* Callbacks of a control; a null slot is not implemented. Slots 0, 1, 2, 9, 10, 12 and 21 have
- * fixed meanings for every caller; the host alone calls the others. */
+/* Callbacks of a control, a table the plug-in owns for as long as its record; a null slot is not
+ * implemented. Every slot is called on the host's main thread with the instance first. Portage
+ * calls slots 0, 1, 2, 9, 10, 12 and 21; the host calls the others; the slots marked as the host's
+ * are never called by either product. */
 typedef struct ControlBehaviour {
-    void (*constructor)(TULEobject instance);                   /* slot 0 */
-    void (*destructor)(TULEobject instance);                    /* slot 1, after close */
-    void (*redraw)(TULEobject instance, TULEobject graphics);   /* slot 2 */
+    /* slot 0: right after a design-time instance is made; no result */
+    void (*constructor)(TULEobject instance);
+    /* slot 1: when the instance is destroyed, after slot 10; no result */
+    void (*destructor)(TULEobject instance);
+    /* slot 2: draw with the graphics origin at the control's top-left corner (used when slot 12
+     * is null); no result */
+    void (*redraw)(TULEobject instance, TULEobject graphics);
+    /* slot 3, window coordinates: non-zero when the control handled the press, 0 when not */
     int (*mouseDown)(TULEobject instance, int32_t x, int32_t y);
+    /* slots 4 and 5, window coordinates; no result */
     void (*mouseDrag)(TULEobject instance, int32_t x, int32_t y);
     void (*mouseUp)(TULEobject instance, int32_t x, int32_t y);
+    /* slots 6 and 7; no result */
     void (*gotFocus)(TULEobject instance);
     void (*lostFocus)(TULEobject instance);
+    /* slot 8: non-zero when the control handled the key, 0 to leave it to the host */
     int (*keyDown)(TULEobject instance, int32_t character, int32_t keyCode, int32_t modifiers);
-    void (*open)(TULEobject instance);                          /* slot 9 */
-    void (*close)(TULEobject instance);                         /* slot 10 */
+    /* slot 9: right after slot 0 at creation; no result */
+    void (*open)(TULEobject instance);
+    /* slot 10: first step of destruction; no result */
+    void (*close)(TULEobject instance);
+    /* slot 11: the host's */
     TarnFunction slot11;
-    void (*draw)(TULEobject instance, TULEobject graphics);     /* slot 12, preferred to redraw */
+    /* slot 12: draw with the origin unchanged, preferred to slot 2; no result */
+    void (*draw)(TULEobject instance, TULEobject graphics);
+    /* slots 13 to 20: the host's */
     TarnFunction slots13to20[8];
-    uint32_t (*handle)(TULEobject instance);                    /* slot 21: native handle, 0 none */
+    /* slot 21: the control's native handle; 0 for none, and the host's own is used */
+    uint32_t (*handle)(TULEobject instance);
+    /* slot 22: the host's */
     TarnFunction slot22;
-    void (*enableMenuItems)(TULEobject instance);               /* slot 23 */
+    /* slot 23: before the host shows a menu, so the control can enable its items; no result */
+    void (*enableMenuItems)(TULEobject instance);
 } ControlBehaviour;
 
 typedef struct ControlRecord {
@@ -402,13 +420,23 @@ TARN_FIELD(ClassRecord, enums, 108);
 TARN_FIELD(ClassRecord, enumCount, 112);
 TARN_FIELD(ClassRecord, reserved, 116);
 
+TARN_SIZE(ControlBehaviour, 96);
 TARN_FIELD(ControlBehaviour, constructor, 0);
 TARN_FIELD(ControlBehaviour, destructor, 4);
 TARN_FIELD(ControlBehaviour, redraw, 8);
+TARN_FIELD(ControlBehaviour, mouseDown, 12);
+TARN_FIELD(ControlBehaviour, mouseDrag, 16);
+TARN_FIELD(ControlBehaviour, mouseUp, 20);
+TARN_FIELD(ControlBehaviour, gotFocus, 24);
+TARN_FIELD(ControlBehaviour, lostFocus, 28);
+TARN_FIELD(ControlBehaviour, keyDown, 32);
 TARN_FIELD(ControlBehaviour, open, 36);
 TARN_FIELD(ControlBehaviour, close, 40);
+TARN_FIELD(ControlBehaviour, slot11, 44);
 TARN_FIELD(ControlBehaviour, draw, 48);
+TARN_FIELD(ControlBehaviour, slots13to20, 52);
 TARN_FIELD(ControlBehaviour, handle, 84);
+TARN_FIELD(ControlBehaviour, slot22, 88);
 TARN_FIELD(ControlBehaviour, enableMenuItems, 92);
 
 TARN_SIZE(ControlRecord, 124);
