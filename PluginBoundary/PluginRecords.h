@@ -292,6 +292,55 @@ typedef struct ModuleRecord {
     int32_t controlCount;
 } ModuleRecord;
 
+/* One column of a table a database engine is asked to create or extend: a list built by Portage
+ * for the length of one call (the engine must not keep it). The texts are host strings as the IDE
+ * passed them, not locked again. */
+typedef struct ColumnEntry {
+    struct ColumnEntry* next;  /* null at the end */
+    TULEstring name;
+    int32_t typeId;
+    int32_t nullable;          /* allowNull(i) from CreateTable, the mandatory flag from AddColumn */
+    TULEstring typeName;       /* null when not known */
+} ColumnEntry;
+
+/* A database engine's schema functions, all cdecl; db is the engine's own database handle and
+ * every text a host string. A null function is not implemented. */
+typedef void (*DBCreateTableFunction)(void* db, TULEstring tableName, ColumnEntry* columns,
+                                      const uint8_t* primaryKeyFlags, int32_t primaryKeyCount);
+typedef void (*DBAddColumnFunction)(void* db, TULEstring tableName, ColumnEntry* column);
+/* Sets an array of type ids, one NUL-terminated text of comma-separated type names and the
+ * number of ids; all three stay the engine's. */
+typedef void (*DBGetSupportedTypesFunction)(const int32_t** typeIds, const char** names, int32_t* count);
+typedef void (*DBDropTableFunction)(void* db, TULEstring tableName);
+typedef void (*DBDropColumnFunction)(void* db, TULEstring tableName, TULEstring columnName);
+typedef void (*DBAlterTableNameFunction)(void* db, TULEstring oldTableName, TULEstring newTableName);
+typedef void (*DBAlterColumnNameFunction)(void* db, TULEstring tableName, TULEstring oldColumnName,
+                                          TULEstring newColumnName);
+typedef void (*DBAlterColumnTypeFunction)(void* db, TULEstring tableName, TULEstring columnName,
+                                          TULEstring oldType, TULEstring newType);
+typedef void (*DBAlterColumnConstraintFunction)(void* db, TULEstring tableName, TULEstring columnName,
+                                                TULEstring whichConstraint, TULEstring oldConstraint,
+                                                TULEstring newConstraint);
+
+/* The part of a database engine record ("PluginRegisterDBEngine") that Portage reads; the other
+ * fields, and whatever follows the last one here, belong to the host's database interface. */
+typedef struct DatabaseEngineRecord {
+    uint8_t reserved0[5];
+    uint8_t options;
+    uint8_t reserved6[22];
+    DBCreateTableFunction createTable;
+    TarnFunction reserved32[3];
+    DBAddColumnFunction addColumn;
+    TarnFunction reserved48[6];
+    DBGetSupportedTypesFunction getSupportedTypes;
+    DBDropTableFunction dropTable;
+    DBDropColumnFunction dropColumn;
+    DBAlterTableNameFunction alterTableName;
+    DBAlterColumnNameFunction alterColumnName;
+    DBAlterColumnTypeFunction alterColumnType;
+    DBAlterColumnConstraintFunction alterColumnConstraint;
+} DatabaseEngineRecord;
+
 /* Entry strides in bytes by the interface version of the record that holds the entries;
  * 0 where the entry does not exist at that version. */
 static inline uint32_t TarnPropertyEntryStride(int32_t version) { return version >= 10 ? 48 : 40; }
@@ -505,6 +554,25 @@ TARN_FIELD(ModuleRecord, modules, 80);
 TARN_FIELD(ModuleRecord, moduleCount, 84);
 TARN_FIELD(ModuleRecord, controls, 88);
 TARN_FIELD(ModuleRecord, controlCount, 92);
+
+TARN_SIZE(ColumnEntry, 20);
+TARN_FIELD(ColumnEntry, next, 0);
+TARN_FIELD(ColumnEntry, name, 4);
+TARN_FIELD(ColumnEntry, typeId, 8);
+TARN_FIELD(ColumnEntry, nullable, 12);
+TARN_FIELD(ColumnEntry, typeName, 16);
+
+TARN_SIZE(DatabaseEngineRecord, 100);
+TARN_FIELD(DatabaseEngineRecord, options, 5);
+TARN_FIELD(DatabaseEngineRecord, createTable, 28);
+TARN_FIELD(DatabaseEngineRecord, addColumn, 44);
+TARN_FIELD(DatabaseEngineRecord, getSupportedTypes, 72);
+TARN_FIELD(DatabaseEngineRecord, dropTable, 76);
+TARN_FIELD(DatabaseEngineRecord, dropColumn, 80);
+TARN_FIELD(DatabaseEngineRecord, alterTableName, 84);
+TARN_FIELD(DatabaseEngineRecord, alterColumnName, 88);
+TARN_FIELD(DatabaseEngineRecord, alterColumnType, 92);
+TARN_FIELD(DatabaseEngineRecord, alterColumnConstraint, 96);
 
 #undef TARN_FIELD
 #undef TARN_SIZE

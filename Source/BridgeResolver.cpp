@@ -5,6 +5,7 @@
 #include "HostEntry.h"
 #include "HostServices.h"
 #include "HostText.h"
+#include "PluginDataSources.h"
 #include "PluginDefinitionRecord.h"
 #include "PortageException.h"
 #include "PortageLoader.h"
@@ -180,7 +181,12 @@ const Replacement kReplacements[] = {
     {"RegisterDataSourceInterface", Address<RecordDataSourceInterface>()},
     {"PluginRegisterDBEngine", Address<RecordDatabaseEngine>()},
     {"RegisterDatabaseConnection", Address<RecordDatabaseConnection>()},
+    {"TULEDBConnectionDialogAddField", Address<DBConnectionDialogAddField>()},
+    {"TULEDBConnectionDialogCreate", Address<DBConnectionDialogCreate>()},
+    {"TULEDBConnectionDialogShow", Address<DBConnectionDialogShow>()},
+    {"TULEDBConnectionDialogDelete", Address<DBConnectionDialogDelete>()},
     {"RegisterDataSource", Address<RecordDataSource>()},
+    {"DesignAddDataSource", Address<DesignAddDataSource>()},
     {"TULEdbDatabaseFromDBDatabase", Address<DatabaseFromEngineDatabase>()},
     {"PluginNewInstanceOfClass", Address<NewInstanceOfClass>()},
     {"PluginNewInstance", Address<NewInstanceByName>()},

@@ -11,6 +11,7 @@
 #include "ItemBytes.h"
 #include "PluginClass.h"
 #include "PluginControl.h"
+#include "PluginDataSources.h"
 #include "PluginDefinitionRecord.h"
 #include "PackagePaths.h"
 #include "PalettePicture.h"
@@ -133,6 +134,22 @@ TULEobject GetClassExtension(TULEobject self, int32_t index)
     return NewPluginClass(Definition(self).classExtensions.At(index), false);
 }
 
+TULEobject GetDataSourceInterface(TULEobject self, int32_t index)
+{
+    const PluginDefinition& d = Definition(self);
+    if (static_cast<uint32_t>(index) >= d.dataSourceInterfaces.Count())
+        return nullptr;
+    return NewPluginDataSourceInterface(d.dataSourceInterfaces[static_cast<uint32_t>(index)]);
+}
+
+TULEobject GetDataSource(TULEobject self, int32_t index)
+{
+    const PluginDefinition& d = Definition(self);
+    if (static_cast<uint32_t>(index) >= d.dataSources.Count())
+        return nullptr;
+    return NewPluginDataSource(d.dataSources[static_cast<uint32_t>(index)]);
+}
+
 void* GetDatabaseConnection(TULEobject self, int32_t index)
 {
     PluginDefinition& d = Definition(self);
@@ -228,6 +245,8 @@ const MethodEntry kMethods[] = {
     TARN_METHOD("GetEnum( index as integer ) as PluginEnum", GetEnum),
     TARN_METHOD("GetModule( index as integer ) as PluginModule", GetModule),
     TARN_METHOD("GetClassExtension( index As Integer ) As PluginClass", GetClassExtension),
+    TARN_METHOD("GetDataSourceInterface( index As Integer) as PluginDataSourceInterface", GetDataSourceInterface),
+    TARN_METHOD("GetDataSource( index As Integer) as PluginDataSource", GetDataSource),
     TARN_METHOD("GetLibrary( whichTarget as integer ) as string", GetLibrary),
     TARN_METHOD("GetLibraryName( whichTarget as integer ) as string", GetLibraryName),
     TARN_METHOD("GetDatabaseConnection( index As Integer ) as Ptr", GetDatabaseConnection),
