@@ -1,11 +1,21 @@
 #include "TextInputCanvas.h"
 
+#include "CanvasEvents.h"
+#include "CanvasKeys.h"
+#include "HostReferences.h"
+#include "HostServices.h"
+#include "HostText.h"
+#include "HostValues.h"
+#include "InputMethodComposition.h"
+#include "InstanceData.h"
 #include "ToolshedCatalogue.h"
+
+#include <windows.h>
+
+#include <new>
 
 namespace {
 
-// Pointer to the control's window-subclass record.
-constexpr int32_t kCanvasDataSize = 4;
 constexpr uint32_t kCanvasFlags = 0x501;
 constexpr int32_t kCanvasDefaultSize = 100;
 
@@ -149,33 +159,143 @@ ConstantEntry sConstants[] = {
 
 #undef COMMAND_CONSTANT
 
-void Construct(TULEobject instance) {}
+// The canvas's window-subclass record, made by the constructor callback and freed by close.
+struct CanvasSubclass {
+  TULEobject control;
+  WNDPROC previous;  // the window's procedure before subclassing; null until opened
+};
 
-void Redraw(TULEobject instance, TULEobject graphics) {}
+constexpr wchar_t kSubclassProperty[] = L"TextInputWindow";
 
-int MouseDown(TULEobject instance, int32_t x, int32_t y) { return false; }
+CanvasSubclass*& Subclass(TULEobject instance);
 
-void MouseDrag(TULEobject instance, int32_t x, int32_t y) {}
-
-void MouseUp(TULEobject instance, int32_t x, int32_t y) {}
-
-void GotFocus(TULEobject instance) {}
-
-void LostFocus(TULEobject instance) {}
-
-// Keys without a command count as handled.
-int KeyDown(TULEobject instance, int32_t character, int32_t keyCode, int32_t modifiers) {
-  return true;
+void Construct(TULEobject instance) {
+  Subclass(instance) = new (std::nothrow) CanvasSubclass{instance, nullptr};
 }
 
-void Open(TULEobject instance) {}
+void Redraw(TULEobject instance, TULEobject graphics) {
+  HostObjectReference areas(NewEmptyHostArray(kObjectArrayElements));
+  NotifyCanvasEvent(instance, CanvasEvent::Paint, graphics, areas.Get());
+}
 
-void Close(TULEobject instance) {}
+// The host passes coordinates in its window; the events take them relative to the control.
+POINT ControlRelative(TULEobject instance, int32_t x, int32_t y) {
+  ControlBounds bounds = {};
+  if (auto getBounds = HostService::GetControlBounds()) getBounds(instance, &bounds);
+  return POINT{x - bounds.left, y - bounds.top};
+}
+
+int MouseDown(TULEobject instance, int32_t x, int32_t y) {
+  const POINT at = ControlRelative(instance, x, y);
+  return RaiseCanvasEvent<bool>(instance, CanvasEvent::MouseDown, false, int32_t(at.x),
+                                int32_t(at.y));
+}
+
+void MouseDrag(TULEobject instance, int32_t x, int32_t y) {
+  const POINT at = ControlRelative(instance, x, y);
+  NotifyCanvasEvent(instance, CanvasEvent::MouseDrag, int32_t(at.x), int32_t(at.y));
+}
+
+void MouseUp(TULEobject instance, int32_t x, int32_t y) {
+  const POINT at = ControlRelative(instance, x, y);
+  NotifyCanvasEvent(instance, CanvasEvent::MouseUp, int32_t(at.x), int32_t(at.y));
+}
+
+void GotFocus(TULEobject instance) { NotifyCanvasEvent(instance, CanvasEvent::GotFocus); }
+
+void LostFocus(TULEobject instance) { NotifyCanvasEvent(instance, CanvasEvent::LostFocus); }
+
+int KeyDown(TULEobject instance, int32_t character, int32_t keyCode, int32_t modifiers) {
+  const char* selector = KeySelector(character, modifiers);
+  return selector ? RaiseDoCommand(instance, selector) : true;
+}
+
+// The character of a WM_CHAR or WM_IME_CHAR raised as InsertText, in UTF-8 on its own.
+void InsertCharacter(TULEobject control, WPARAM character) {
+  char utf8[4];
+  const uint32_t length = EncodeUtf8(static_cast<uint32_t>(character), utf8);
+  HostStringReference text(HostStringFromBytes(utf8, length, kEncodingUTF8));
+  NotifyCanvasEvent(control, CanvasEvent::InsertText, text.Get(), TULEobject{nullptr});
+}
+
+constexpr WPARAM kReturnCharacter = 13;
+constexpr WPARAM kFirstPrintableCharacter = 32;
+
+LRESULT HandleCanvasMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* subclass = static_cast<CanvasSubclass*>(GetPropW(window, kSubclassProperty));
+  if (!subclass) return 0;
+  switch (message) {
+    case WM_CHAR:
+      if (wParam == kReturnCharacter)
+        RaiseDoCommand(subclass->control, "insertNewline:");
+      else if (wParam >= kFirstPrintableCharacter)
+        InsertCharacter(subclass->control, wParam);
+      break;
+    case WM_IME_CHAR:
+      if (wParam == kReturnCharacter) {
+        RaiseDoCommand(subclass->control, "insertNewline:");
+        return 0;
+      }
+      if (wParam >= kFirstPrintableCharacter) {
+        InsertCharacter(subclass->control, wParam);
+        return 0;
+      }
+      break;
+    case WM_IME_STARTCOMPOSITION:
+      PlaceComposition(window, subclass->control);
+      break;
+  }
+  return CallWindowProcW(subclass->previous, window, message, wParam, lParam);
+}
+
+// Called by Windows, so nothing thrown inside may leave it (as with every host entry).
+LRESULT CALLBACK CanvasWindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                       LPARAM lParam) noexcept {
+  try {
+    return HandleCanvasMessage(window, message, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
+}
+
+HWND NativeWindow(TULEobject instance) {
+  int32_t handle = 0;
+  auto getInt = HostService::TULEGetPropValueInt();
+  if (!getInt || !getInt(instance, "Handle", &handle)) return nullptr;
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+}
+
+// The record is attached before the procedure is installed, so that the first message the new
+// procedure sees already finds it.
+void Open(TULEobject instance) {
+  CanvasSubclass* subclass = Subclass(instance);
+  HWND window = NativeWindow(instance);
+  if (!subclass || !window || subclass->previous) return;
+  if (!SetPropW(window, kSubclassProperty, subclass)) return;
+  subclass->previous = reinterpret_cast<WNDPROC>(GetWindowLongW(window, GWL_WNDPROC));
+  SetWindowLongW(window, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<uintptr_t>(
+                                          &CanvasWindowProcedure)));
+}
+
+void Close(TULEobject instance) {
+  CanvasSubclass*& subclass = Subclass(instance);
+  HWND window = NativeWindow(instance);
+  if (window && subclass) {
+    RemovePropW(window, kSubclassProperty);
+    if (subclass->previous)
+      SetWindowLongW(window, GWL_WNDPROC,
+                     static_cast<LONG>(reinterpret_cast<uintptr_t>(subclass->previous)));
+  }
+  delete subclass;
+  subclass = nullptr;
+}
 
 // The host's own handle is the control's.
 uint32_t NativeHandle(TULEobject instance) { return 0; }
 
-void EnableMenuItems(TULEobject instance) {}
+void EnableMenuItems(TULEobject instance) {
+  NotifyCanvasEvent(instance, CanvasEvent::EnableMenuItems);
+}
 
 const ControlBehaviour sBehaviour = {
     .constructor = HostEntry<Construct>,
@@ -195,7 +315,7 @@ const ControlBehaviour sBehaviour = {
 ControlRecord sCanvasControl = {
     .version = kToolshedRecordVersion,
     .name = "TextInputCanvas",
-    .dataSize = kCanvasDataSize,
+    .dataSize = sizeof(CanvasSubclass*),
     .flags = kCanvasFlags,
     .defaultWidth = kCanvasDefaultSize,
     .defaultHeight = kCanvasDefaultSize,
@@ -208,6 +328,22 @@ ControlRecord sCanvasControl = {
     .constantCount = std::size(sConstants),
 };
 
+CanvasSubclass*& Subclass(TULEobject instance) {
+  return *InstanceData<CanvasSubclass*>(instance, sCanvasControl);
+}
+
 }  // namespace
+
+TarnFunction CanvasEventHandler(TULEobject control, CanvasEvent event) {
+  auto getHandler = HostService::GetEventInstance();
+  const auto index = static_cast<size_t>(event);
+  if (!getHandler || index >= std::size(sEvents)) return nullptr;
+  return getHandler(control, sEvents[index].eventId);
+}
+
+bool RaiseDoCommand(TULEobject control, const char* selector) {
+  HostStringReference command(NewUTF8String(selector));
+  return RaiseCanvasEvent<bool>(control, CanvasEvent::DoCommand, false, command.Get());
+}
 
 ControlRecord* TextInputCanvasControlRecord() { return &sCanvasControl; }

@@ -64,3 +64,5 @@ TextRangeData* Data(TULEobject instance) {
 }  // namespace
 
 ClassRecord* TextRangeClassRecord() { return &sTextRangeClass; }
+
+int32_t TextRangeEndLocation(TULEobject range) { return GetEndLocation(range, 0); }

@@ -5,3 +5,6 @@
 #include "PluginRecords.h"
 
 ClassRecord* TextRangeClassRecord();
+
+// Location + Length of a TextRange object, read from its instance data (wrapping like EndLocation).
+int32_t TextRangeEndLocation(TULEobject range);
