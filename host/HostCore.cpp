@@ -256,6 +256,7 @@ void Install()
     InstallPicture();
     InstallWindows();
     InstallDesktop();
+    InstallRect();
 }
 
 void Reset()

@@ -272,6 +272,7 @@ void InstallGraphics();
 void InstallPicture();
 void InstallWindows();
 void InstallDesktop();
+void InstallRect();
 void RemoveDebugOutput();
 
 }  // namespace tarnhost::detail

@@ -431,6 +431,16 @@ bool SetInt(TULEobject object, const std::string& name, int32_t value)
     return ServiceSetInt(object, name.c_str(), value);
 }
 
+bool SetBool(TULEobject object, const std::string& name, bool value)
+{
+    return ServiceSetBoolean(object, name.c_str(), value);
+}
+
+bool SetObject(TULEobject object, const std::string& name, TULEobject value)
+{
+    return ServiceSetObject(object, name.c_str(), value);
+}
+
 bool SetString(TULEobject object, const std::string& name, const std::string& utf8)
 {
     TULEstring s = NewString(utf8);

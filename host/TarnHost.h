@@ -22,7 +22,8 @@
 //
 // Built-in classes: RuntimeException (property "Message"), NilObjectException,
 // OutOfMemoryException, UnsupportedFormatException, Control, FolderItem, Dictionary, Collection,
-// MemoryBlock, Variant, Picture, Graphics, Window (these three below), Database (made by
+// MemoryBlock, Variant, Picture, Graphics, Window (these three below), Brume.Rect ("Left", "Top",
+// "Width", "Height" and a constructor of all four), Database (made by
 // "TULEdbDatabaseFromDBDatabase"). Built-in global methods: "StrComp(lhs as string, rhs as string,
 // compareMode as integer) as integer" (mode 0 compares bytes, any other mode text without regard to
 // case; the result is -1, 0 or 1), "LenB( s as string ) as integer".
@@ -118,8 +119,35 @@ Result Call(AnyFunction function, Args... args)
 
 // Events: the identifier the host wrote into a class's or control's event entry (0 when none),
 // and the handler "GetEventInstance" gives for that control and identifier.
+// A plug-in calls a handler as handler(control, the event's arguments...), cdecl; Boolean results
+// are bool.
 int32_t EventId(const std::string& className, const std::string& eventName);
 void SetEventHandler(TULEobject control, int32_t eventId, AnyFunction handler);
+
+// ---- Control callbacks ----
+// Calls of a registered control's behaviour slots with the arguments the IDE passes: the redraw
+// slot with a Graphics, mouse slots with coordinates in the window that holds the control, focus
+// and menu slots with the control alone, and the key slot with the IDE's key character code (Home
+// 1, Enter 3, End 4, Insert 5, Backspace 8, Tab 9, Page Up 11, Page Down 12, Return 13, Left 28,
+// Right 29, Up 30, Down 31, Delete 127, any other key its character), the virtual key code and the
+// modifier bits below. Each tells whether the control has the slot, and what it returned.
+constexpr int32_t kShiftModifier = 0x200;
+constexpr int32_t kAltModifier = 0x800;
+constexpr int32_t kControlModifier = 0x1000;
+
+struct SlotResult {
+    bool called = false;
+    int32_t value = 0;
+};
+bool ControlRedraw(TULEobject control, TULEobject graphics);
+SlotResult ControlMouseDown(TULEobject control, int32_t x, int32_t y);
+bool ControlMouseDrag(TULEobject control, int32_t x, int32_t y);
+bool ControlMouseUp(TULEobject control, int32_t x, int32_t y);
+bool ControlGotFocus(TULEobject control);
+bool ControlLostFocus(TULEobject control);
+SlotResult ControlKeyDown(TULEobject control, int32_t character, int32_t keyCode, int32_t modifiers);
+SlotResult ControlNativeHandle(TULEobject control);
+bool ControlEnableMenuItems(TULEobject control);
 
 // ---- Arrays ("RuntimeArrayCreateSingleDimBoundedArray" and its services) ----
 // Element kind 3 holds strings and 4 objects, each element with a reference of its own; any other
@@ -146,6 +174,8 @@ bool GetString(TULEobject object, const std::string& name, std::string* utf8);
 bool GetOwnedObject(TULEobject object, const std::string& name, TULEobject* owned);  // caller releases
 bool SetInt(TULEobject object, const std::string& name, int32_t value);
 bool SetString(TULEobject object, const std::string& name, const std::string& utf8);
+bool SetBool(TULEobject object, const std::string& name, bool value);
+bool SetObject(TULEobject object, const std::string& name, TULEobject value);  // takes its own reference
 
 // ---- Variants ----
 // A Variant holds one value of a type: "Integer", "Double", "Single", "Boolean", "String",
