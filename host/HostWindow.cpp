@@ -5,6 +5,8 @@
 // that made them, which must also release their objects.
 #include "HostInternal.h"
 
+#include <map>
+
 namespace tarnhost::detail {
 namespace {
 
@@ -16,12 +18,24 @@ constexpr DWORD kControlStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 HostClass* sWindow = nullptr;
 HostClass* sControl = nullptr;
 
+// What reached the host's own procedure of each native window it made, while the window lives.
+std::map<HWND, std::vector<NativeMessage>> sReceived;
+
+LRESULT CALLBACK HostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCDESTROY)
+        sReceived.erase(window);
+    else
+        sReceived[window].push_back({message, static_cast<uint32_t>(wParam)});
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 const wchar_t* NativeClassName()
 {
     static const wchar_t* name = [] {
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpfnWndProc = HostWindowProcedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         windowClass.lpszClassName = L"TarnHostWindow";
@@ -124,6 +138,22 @@ void* ServiceGetWindowHandle(TULEobject window) { return NativeWindow(window); }
 
 // ---- Control ----
 
+BOOL CALLBACK NoteLeftProperty(HWND, LPWSTR name, HANDLE, ULONG_PTR)
+{
+    const std::wstring text = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(name)) : name;
+    ReportMisuse("a control's native window still has the property " + WideToUtf8(text) + " after close");
+    return TRUE;
+}
+
+// After its close callback a control must have put back what it changed on its native window: a
+// window procedure or property of the plug-in's left there would outlive the plug-in's record.
+void CheckRestored(HWND window)
+{
+    if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(HostWindowProcedure))
+        ReportMisuse("a control's native window still has a plug-in's window procedure after close");
+    EnumPropsExW(window, NoteLeftProperty, 0);
+}
+
 struct ControlState : NativeState {
     int32_t left = 0, top = 0, width = 100, height = 100;
     bool visible = true, enabled = true;
@@ -131,8 +161,10 @@ struct ControlState : NativeState {
     HWND window = nullptr;  // the native window the host made for the control, if any
     ~ControlState() override
     {
-        if (window)
-            DestroyWindow(window);
+        if (!window)
+            return;
+        CheckRestored(window);
+        DestroyWindow(window);
     }
 };
 using ControlClass = NativeClass<ControlState, &sControl>;
@@ -287,6 +319,12 @@ void* WindowHandle(TULEobject windowOrControl)
         return window;
     ControlState* state = ControlClass::IfA(windowOrControl);
     return state ? state->window : nullptr;
+}
+
+std::vector<NativeMessage> MessagesReceived(TULEobject windowOrControl)
+{
+    auto found = sReceived.find(static_cast<HWND>(WindowHandle(windowOrControl)));
+    return found == sReceived.end() ? std::vector<NativeMessage>{} : found->second;
 }
 
 TULEobject NewControl(const std::string& className, TULEobject window, int32_t left, int32_t top,

@@ -220,6 +220,13 @@ std::string VariantText(TULEobject variant);  // "StringValue" in UTF-8
 TULEobject NewWindow(int32_t width, int32_t height);  // owned
 // The native window of a Window or of a control made by NewControl; null otherwise.
 void* WindowHandle(TULEobject windowOrControl);
+// The messages that reached the host's own procedure of that native window, oldest first: behind
+// any procedure a plug-in put in front of it, they are what the plug-in passed on.
+struct NativeMessage {
+    uint32_t message;
+    uint32_t wParam;
+};
+std::vector<NativeMessage> MessagesReceived(TULEobject windowOrControl);
 // A new object of a registered control class (or of "Control") on window; owned; null when the
 // class is no control class or window has no native window.
 TULEobject NewControl(const std::string& className, TULEobject window, int32_t left, int32_t top,

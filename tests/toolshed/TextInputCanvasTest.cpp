@@ -19,7 +19,38 @@ protected:
     void TearDown() override
     {
         tarnhost::Release(mCanvas);
+        tarnhost::Release(mWindow);
         ToolshedDll::TearDown();
+    }
+
+    // A canvas at left 100, top 40 of a window, on a native window of its own, its events logged.
+    HWND CanvasOnWindow()
+    {
+        mWindow = tarnhost::NewWindow(300, 200);
+        mCanvas = tarnhost::NewControl("TextInputCanvas", mWindow, 100, 40, 120, 80);
+        mLog.Install(mCanvas);
+        return static_cast<HWND>(tarnhost::WindowHandle(mCanvas));
+    }
+
+    // Sends the message and then dispatches what it posted (the default procedure posts a WM_CHAR
+    // for each WM_IME_CHAR it is given).
+    static void Deliver(HWND window, UINT message, WPARAM wParam)
+    {
+        SendMessageW(window, message, wParam, 1);
+        MSG posted;
+        while (PeekMessageW(&posted, window, 0, 0, PM_REMOVE))
+            DispatchMessageW(&posted);
+    }
+
+    // The messages that reached the host's own procedure since the last call.
+    std::vector<std::pair<uint32_t, uint32_t>> PassedOn()
+    {
+        std::vector<tarnhost::NativeMessage> all = tarnhost::MessagesReceived(mCanvas);
+        std::vector<std::pair<uint32_t, uint32_t>> fresh;
+        for (size_t i = mSeenMessages; i < all.size(); ++i)
+            fresh.push_back({all[i].message, all[i].wParam});
+        mSeenMessages = all.size();
+        return fresh;
     }
 
     // A canvas without a native window, its events logged.
@@ -31,7 +62,9 @@ protected:
     }
 
     CanvasEventLog mLog;
+    TULEobject mWindow = nullptr;
     TULEobject mCanvas = nullptr;
+    size_t mSeenMessages = 0;
 };
 
 struct KeyCase {
@@ -167,6 +200,87 @@ TEST_F(TextInputCanvas, FocusMenuAndPaintSlotsRaiseTheirEvents)
     EXPECT_TRUE(handle.called);
     EXPECT_EQ(handle.value, 0);
     tarnhost::Release(graphics);
+}
+
+struct MessageCase {
+    UINT message;
+    WPARAM character;
+    std::vector<std::string> events;
+    // What reaches the window's previous procedure: the message itself, and for a WM_IME_CHAR the
+    // WM_CHAR the default procedure makes of it.
+    std::vector<std::pair<uint32_t, uint32_t>> passedOn;
+};
+
+TEST_F(TextInputCanvas, WindowMessagesBecomeTextAndCommandsAndArePassedOnOrNot)
+{
+    const MessageCase cases[] = {
+        {WM_CHAR, 'A', {"InsertText 41"}, {{WM_CHAR, 'A'}}},
+        {WM_CHAR, ' ', {"InsertText 20"}, {{WM_CHAR, ' '}}},
+        {WM_CHAR, 13, {"DoCommand insertNewline:"}, {{WM_CHAR, 13}}},
+        {WM_CHAR, 9, {}, {{WM_CHAR, 9}}},
+        {WM_CHAR, 0xE9, {"InsertText C3 A9"}, {{WM_CHAR, 0xE9}}},
+        {WM_CHAR, 0xD83D, {"InsertText ED A0 BD"}, {{WM_CHAR, 0xD83D}}},
+        {WM_IME_CHAR, 0x6F22, {"InsertText E6 BC A2"}, {}},
+        {WM_IME_CHAR, 'k', {"InsertText 6B"}, {}},
+        {WM_IME_CHAR, 13, {"DoCommand insertNewline:"}, {}},
+        {WM_IME_CHAR, 7, {}, {{WM_IME_CHAR, 7}, {WM_CHAR, 7}}},
+        {WM_USER + 1, 'A', {}, {{WM_USER + 1, 'A'}}},
+    };
+    HWND window = CanvasOnWindow();
+    ASSERT_NE(window, nullptr);
+    PassedOn();
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE("message " + std::to_string(c.message) + ", character " + std::to_string(c.character));
+        Deliver(window, c.message, c.character);
+        EXPECT_EQ(mLog.Take(), c.events);
+        EXPECT_EQ(PassedOn(), c.passedOn);
+    }
+}
+
+TEST_F(TextInputCanvas, PostedCharacterArrivesThroughTheMessageLoop)
+{
+    HWND window = CanvasOnWindow();
+    Deliver(window, WM_USER, 0);
+    PostMessageW(window, WM_CHAR, 'b', 1);
+    Deliver(window, WM_USER, 0);
+    EXPECT_THAT(mLog.Take(), ElementsAre("InsertText 62"));
+}
+
+// Under this Wine the window has no input context, so composition starts without a question to
+// the IDE's code, and the message goes on to the previous procedure.
+TEST_F(TextInputCanvas, CompositionStartWithoutAnInputContextRaisesNothing)
+{
+    HWND window = CanvasOnWindow();
+    mLog.selection = CanvasRangeValue{10, 5};
+    mLog.rectangleTopLeft = {{120, 48}};
+    PassedOn();
+    Deliver(window, WM_IME_STARTCOMPOSITION, 0);
+    EXPECT_THAT(mLog.Take(), IsEmpty());
+    EXPECT_THAT(PassedOn(), ElementsAre(std::pair<uint32_t, uint32_t>{WM_IME_STARTCOMPOSITION, 0}));
+}
+
+TEST_F(TextInputCanvas, OpenSubclassesTheWindowAndCloseRestoresIt)
+{
+    HWND window = CanvasOnWindow();
+    EXPECT_NE(GetPropW(window, L"TextInputWindow"), nullptr);
+    EXPECT_NE(GetWindowLongW(window, GWL_WNDPROC), static_cast<LONG>(GetClassLongW(window, GCL_WNDPROC)));
+    tarnhost::Release(mCanvas);
+    mCanvas = nullptr;
+    // The host checks, before it destroys the control's window, that procedure and property are gone.
+    EXPECT_THAT(tarnhost::Misuses(), IsEmpty());
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(TextInputCanvas, MouseEventsTakeCoordinatesRelativeToTheControl)
+{
+    CanvasOnWindow();
+    mLog.mouseDownResult = true;
+    EXPECT_EQ(tarnhost::ControlMouseDown(mCanvas, 110, 45).value, 1);
+    mLog.mouseDownResult = false;
+    EXPECT_EQ(tarnhost::ControlMouseDown(mCanvas, 100, 40).value, 0);
+    EXPECT_TRUE(tarnhost::ControlMouseDrag(mCanvas, 250, 30));
+    EXPECT_TRUE(tarnhost::ControlMouseUp(mCanvas, 0, 0));
+    EXPECT_THAT(mLog.Take(), ElementsAre("MouseDown 10 5", "MouseDown 0 0", "MouseDrag 150 -10", "MouseUp -100 -40"));
 }
 
 }  // namespace

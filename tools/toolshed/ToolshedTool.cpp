@@ -13,7 +13,6 @@
 // face colour by default) and --backdrop FILE.bmp (drawn over the content); it prints the file
 // written and its size, and exits with status 1 when the frame cannot be rendered or written.
 // A bad command line exits with status 2.
-#include "HostPicture.h"
 #include "PngFile.h"
 #include "TarnHost.h"
 
