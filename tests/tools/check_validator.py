@@ -133,9 +133,23 @@ def main():
             if text.returncode != status or not lines or lines[-1] != last or \
                     not any(line.split()[:3] == ["FAIL", "warning", "help.present"] for line in lines):
                 problems.append(f"--check {arguments}: exit status {text.returncode}, output {text.stdout!r}")
-        for arguments in (["--check"], ["--check", "--icons", "x", help_package]):
+        # --diff against a report saved from the clean library: itself changes nothing, the build
+        # naming an unknown superclass breaks.
+        clean = locations[[label for label, _, _ in table].index("a clean library")]
+        saved = os.path.join(scratch, "saved.json")
+        with open(saved, "w", encoding="utf-8") as out:
+            out.write(inspector.run(clean, "--json").stdout)
+        changed = inspector.windows(os.path.join(args.bin, "FaultUnknownSuperclass.dll"))
+        for path, status, text in [(clean, 0, "no API changes\n"),
+                                   (changed, 1, 'breaking: class "FaultClass" superclass changed: "NoSuchClass"\n'
+                                                "1 breaking, 0 compatible changes\n")]:
+            diff = inspector.run(path, "--diff", inspector.windows(saved))
+            if diff.returncode != status or diff.stdout != text:
+                problems.append(f"--diff: exit status {diff.returncode}, output {diff.stdout!r}")
+        for arguments in (["--check"], ["--check", "--icons", "x", help_package],
+                          [clean, "--diff", inspector.windows(os.path.join(scratch, "missing.json"))]):
             usage = inspector.run(*arguments)
-            if usage.returncode != 2 or "usage:" not in usage.stderr:
+            if usage.returncode != 2 or not ("usage:" in usage.stderr or "cannot be read" in usage.stderr):
                 problems.append(f"{arguments}: exit status {usage.returncode}, errors {usage.stderr!r}")
     for problem in problems:
         print(problem)

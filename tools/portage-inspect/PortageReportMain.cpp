@@ -4,6 +4,7 @@
 //
 //   portage-inspect --self [--json] [--check-leaks]
 //   portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] [--strict] [--junit FILE]
+//   portage-inspect PATH --diff OLD.json [--json]
 //   portage-inspect --check PATH... [--json] [--strict] [--junit FILE]
 //
 // PATH (in Windows form) is handed to a Portage object's LoadPlugin as a host FolderItem, and
@@ -13,21 +14,26 @@
 // folder where ExtractHelp put the plug-in's help. --check prints, per package, every check's
 // outcome, severity, ID and message, and last one verdict line for all packages; with --json it
 // prints one report per package, one per line. --strict makes failed warnings fail the verdict;
-// --junit writes the check results as JUnit XML to FILE.
+// --junit writes the check results as JUnit XML to FILE. --diff compares the plug-in's API with
+// a report saved (--json) from an earlier version and lists what breaks and what was added.
 //
 // Exit status: for PATH, 0 when LoadPlugin returned true, 1 when it returned false, 3 with
 // --check-leaks when the host's ledger is not empty at the end; for --check, 0 when the verdict
-// is PASS and 1 when it is not; 2 for a usage error, when Portage.dll cannot be loaded or the
+// is PASS and 1 when it is not; for --diff, 1 when anything breaks and 0 otherwise; 2 for a usage
+// error, when the saved report cannot be read, when Portage.dll cannot be loaded or the
 // JUnit file cannot be written (message on standard error).
 #include <windows.h>
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "PluginChecks.h"
+#include "ReadableReport.h"
+#include "ReportDiff.h"
 #include "SelfReport.h"
 #include "TarnHost.h"
 #include "Utf8Text.h"
@@ -41,6 +47,7 @@ struct Options {
     bool checkLeaks = false;
     InspectOptions inspect;
     std::wstring junit;
+    std::wstring diff;
     std::vector<std::wstring> paths;
 };
 
@@ -63,6 +70,8 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
             options->inspect.report.iconFolder = argv[++i];
         else if (argument == L"--junit" && hasValue)
             options->junit = argv[++i];
+        else if (argument == L"--diff" && hasValue)
+            options->diff = argv[++i];
         else if (argument == L"--help-folder")
             options->inspect.report.helpFolder = true;
         else if (argument.rfind(L"--", 0) == 0)
@@ -73,9 +82,9 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
     const bool reportOptions = !options->inspect.report.iconFolder.empty() || options->inspect.report.helpFolder;
     if (options->self)
         return !options->check && options->paths.empty() && !reportOptions && !options->inspect.strict &&
-               options->junit.empty();
+               options->junit.empty() && options->diff.empty();
     if (options->check)
-        return !options->paths.empty() && !reportOptions && !options->checkLeaks;
+        return !options->paths.empty() && !reportOptions && !options->checkLeaks && options->diff.empty();
     return options->paths.size() == 1;
 }
 
@@ -97,6 +106,38 @@ bool MakeFolder(std::wstring& folder)
     return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
 }
 
+bool ReadFileText(const std::wstring& path, std::string* text)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool good = GetFileSizeEx(file, &size) && size.QuadPart < (256 << 20);
+    if (good) {
+        text->resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        good = text->empty() || (ReadFile(file, text->data(), static_cast<DWORD>(text->size()), &read, nullptr) &&
+                                 read == text->size());
+    }
+    CloseHandle(file);
+    return good;
+}
+
+// The saved report to compare with: a file holding one report, or the first of one per line.
+bool ReadSavedReport(const std::wstring& path, ReportNode* report, std::string* error)
+{
+    std::string text;
+    if (!ReadFileText(path, &text)) {
+        *error = "cannot be read";
+        return false;
+    }
+    if (ReportNode::Parse(text, report, error))
+        return true;
+    const size_t end = text.find('\n');
+    return end != std::string::npos && ReportNode::Parse(text.substr(0, end), report, error);
+}
+
 bool WriteFileText(const std::wstring& path, const std::string& text)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -106,20 +147,6 @@ bool WriteFileText(const std::wstring& path, const std::string& text)
     const bool good = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
                       written == text.size();
     return CloseHandle(file) && good;
-}
-
-std::string CheckLines(const PackageResult& result)
-{
-    const std::string kind = result.report.StringOf("kind");
-    std::string out = result.location + ": " + (kind.empty() ? "not recognised" : kind == "library" ? "library"
-                                                                                                  : kind + " package") + "\n";
-    for (const CheckResult& check : result.checks) {
-        char line[96];
-        std::snprintf(line, sizeof line, "  %-4s  %-7s  %-22s  ", check.outcome == Outcome::Fail ? "FAIL" : OutcomeName(check.outcome),
-                      SeverityName(check.check->severity), check.check->id);
-        out += line + check.message + "\n";
-    }
-    return out;
 }
 
 int RunSelf(const Options& options)
@@ -151,6 +178,7 @@ int wmain(int argc, wchar_t** argv)
         std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n"
                              "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
                              "[--strict] [--junit FILE]\n"
+                             "       portage-inspect PATH --diff OLD.json [--json]\n"
                              "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE]\n");
         return 2;
     }
@@ -158,6 +186,12 @@ int wmain(int argc, wchar_t** argv)
         return RunSelf(options);
     if (!options.inspect.report.iconFolder.empty() && !MakeFolder(options.inspect.report.iconFolder)) {
         std::fprintf(stderr, "portage-inspect: cannot make the icon folder\n");
+        return 2;
+    }
+    ReportNode saved;
+    std::string savedError;
+    if (!options.diff.empty() && !ReadSavedReport(options.diff, &saved, &savedError)) {
+        std::fprintf(stderr, "portage-inspect: %s: %s\n", Utf8Of(options.diff).c_str(), savedError.c_str());
         return 2;
     }
     std::vector<PackageResult> results;
@@ -170,10 +204,16 @@ int wmain(int argc, wchar_t** argv)
         }
         errors += result.Errors();
         warnings += result.Warnings();
+        if (!options.diff.empty()) {
+            const std::vector<ApiChange> changes = CompareReports(saved, result.report);
+            Print(options.json ? ChangeReport(changes).Json() : ChangeLines(changes));
+            const bool breaks = std::any_of(changes.begin(), changes.end(), [](const ApiChange& c) { return c.breaking; });
+            return breaks ? 1 : 0;
+        }
         if (options.json)
             Print(result.report.Json());
         else
-            Print(options.check ? CheckLines(result) : result.report.Text());
+            Print(options.check ? CheckLines(result) : ReadableReport(result.report));
         results.push_back(std::move(result));
     }
     if (!options.junit.empty() && !WriteFileText(options.junit, JUnitXml(results, options.inspect.strict))) {

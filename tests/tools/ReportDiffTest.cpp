@@ -1,0 +1,118 @@
+#include "ReportDiff.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A saved report reduced to what the comparison reads.
+const char kBase[] = R"j({"definitions": [{
+  "classes": [{"Name": "Swatch", "Superclass": "Control",
+    "methods": [{"Name": "Blend", "Declaration": "Blend( a as Color ) as Color", "ReturnType": "Color", "IsShared": false},
+                {"Name": "Blend", "Declaration": "Blend( a as Color, b as Color ) as Color", "ReturnType": "Color", "IsShared": false}],
+    "properties": [{"Name": "Level", "Group": null, "ReturnType": "Integer", "Getter": "direct", "Setter": "function", "IsShared": false}],
+    "constants": [{"Name": "kLimit", "Declaration": "kLimit = 10"}],
+    "enums": [{"Name": "Mode", "Type": null, "fields": ["Off", "On"]}]}],
+  "modules": [{"Name": "Kit", "methods": [{"Name": "Mix", "Declaration": "Mix() As Integer", "ReturnType": "Integer"}],
+               "modules": [{"Name": "Inner", "methods": [{"Name": "Deep", "Declaration": "Deep()"}]}]}],
+  "methods": [{"Name": "Hello", "Declaration": "Hello()"}]}]})j";
+
+std::string Changed(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+ReportNode Parsed(const std::string& text)
+{
+    ReportNode node;
+    std::string error;
+    EXPECT_TRUE(ReportNode::Parse(text, &node, &error)) << error;
+    return node;
+}
+
+TEST(ReportDiff, ListsBreakingAndCompatibleChangesPerElement)
+{
+    const std::string base = kBase;
+    const struct {
+        const char* label;
+        std::string after;
+        std::vector<std::string> changes;  // "breaking|compatible element change"
+    } cases[] = {
+        {"nothing changed", base, {}},
+        {"only blanks and letter case",
+         Changed(base, "Blend( a as Color ) as Color", "blend(a As COLOR) As Color"),
+         {}},
+        {"removed method",
+         Changed(base, R"j({"Name": "Mix", "Declaration": "Mix() As Integer", "ReturnType": "Integer"})j",
+                 ""),
+         {"breaking module \"Kit\": method \"Mix\" removed"}},
+        {"changed return type",
+         Changed(base, R"j("Mix() As Integer", "ReturnType": "Integer")j",
+                 R"j("Mix() As String", "ReturnType": "String")j"),
+         {"breaking module \"Kit\": method \"Mix\" return type changed"}},
+        {"changed overload",
+         Changed(base, "Blend( a as Color, b as Color )", "Blend( a as Color, b as Integer )"),
+         {"breaking class \"Swatch\": method \"Blend\" changed"}},
+        {"added property",
+         Changed(
+             base, R"j("properties": [)j",
+             R"j("properties": [{"Name": "Size", "Group": null, "ReturnType": "Integer", "Getter": "direct", "Setter": null}, )j"),
+         {"compatible class \"Swatch\": property \"Size\" added"}},
+        {"setter gone, getter kept",
+         Changed(base, R"j("Setter": "function")j", R"j("Setter": null)j"),
+         {"breaking class \"Swatch\": property \"Level\" setter removed"}},
+        {"property type changed",
+         Changed(base, R"j("ReturnType": "Integer", "Getter")j", R"j("ReturnType": "Double", "Getter")j"),
+         {"breaking class \"Swatch\": property \"Level\" type changed"}},
+        {"renamed class",
+         Changed(base, R"j("Name": "Swatch")j", R"j("Name": "Swatches")j"),
+         {"breaking class \"Swatch\" removed", "compatible class \"Swatches\" added"}},
+        {"superclass changed",
+         Changed(base, R"j("Superclass": "Control")j", R"j("Superclass": "Canvas")j"),
+         {"breaking class \"Swatch\" superclass changed"}},
+        {"constant value changed",
+         Changed(base, "kLimit = 10", "kLimit = 12"),
+         {"breaking class \"Swatch\": constant \"kLimit\" changed"}},
+        {"enumeration field added",
+         Changed(base, R"j(["Off", "On"])j", R"j(["Off", "On", "Auto"])j"),
+         {"compatible class \"Swatch\": enumeration \"Mode\" field added"}},
+        {"nested module method removed",
+         Changed(base, R"j({"Name": "Deep", "Declaration": "Deep()"})j", ""),
+         {"breaking module \"Kit\": module \"Inner\": method \"Deep\" removed"}},
+        {"global method added",
+         Changed(base, R"j({"Name": "Hello", "Declaration": "Hello()"})j",
+                 R"j({"Name": "Hello", "Declaration": "Hello()"}, {"Name": "Bye", "Declaration": "Bye()"})j"),
+         {"compatible global method \"Bye\" added"}},
+    };
+    const ReportNode before = Parsed(base);
+    for (const auto& c : cases) {
+        std::vector<std::string> found;
+        for (const ApiChange& change : CompareReports(before, Parsed(c.after)))
+            found.push_back(std::string(change.breaking ? "breaking " : "compatible ") + change.element +
+                            " " + change.change);
+        EXPECT_EQ(found, c.changes) << c.label;
+    }
+}
+
+TEST(ReportDiff, JsonReaderRefusesWhatIsNoReport)
+{
+    for (const char* text : {"", "{", "{\"a\": }", "[1, 2", "{\"a\": 1.5}", "\"\\q\"", "{} {}", "nul"}) {
+        ReportNode node;
+        std::string error;
+        EXPECT_FALSE(ReportNode::Parse(text, &node, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+    std::string deep(100000, '[');
+    ReportNode node;
+    std::string error;
+    EXPECT_FALSE(ReportNode::Parse(deep, &node, &error));
+    EXPECT_TRUE(ReportNode::Parse(R"j({"a": ["\u00e9\ud83d\ude00", -3, true, null]})j", &node, &error))
+        << error;
+    EXPECT_EQ(node.Json(), "{\"a\":[\"\xC3\xA9\xF0\x9F\x98\x80\",-3,true,null]}\n");
+}
+
+}  // namespace

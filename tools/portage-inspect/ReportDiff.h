@@ -1,0 +1,30 @@
+// ReportDiff: what changed in a plug-in's API between a saved report of an earlier version and a
+// report of this one. Classes, class extensions, controls, modules (nested ones by their path),
+// interfaces and the global methods, structures and enumerations are matched by name, members by
+// name inside them; texts are compared without regard to ASCII case and to blanks around
+// punctuation, since the host language reads them so.
+//
+// Breaking: an element or member removed; a declaration, a type, a superclass or a constant's
+// value changed; a property's getter or setter gone; a field of a structure or enumeration gone.
+// Compatible: an element, member, field, getter or setter added.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ReportTree.h"
+
+struct ApiChange {
+    bool breaking;
+    std::string element;  // "class \"Swatch\": method \"Blend\""
+    std::string change;   // "removed", "added", "changed", "getter removed" ...
+    std::string before;   // the old declaration or value; empty when none
+    std::string after;    // the new one; empty when none
+};
+
+std::vector<ApiChange> CompareReports(const ReportNode& before, const ReportNode& after);
+
+// One line per change ("breaking: ..." / "compatible: ..."), then a count line.
+std::string ChangeLines(const std::vector<ApiChange>& changes);
+// {"schemaVersion", "breaking": [...], "compatible": [...]}, each change {element, change, before, after}.
+ReportNode ChangeReport(const std::vector<ApiChange>& changes);
