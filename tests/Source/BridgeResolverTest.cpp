@@ -218,9 +218,9 @@ TEST_F(BridgeResolverTest, PluginSeesItsOwnClassesThroughFakeReferencesAndItsQue
     EXPECT_EQ(definition->sdkVersion, 12);
     EXPECT_EQ(definition->classes.Count(), 2u);
     ASSERT_EQ(definition->dataSources.Count(), 2u);
-    EXPECT_EQ(definition->dataSources.ElementAt(1)->name, reinterpret_cast<void*>(0x31));
+    EXPECT_STREQ(static_cast<const char*>(definition->dataSources.ElementAt(1)->name), "ProbeSourceB");
     EXPECT_EQ(definition->dataSources.ElementAt(1)->action, reinterpret_cast<void*>(0x32));
-    EXPECT_EQ(definition->dataSourceInterfaces.ElementAt(0)->name, reinterpret_cast<void*>(0x11));
+    EXPECT_STREQ(static_cast<const char*>(definition->dataSourceInterfaces.ElementAt(0)->name), "ProbeSourceInterface");
 
     auto objectType = Service<void* (*)(const char*)>("pluginObjectType");
     EXPECT_EQ(objectType("PROBEDERIVED"), results->ownClassReference);

@@ -59,12 +59,13 @@ def main():
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--expected", required=True)
     parser.add_argument("--status", type=int, default=0)
+    parser.add_argument("--option", action="append", default=[], help="a further inspector argument")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as scratch:
         inspector = Inspector(args, scratch)
         location = inspector.windows(args.fixture)
-        run = inspector.run("--json", "--check-leaks", location)
+        run = inspector.run("--json", "--check-leaks", *args.option, location)
     if run.returncode != args.status:
         print(f"exit status {run.returncode} instead of {args.status}\n{run.stderr}")
         return 1

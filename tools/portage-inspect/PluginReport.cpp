@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "DatabaseReport.h"
 #include "PngFile.h"
 #include "TarnHost.h"
 #include "Utf8Text.h"
@@ -251,6 +252,7 @@ ReportNode DescribeClass(TULEobject cls)
 
 std::wstring sIconFolder;
 std::set<std::wstring> sIconStems;
+bool sRunDataSources = false;
 
 // A file name stem for a control's icons inside the icon folder: the control's name with every
 // character Windows does not take in a file name replaced by "_", made distinct from the stems
@@ -414,6 +416,10 @@ ReportNode DescribeDefinition(TULEobject definition)
         key[0] = static_cast<char>(key[0] - 'A' + 'a');
         node.Add(key, IntegerProperty(definition, name));
     }
+    node.Add("dataSourceInterfaces", DataSourceInterfaceNames(definition));
+    node.Add("dataSources", DataSourceNames(definition));
+    if (sRunDataSources)
+        node.Add("databases", DataSourceDatabases(definition));
     return node;
 }
 
@@ -473,6 +479,7 @@ PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::w
 {
     sIconFolder = options.iconFolder;
     sIconStems.clear();
+    sRunDataSources = options.databases;
     PluginReportResult result;
     if (!tarnhost::LoadPlugin(portageLibrary, &result.error))
         return result;

@@ -14,6 +14,8 @@ struct PluginReportOptions {
     std::wstring iconFolder;
     // Report "helpFolder": where the Portage object's ExtractHelp put the help (null for none).
     bool helpFolder = false;
+    // Run every data source's Action and report what it opens (DatabaseReport.h).
+    bool databases = false;
 };
 
 struct PluginReportResult {

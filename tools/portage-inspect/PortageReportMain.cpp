@@ -3,7 +3,8 @@
 // validates plug-ins with a fixed table of named checks (PluginChecks.h).
 //
 //   portage-inspect --self [--json] [--check-leaks]
-//   portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] [--strict] [--junit FILE]
+//   portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] [--databases] [--strict]
+//                   [--junit FILE]
 //   portage-inspect PATH --diff OLD.json [--json]
 //   portage-inspect --check PATH... [--json] [--strict] [--junit FILE]
 //
@@ -11,10 +12,12 @@
 // everything the object then shows is reported, the check results and the verdict included.
 // --icons writes every control's palette icon and mask into DIR (made, with its parents, when
 // missing) as "<control>.png" and "<control>-mask.png"; --help-folder adds "helpFolder", the
-// folder where ExtractHelp put the plug-in's help. --check prints, per package, every check's
-// outcome, severity, ID and message, and last one verdict line for all packages; with --json it
-// prints one report per package, one per line. --strict makes failed warnings fail the verdict;
-// --junit writes the check results as JUnit XML to FILE. --diff compares the plug-in's API with
+// folder where ExtractHelp put the plug-in's help; --databases runs every data source's Action with
+// an empty MemoryBlock and adds "databases", what each opened and the engine it then gives.
+// --check prints, per package, every check's outcome, severity, ID and message, and last one
+// verdict line for all packages; with --json it prints one report per package, one per line.
+// --strict makes failed warnings fail the verdict; --junit writes the check results as JUnit XML
+// to FILE. --diff compares the plug-in's API with
 // a report saved (--json) from an earlier version and lists what breaks and what was added.
 //
 // Exit status: for PATH, 0 when LoadPlugin returned true, 1 when it returned false, 3 with
@@ -74,12 +77,15 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
             options->diff = argv[++i];
         else if (argument == L"--help-folder")
             options->inspect.report.helpFolder = true;
+        else if (argument == L"--databases")
+            options->inspect.report.databases = true;
         else if (argument.rfind(L"--", 0) == 0)
             return false;
         else
             options->paths.push_back(argument);
     }
-    const bool reportOptions = !options->inspect.report.iconFolder.empty() || options->inspect.report.helpFolder;
+    const bool reportOptions = !options->inspect.report.iconFolder.empty() || options->inspect.report.helpFolder ||
+                               options->inspect.report.databases;
     if (options->self)
         return !options->check && options->paths.empty() && !reportOptions && !options->inspect.strict &&
                options->junit.empty() && options->diff.empty();
@@ -177,8 +183,10 @@ int wmain(int argc, wchar_t** argv)
     if (!ParseArguments(argc, argv, &options)) {
         std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n"
                              "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
-                             "[--strict] [--junit FILE]\n"
-                             "       portage-inspect PATH --diff OLD.json [--json]\n"
+                             "[--databases] [--strict] [--junit FILE]
+"
+                             "       portage-inspect PATH --diff OLD.json [--json]
+"
                              "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE]\n");
         return 2;
     }

@@ -1,8 +1,9 @@
 /* A plug-in that exercises the resolver it is given while its entry runs: it goes through the
  * resolver that "ResolverPPC" hands back, registers a class whose superclass is another of its
  * own classes, asks for a class reference of its own class and of a host class, creates
- * instances from both, and calls each recorder with values the test can recognise. What it got
- * back is kept in BridgeProbeResults for the test to read. */
+ * instances from both, and calls each recorder with values the test can recognise (the data
+ * source actions are such values, never to be run). What it got back is kept in
+ * BridgeProbeResults for the test to read. */
 #include <stddef.h>
 
 #include "PluginRecords.h"
@@ -57,9 +58,9 @@ void TULEPluginMain(HostResolver resolver)
         unlockObject(gResults.hostInstance);
     }
 
-    registerSourceInterface((void*)0x11, (void*)0x12);
-    registerSource((void*)0x21, (void*)0x22);
-    registerSource((void*)0x31, (void*)0x32);
+    registerSourceInterface((void*)"ProbeSourceInterface", (void*)0x12);
+    registerSource((void*)"ProbeSourceA", (void*)0x22);
+    registerSource((void*)"ProbeSourceB", (void*)0x32);
     registerEngine(&gEngineRecord);
     registerConnection(&gConnection);
 }
