@@ -183,10 +183,8 @@ int wmain(int argc, wchar_t** argv)
     if (!ParseArguments(argc, argv, &options)) {
         std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n"
                              "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
-                             "[--databases] [--strict] [--junit FILE]
-"
-                             "       portage-inspect PATH --diff OLD.json [--json]
-"
+                             "[--databases] [--strict] [--junit FILE]\n"
+                             "       portage-inspect PATH --diff OLD.json [--json]\n"
                              "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE]\n");
         return 2;
     }
