@@ -57,7 +57,10 @@ SlotResult ControlMouseDown(TULEobject control, int32_t x, int32_t y)
     return function ? SlotResult{true, function(control, x, y)} : SlotResult{};
 }
 
-bool ControlMouseDrag(TULEobject control, int32_t x, int32_t y) { return Notify(control, kMouseDragSlot, x, y); }
+bool ControlMouseDrag(TULEobject control, int32_t x, int32_t y)
+{
+    return Notify(control, kMouseDragSlot, x, y);
+}
 
 bool ControlMouseUp(TULEobject control, int32_t x, int32_t y) { return Notify(control, kMouseUpSlot, x, y); }
 

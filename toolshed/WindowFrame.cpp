@@ -83,8 +83,8 @@ void DrawThemedCaption(HDC dc, HTHEME theme, RECT area, bool toolWindow, const C
                    DI_NORMAL);
     RECT place = Bounds(area.right - button.cx - 6, area.top + 5, button.cx, button.cy);
     if (buttons.close || buttons.minimize || buttons.maximize) {
-        DrawThemePart(theme, dc, toolWindow ? WP_SMALLCLOSEBUTTON : WP_CLOSEBUTTON, ButtonState(buttons.close),
-                      place);
+        DrawThemePart(theme, dc, toolWindow ? WP_SMALLCLOSEBUTTON : WP_CLOSEBUTTON,
+                      ButtonState(buttons.close), place);
         OffsetRect(&place, -(button.cx + 2), 0);
     }
     if (toolWindow || !(buttons.minimize || buttons.maximize))
@@ -114,9 +114,10 @@ void FillCaptionBackground(HDC dc, const RECT& area)
     const int32_t width = area.right - area.left;
     for (int32_t x = area.left; x < area.right; ++x) {
         const int32_t d = x - area.left;
-        COLORREF colour = RGB(GradientComponent(Component(caption.start, 0), Component(caption.end, 0), width, d),
-                              GradientComponent(Component(caption.start, 8), Component(caption.end, 8), width, d),
-                              GradientComponent(Component(caption.start, 16), Component(caption.end, 16), width, d));
+        COLORREF colour =
+            RGB(GradientComponent(Component(caption.start, 0), Component(caption.end, 0), width, d),
+                GradientComponent(Component(caption.start, 8), Component(caption.end, 8), width, d),
+                GradientComponent(Component(caption.start, 16), Component(caption.end, 16), width, d));
         HBRUSH brush = CreateSolidBrush(colour);
         const RECT column = {x, area.top, x + 1, area.bottom};
         FillRect(dc, &column, brush);
@@ -136,9 +137,11 @@ void DrawClassicCaption(HDC dc, RECT area, bool toolWindow, const CaptionButtons
     }
     if (!toolWindow) {
         if (buttons.minimize || buttons.maximize) {
-            DrawFrameControl(dc, &place, DFC_CAPTION, DFCS_CAPTIONMAX | (buttons.maximize ? 0 : DFCS_INACTIVE));
+            DrawFrameControl(dc, &place, DFC_CAPTION,
+                             DFCS_CAPTIONMAX | (buttons.maximize ? 0 : DFCS_INACTIVE));
             OffsetRect(&place, -button.cx, 0);
-            DrawFrameControl(dc, &place, DFC_CAPTION, DFCS_CAPTIONMIN | (buttons.minimize ? 0 : DFCS_INACTIVE));
+            DrawFrameControl(dc, &place, DFC_CAPTION,
+                             DFCS_CAPTIONMIN | (buttons.minimize ? 0 : DFCS_INACTIVE));
         }
         DrawIconEx(dc, area.left + 2, area.top + 2, ClassicCaption().icon, 15, 13, 0, nullptr, DI_NORMAL);
     }
@@ -169,8 +172,8 @@ FrameMetrics ComputeFrameMetrics(bool toolWindow, const WindowTheme& theme)
     if (theme.Get()) {
         if (auto getSize = VisualStyles().GetThemePartSize) {
             SIZE caption = {};
-            if (SUCCEEDED(getSize(theme.Get(), nullptr, toolWindow ? WP_SMALLCAPTION : WP_CAPTION, kNormalState,
-                                  nullptr, TS_TRUE, &caption)))
+            if (SUCCEEDED(getSize(theme.Get(), nullptr, toolWindow ? WP_SMALLCAPTION : WP_CAPTION,
+                                  kNormalState, nullptr, TS_TRUE, &caption)))
                 metrics.topInset = caption.cy + (toolWindow ? 2 : 0);
         }
         return metrics;
@@ -186,14 +189,15 @@ FrameMetrics ComputeFrameMetrics(bool toolWindow, const WindowTheme& theme)
 AreaBounds ContentFromFrame(const FrameMetrics& metrics, const AreaBounds& frame)
 {
     return AreaBounds{frame.left + metrics.borderWidth, frame.top + metrics.topInset,
-                     frame.width - 2 * metrics.borderWidth, frame.height - metrics.topInset - metrics.borderHeight};
+                      frame.width - 2 * metrics.borderWidth,
+                      frame.height - metrics.topInset - metrics.borderHeight};
 }
 
 AreaBounds FrameFromContent(const FrameMetrics& metrics, const AreaBounds& content)
 {
     return AreaBounds{content.left - metrics.borderWidth, content.top - metrics.topInset,
-                     content.width + 2 * metrics.borderWidth,
-                     content.height + metrics.topInset + metrics.borderHeight};
+                      content.width + 2 * metrics.borderWidth,
+                      content.height + metrics.topInset + metrics.borderHeight};
 }
 
 void DrawFrame(HDC dc, int32_t width, int32_t height, const FrameMetrics& metrics, bool toolWindow,

@@ -43,7 +43,8 @@ void InsertText(TULEobject control, TULEstring text, TULEobject range)
 void Paint(TULEobject control, TULEobject graphics, TULEobject areas)
 {
     Write(control, "Paint " + tarnhost::ClassNameOf(graphics) + ", areas of kind " +
-                       Number(tarnhost::ArrayElementKind(areas)) + " up to " + Number(tarnhost::ArrayUBound(areas)));
+                       Number(tarnhost::ArrayElementKind(areas)) + " up to " +
+                       Number(tarnhost::ArrayUBound(areas)));
 }
 
 bool MouseDown(TULEobject control, int32_t x, int32_t y)
@@ -52,9 +53,15 @@ bool MouseDown(TULEobject control, int32_t x, int32_t y)
     return sLog->mouseDownResult;
 }
 
-void MouseDrag(TULEobject control, int32_t x, int32_t y) { Write(control, "MouseDrag " + Number(x) + " " + Number(y)); }
+void MouseDrag(TULEobject control, int32_t x, int32_t y)
+{
+    Write(control, "MouseDrag " + Number(x) + " " + Number(y));
+}
 
-void MouseUp(TULEobject control, int32_t x, int32_t y) { Write(control, "MouseUp " + Number(x) + " " + Number(y)); }
+void MouseUp(TULEobject control, int32_t x, int32_t y)
+{
+    Write(control, "MouseUp " + Number(x) + " " + Number(y));
+}
 
 void GotFocus(TULEobject control) { Write(control, "GotFocus"); }
 
@@ -128,7 +135,8 @@ CanvasEventLog::CanvasEventLog() { sLog = this; }
 
 CanvasEventLog::~CanvasEventLog() { sLog = nullptr; }
 
-void CanvasEventLog::Install(TULEobject target, const std::vector<std::string>& events, const std::string& className)
+void CanvasEventLog::Install(TULEobject target, const std::vector<std::string>& events,
+                             const std::string& className)
 {
     control = target;
     for (const auto& [name, handler] : Handlers())

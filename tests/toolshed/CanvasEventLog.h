@@ -21,11 +21,11 @@ struct CanvasEventLog {
 
     bool doCommandResult = true;
     bool mouseDownResult = true;
-    std::optional<CanvasRangeValue> selection;     // SelectedRange gives Nil without one
-    std::optional<CanvasRangeValue> replacedRange;  // RectForRange puts this range in place
-    bool rangeReplacedByNil = false;                // RectForRange sets the range to Nil
+    std::optional<CanvasRangeValue> selection;                    // SelectedRange gives Nil without one
+    std::optional<CanvasRangeValue> replacedRange;                // RectForRange puts this range in place
+    bool rangeReplacedByNil = false;                              // RectForRange sets the range to Nil
     std::optional<std::pair<int32_t, int32_t>> rectangleTopLeft;  // RectForRange gives Nil without
-    std::string fontName = "Courier New";           // "" gives Nil
+    std::string fontName = "Courier New";                         // "" gives Nil
     int32_t fontSize = 17;
 
     CanvasEventLog();

@@ -64,58 +64,106 @@ BOOL WINAPI SetCompositionFont(HIMC context, LPLOGFONTW font)
     return TRUE;
 }
 
-constexpr InputMethodApi kRecordingInputMethod = {GetContext, ReleaseContext, GetOpenStatus, SetCompositionWindow,
-                                                  SetCompositionFont};
+constexpr InputMethodApi kRecordingInputMethod = {GetContext, ReleaseContext, GetOpenStatus,
+                                                  SetCompositionWindow, SetCompositionFont};
 
 struct CompositionCase {
     const char* name;
     std::function<void(CanvasEventLog&, InputMethodCalls&)> arrange;
     std::vector<std::string> handlers;  // empty: every handler
     std::vector<std::string> events;
-    std::optional<POINT> position;      // none: no composition window set
-    std::optional<std::wstring> face;   // none: no composition font set
+    std::optional<POINT> position;     // none: no composition window set
+    std::optional<std::wstring> face;  // none: no composition font set
 };
 
-const std::vector<std::string> kFullComposition = {"SelectedRange", "RectForRange 10 5", "FontNameAtLocation 15",
-                                                   "FontSizeAtLocation 15"};
+const std::vector<std::string> kFullComposition = {"SelectedRange", "RectForRange 10 5",
+                                                   "FontNameAtLocation 15", "FontSizeAtLocation 15"};
 
 const std::vector<CompositionCase>& Cases()
 {
     static const std::vector<CompositionCase> cases = {
-        {"window at the selection's rectangle, font at its end", [](auto&, auto&) {}, {}, kFullComposition,
-         POINT{120, 48}, L"Courier New"},
+        {"window at the selection's rectangle, font at its end",
+         [](auto&, auto&) {},
+         {},
+         kFullComposition,
+         POINT{120, 48},
+         L"Courier New"},
         {"a 40-character font name is cut to 31",
-         [](CanvasEventLog& log, auto&) { log.fontName = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"; }, {},
-         kFullComposition, POINT{120, 48}, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"},
+         [](CanvasEventLog& log, auto&) { log.fontName = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"; },
+         {},
+         kFullComposition,
+         POINT{120, 48},
+         L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"},
         {"a font name of characters outside ASCII",
-         [](CanvasEventLog& log, auto&) { log.fontName = "\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D"; }, {},
-         kFullComposition, POINT{120, 48}, L"\xFF2D\xFF33 \x660E\x671D"},
+         [](CanvasEventLog& log, auto&) {
+             log.fontName = "\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D";
+         },
+         {},
+         kFullComposition,
+         POINT{120, 48},
+         L"\xFF2D\xFF33 \x660E\x671D"},
         {"the range RectForRange puts in place gives the font location",
-         [](CanvasEventLog& log, auto&) { log.replacedRange = CanvasRangeValue{3, 0}; }, {},
-         {"SelectedRange", "RectForRange 10 5", "FontNameAtLocation 3", "FontSizeAtLocation 3"}, POINT{120, 48},
+         [](CanvasEventLog& log, auto&) {
+             log.replacedRange = CanvasRangeValue{3, 0};
+         },
+         {},
+         {"SelectedRange", "RectForRange 10 5", "FontNameAtLocation 3", "FontSizeAtLocation 3"},
+         POINT{120, 48},
          L"Courier New"},
         {"a range replaced by Nil leaves the font alone",
-         [](CanvasEventLog& log, auto&) { log.rangeReplacedByNil = true; }, {},
-         {"SelectedRange", "RectForRange 10 5"}, POINT{120, 48}, std::nullopt},
-        {"no rectangle sets neither position nor font",
-         [](CanvasEventLog& log, auto&) { log.rectangleTopLeft.reset(); }, {},
-         {"SelectedRange", "RectForRange 10 5"}, std::nullopt, std::nullopt},
-        {"no RectForRange handler sets neither", [](auto&, auto&) {},
-         {"SelectedRange", "FontNameAtLocation", "FontSizeAtLocation"}, {"SelectedRange"}, std::nullopt,
+         [](CanvasEventLog& log, auto&) { log.rangeReplacedByNil = true; },
+         {},
+         {"SelectedRange", "RectForRange 10 5"},
+         POINT{120, 48},
          std::nullopt},
-        {"a Nil selection changes nothing", [](CanvasEventLog& log, auto&) { log.selection.reset(); }, {},
-         {"SelectedRange"}, std::nullopt, std::nullopt},
-        {"no SelectedRange handler changes nothing", [](auto&, auto&) {},
-         {"RectForRange", "FontNameAtLocation", "FontSizeAtLocation"}, {}, std::nullopt, std::nullopt},
-        {"a Nil font name sets the position only", [](CanvasEventLog& log, auto&) { log.fontName = ""; }, {},
-         {"SelectedRange", "RectForRange 10 5", "FontNameAtLocation 15"}, POINT{120, 48}, std::nullopt},
-        {"no FontNameAtLocation handler sets the position only", [](auto&, auto&) {},
-         {"SelectedRange", "RectForRange", "FontSizeAtLocation"}, {"SelectedRange", "RectForRange 10 5"},
-         POINT{120, 48}, std::nullopt},
+        {"no rectangle sets neither position nor font",
+         [](CanvasEventLog& log, auto&) { log.rectangleTopLeft.reset(); },
+         {},
+         {"SelectedRange", "RectForRange 10 5"},
+         std::nullopt,
+         std::nullopt},
+        {"no RectForRange handler sets neither",
+         [](auto&, auto&) {},
+         {"SelectedRange", "FontNameAtLocation", "FontSizeAtLocation"},
+         {"SelectedRange"},
+         std::nullopt,
+         std::nullopt},
+        {"a Nil selection changes nothing",
+         [](CanvasEventLog& log, auto&) { log.selection.reset(); },
+         {},
+         {"SelectedRange"},
+         std::nullopt,
+         std::nullopt},
+        {"no SelectedRange handler changes nothing",
+         [](auto&, auto&) {},
+         {"RectForRange", "FontNameAtLocation", "FontSizeAtLocation"},
+         {},
+         std::nullopt,
+         std::nullopt},
+        {"a Nil font name sets the position only",
+         [](CanvasEventLog& log, auto&) { log.fontName = ""; },
+         {},
+         {"SelectedRange", "RectForRange 10 5", "FontNameAtLocation 15"},
+         POINT{120, 48},
+         std::nullopt},
+        {"no FontNameAtLocation handler sets the position only",
+         [](auto&, auto&) {},
+         {"SelectedRange", "RectForRange", "FontSizeAtLocation"},
+         {"SelectedRange", "RectForRange 10 5"},
+         POINT{120, 48},
+         std::nullopt},
         {"a closed input method raises nothing",
-         [](auto&, InputMethodCalls& calls) { calls.open = false; }, {}, {}, std::nullopt, std::nullopt},
+         [](auto&, InputMethodCalls& calls) { calls.open = false; },
+         {},
+         {},
+         std::nullopt,
+         std::nullopt},
         {"no input context raises nothing",
-         [](auto&, InputMethodCalls& calls) { calls.hasContext = false; }, {}, {}, std::nullopt, std::nullopt},
+         [](auto&, InputMethodCalls& calls) { calls.hasContext = false; },
+         {},
+         {},
+         std::nullopt,
+         std::nullopt},
     };
     return cases;
 }
@@ -170,10 +218,12 @@ TEST_F(InputMethodComposition, StartOfCompositionPlacesWindowAndFontFromTheCanva
             expected.lfHeight = 17;
             c.face->copy(expected.lfFaceName, c.face->size());
             EXPECT_EQ(std::wstring(calls.font->lfFaceName), *c.face);
-            EXPECT_EQ(std::memcmp(&*calls.font, &expected, sizeof expected), 0) << "fields other than height and face";
+            EXPECT_EQ(std::memcmp(&*calls.font, &expected, sizeof expected), 0)
+                << "fields other than height and face";
         }
-        EXPECT_THAT(tarnhost::MessagesReceived(canvas),
-                    testing::Contains(testing::Field(&tarnhost::NativeMessage::message, WM_IME_STARTCOMPOSITION)));
+        EXPECT_THAT(
+            tarnhost::MessagesReceived(canvas),
+            testing::Contains(testing::Field(&tarnhost::NativeMessage::message, WM_IME_STARTCOMPOSITION)));
         tarnhost::Release(canvas);
         tarnhost::Release(window);
     }

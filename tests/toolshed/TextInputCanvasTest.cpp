@@ -280,7 +280,8 @@ TEST_F(TextInputCanvas, MouseEventsTakeCoordinatesRelativeToTheControl)
     EXPECT_EQ(tarnhost::ControlMouseDown(mCanvas, 100, 40).value, 0);
     EXPECT_TRUE(tarnhost::ControlMouseDrag(mCanvas, 250, 30));
     EXPECT_TRUE(tarnhost::ControlMouseUp(mCanvas, 0, 0));
-    EXPECT_THAT(mLog.Take(), ElementsAre("MouseDown 10 5", "MouseDown 0 0", "MouseDrag 150 -10", "MouseUp -100 -40"));
+    EXPECT_THAT(mLog.Take(),
+                ElementsAre("MouseDown 10 5", "MouseDown 0 0", "MouseDrag 150 -10", "MouseUp -100 -40"));
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ int32_t ThemeCaptionHeight(int part)
     auto isActive = reinterpret_cast<decltype(&IsThemeActive)>(GetProcAddress(library, "IsThemeActive"));
     auto open = reinterpret_cast<decltype(&OpenThemeData)>(GetProcAddress(library, "OpenThemeData"));
     auto close = reinterpret_cast<decltype(&CloseThemeData)>(GetProcAddress(library, "CloseThemeData"));
-    auto partSize = reinterpret_cast<decltype(&GetThemePartSize)>(GetProcAddress(library, "GetThemePartSize"));
+    auto partSize =
+        reinterpret_cast<decltype(&GetThemePartSize)>(GetProcAddress(library, "GetThemePartSize"));
     int32_t height = 0;
     if (isActive && open && close && partSize && isActive()) {
         if (HTHEME theme = open(nullptr, L"Window")) {
@@ -113,7 +114,8 @@ protected:
 
     TULEobject Render(int32_t width, int32_t height)
     {
-        auto render = tarnhost::FindMethod(mRenderer, "Render( width as integer, height as integer ) as Picture");
+        auto render =
+            tarnhost::FindMethod(mRenderer, "Render( width as integer, height as integer ) as Picture");
         return render ? tarnhost::Call<TULEobject>(render, mRenderer, width, height) : nullptr;
     }
 
@@ -134,7 +136,8 @@ protected:
         tarnhost::SetInt(area, "Top", r.top);
         tarnhost::SetInt(area, "Width", r.width);
         tarnhost::SetInt(area, "Height", r.height);
-        TULEobject result = tarnhost::Call<TULEobject>(tarnhost::FindMethod(mRenderer, declaration), mRenderer, area);
+        TULEobject result =
+            tarnhost::Call<TULEobject>(tarnhost::FindMethod(mRenderer, declaration), mRenderer, area);
         tarnhost::Release(area);
         if (!result)
             return std::nullopt;
@@ -168,7 +171,8 @@ TEST_F(WindowRenderer, FrameMetricsFollowTheSystemMetricsAndTheTheme)
     for (Style style : styles) {
         for (int32_t frame : {0, 1, 3, 7, 8}) {
             const bool tool = frame == 3 || frame == 7;
-            SCOPED_TRACE((style == Style::Classic ? "classic, frame " : "themed, frame ") + std::to_string(frame));
+            SCOPED_TRACE((style == Style::Classic ? "classic, frame " : "themed, frame ") +
+                         std::to_string(frame));
             const Metrics m = ExpectedMetrics(style, tool);
             ASSERT_GT(m.top, m.by);
             Renderer(style, Appearance{.frame = frame});
@@ -176,7 +180,8 @@ TEST_F(WindowRenderer, FrameMetricsFollowTheSystemMetricsAndTheTheme)
             EXPECT_EQ(pixels.width, 200 + 2 * m.bx);
             EXPECT_EQ(pixels.height, 100 + m.top + m.by);
             EXPECT_EQ(ContentFromFrame({0, 0, pixels.width, pixels.height}), (Rect{m.bx, m.top, 200, 100}));
-            for (const Rect& r : {Rect{0, 0, 200, 100}, Rect{10, -20, 1, 1}, Rect{-5, 7, 0, 0}, Rect{300, 400, 640, 480}}) {
+            for (const Rect& r :
+                 {Rect{0, 0, 200, 100}, Rect{10, -20, 1, 1}, Rect{-5, 7, 0, 0}, Rect{300, 400, 640, 480}}) {
                 EXPECT_EQ(FrameFromContent(*ContentFromFrame(r)), r);
                 EXPECT_EQ(ContentFromFrame(*FrameFromContent(r)), r);
                 EXPECT_EQ(FrameFromContent(r),
@@ -191,7 +196,9 @@ TEST_F(WindowRenderer, BoundsOfNilAreNil)
     Renderer(Style::Classic);
     for (const char* declaration : {"ContentBoundsFromFrame( frameArea As Object ) As Variant",
                                     "FrameBoundsFromContent( contentArea As Object ) As Variant"})
-        EXPECT_EQ(tarnhost::Call<TULEobject>(tarnhost::FindMethod(mRenderer, declaration), mRenderer, nullptr), nullptr);
+        EXPECT_EQ(
+            tarnhost::Call<TULEobject>(tarnhost::FindMethod(mRenderer, declaration), mRenderer, nullptr),
+            nullptr);
 }
 
 TEST_F(WindowRenderer, ContentIsTheBackgroundColourOrTheFaceColourEdgeToEdge)
@@ -200,7 +207,8 @@ TEST_F(WindowRenderer, ContentIsTheBackgroundColourOrTheFaceColourEdgeToEdge)
     if (ThemeAvailable())
         styles.push_back(Style::Themed);
     for (Style style : styles) {
-        for (std::optional<uint32_t> background : {std::optional<uint32_t>(0xFF0000), std::optional<uint32_t>()}) {
+        for (std::optional<uint32_t> background :
+             {std::optional<uint32_t>(0xFF0000), std::optional<uint32_t>()}) {
             SCOPED_TRACE(std::string(style == Style::Classic ? "classic" : "themed") +
                          (background ? ", red background" : ", no background"));
             Renderer(style, Appearance{.close = true, .background = background, .title = "Content"});
@@ -227,14 +235,31 @@ TEST_F(WindowRenderer, ClassicCaptionDrawsTheButtonsTheFlagsAskFor)
 {
     const ButtonCase cases[] = {
         {"close only", {.close = true}, ButtonCase::Enabled, ButtonCase::Absent, ButtonCase::Absent, true},
-        {"minimize only", {.minimize = true}, ButtonCase::Disabled, ButtonCase::Disabled, ButtonCase::Enabled, true},
-        {"all three", {.minimize = true, .maximize = true, .close = true}, ButtonCase::Enabled, ButtonCase::Enabled,
-         ButtonCase::Enabled, true},
+        {"minimize only",
+         {.minimize = true},
+         ButtonCase::Disabled,
+         ButtonCase::Disabled,
+         ButtonCase::Enabled,
+         true},
+        {"all three",
+         {.minimize = true, .maximize = true, .close = true},
+         ButtonCase::Enabled,
+         ButtonCase::Enabled,
+         ButtonCase::Enabled,
+         true},
         {"none", {}, ButtonCase::Absent, ButtonCase::Absent, ButtonCase::Absent, true},
-        {"tool window with all three", {.frame = 3, .minimize = true, .maximize = true, .close = true},
-         ButtonCase::Enabled, ButtonCase::Absent, ButtonCase::Absent, false},
-        {"tool window asking for minimize", {.frame = 7, .minimize = true}, ButtonCase::Disabled, ButtonCase::Absent,
-         ButtonCase::Absent, false},
+        {"tool window with all three",
+         {.frame = 3, .minimize = true, .maximize = true, .close = true},
+         ButtonCase::Enabled,
+         ButtonCase::Absent,
+         ButtonCase::Absent,
+         false},
+        {"tool window asking for minimize",
+         {.frame = 7, .minimize = true},
+         ButtonCase::Disabled,
+         ButtonCase::Absent,
+         ButtonCase::Absent,
+         false},
     };
     BOOL gradient = FALSE;
     SystemParametersInfoW(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
@@ -242,7 +267,8 @@ TEST_F(WindowRenderer, ClassicCaptionDrawsTheButtonsTheFlagsAskFor)
     const uint32_t captionEnd = gradient ? SystemRGB(COLOR_GRADIENTACTIVECAPTION) : captionStart;
     auto isCaption = [&](uint32_t pixel) {
         for (int shift : {0, 8, 16}) {
-            const int value = (pixel >> shift) & 0xFF, a = (captionStart >> shift) & 0xFF, b = (captionEnd >> shift) & 0xFF;
+            const int value = (pixel >> shift) & 0xFF, a = (captionStart >> shift) & 0xFF,
+                      b = (captionEnd >> shift) & 0xFF;
             if (value < std::min(a, b) || value > std::max(a, b))
                 return false;
         }
@@ -266,8 +292,10 @@ TEST_F(WindowRenderer, ClassicCaptionDrawsTheButtonsTheFlagsAskFor)
                     face = face || pixel == SystemRGB(COLOR_BTNFACE);
                     text = text || pixel == SystemRGB(COLOR_BTNTEXT);
                 }
-            return allCaption ? ButtonCase::Absent : !face ? ButtonCase::Absent : text ? ButtonCase::Enabled
-                                                                                          : ButtonCase::Disabled;
+            return allCaption ? ButtonCase::Absent
+                   : !face    ? ButtonCase::Absent
+                   : text     ? ButtonCase::Enabled
+                              : ButtonCase::Disabled;
         };
         const int32_t closeLeft = right - button.cx - 2;
         EXPECT_EQ(area(closeLeft, top + 2, button.cx, button.cy), c.close) << "close";
@@ -330,8 +358,9 @@ TEST_F(WindowRenderer, BackdropCoversTheContent)
     TULEobject graphics = nullptr;
     ASSERT_TRUE(tarnhost::GetOwnedObject(backdrop, "Graphics", &graphics));
     tarnhost::SetInt(graphics, "ForeColor", 0x0000FF);
-    tarnhost::Call<void>(tarnhost::FindMethod(graphics, "FillRect( X as Integer, Y as Integer, Width as Integer, "
-                                                        "Height as Integer )"),
+    tarnhost::Call<void>(tarnhost::FindMethod(graphics,
+                                              "FillRect( X as Integer, Y as Integer, Width as Integer, "
+                                              "Height as Integer )"),
                          graphics, 0, 0, 200, 100);
     tarnhost::Release(graphics);
     Renderer(Style::Classic, Appearance{.background = 0xFF0000});
@@ -380,7 +409,8 @@ TEST_F(WindowRenderer, RenderGivesNilWithoutGraphicsOrDeviceContextAndReleasesTh
     EXPECT_EQ(Render(100, 50), nullptr);
     tarnhost::WithholdNothing();
 
-    sHostLoadMethod = reinterpret_cast<tarnhost::AnyFunction>(tarnhost::HostResolver()("TULELoadObjectMethod"));
+    sHostLoadMethod =
+        reinterpret_cast<tarnhost::AnyFunction>(tarnhost::HostResolver()("TULELoadObjectMethod"));
     BindParts(ResolverWithoutDeviceContext);
     EXPECT_EQ(Render(100, 50), nullptr);
     BindParts(nullptr);

@@ -138,7 +138,7 @@ bool ParseRenderOptions(int argc, wchar_t** argv, RenderOptions* options)
 {
     for (int i = 2; i < argc; ++i) {
         const std::wstring option = argv[i];
-        bool* flag = option == L"--minimize" ? &options->minimize
+        bool* flag = option == L"--minimize"   ? &options->minimize
                      : option == L"--maximize" ? &options->maximize
                      : option == L"--close"    ? &options->close
                                                : nullptr;
@@ -173,7 +173,8 @@ bool ParseRenderOptions(int argc, wchar_t** argv, RenderOptions* options)
             return false;
         }
         if (!good) {
-            std::fprintf(stderr, "toolshed: bad value for %s: %s\n", Utf8(option).c_str(), Utf8(value).c_str());
+            std::fprintf(stderr, "toolshed: bad value for %s: %s\n", Utf8(option).c_str(),
+                         Utf8(value).c_str());
             return false;
         }
     }
@@ -235,7 +236,8 @@ int RenderWithRenderer(TULEobject renderer, const RenderOptions& options)
     }
     tarnhost::AnyFunction render =
         tarnhost::FindMethod(renderer, "Render( width as integer, height as integer ) as Picture");
-    TULEobject picture = render ? tarnhost::Call<TULEobject>(render, renderer, options.width, options.height) : nullptr;
+    TULEobject picture =
+        render ? tarnhost::Call<TULEobject>(render, renderer, options.width, options.height) : nullptr;
     const tarnhost::PicturePixels* pixels = tarnhost::PictureContents(picture);
     int status = 0;
     if (!pixels) {
