@@ -5,7 +5,8 @@ target's library (name, size and SHA-256 of the file in the package), the identi
 controls' palette pictures, the PNG files written for them (decoded by PIL and compared pixel by
 pixel with PIL's own reading of the package's bitmaps, where a set bit of a 1-bit mask is black)
 and the help folder (a copy of the package's help tree in the temporary folder for a zip package,
-the package's own folder for a folder package)."""
+the package's own folder for a folder package). With --same-as, the definitions must equal those
+of the report on that other package (the zip package, for a volume holding the same tree)."""
 import argparse
 import filecmp
 import hashlib
@@ -39,7 +40,8 @@ def main():
     parser = argparse.ArgumentParser()
     add_arguments(parser)
     parser.add_argument("--package", required=True)
-    parser.add_argument("--kind", choices=["zip", "folder"], required=True)
+    parser.add_argument("--kind", choices=["zip", "folder", "qzx"], required=True)
+    parser.add_argument("--same-as", help="another package whose report's definitions must be equal")
     parser.add_argument("--plugin-folder", required=True, help="the assembled plug-in folder")
     args = parser.parse_args()
 
@@ -54,6 +56,10 @@ def main():
             print(f"exit status {run.returncode}\n{run.stderr}")
             return 1
         report = json.loads(run.stdout)
+        other = None
+        if args.same_as:
+            other_run = inspector.run(inspector.windows(args.same_as), "--json")
+            other = json.loads(other_run.stdout) if other_run.returncode == 0 else None
 
         def expect(what, actual, wanted):
             if actual != wanted:
@@ -65,6 +71,9 @@ def main():
         expect("asserts", report["asserts"], [])
         expect("exceptions", report["exceptions"], [])
         expect("count", report["count"], 1)
+        if args.same_as:
+            expect("definitions of " + args.same_as, report["definitions"],
+                   other["definitions"] if other else "a report")
         definition = report["definitions"][0]
         expect("ID", definition["ID"], "plugin:Swatch.tarn_plugin:0")
         build = os.path.join(args.plugin_folder, "Build Resources")

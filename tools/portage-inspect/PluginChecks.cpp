@@ -170,6 +170,8 @@ struct LibraryFile {
 
 struct Survey {
     std::string kind;  // "folder", "zip", "volume", "library"; empty when not recognised
+    // Items of a volume name the volume their package owns, so the package outlives them.
+    std::shared_ptr<PluginPackage> package;
     std::vector<LibraryFile> libraries;
 };
 
@@ -337,6 +339,7 @@ Survey SurveyFiles(const std::string& location, Findings& findings)
                                            "a .qzx volume or a .dll");
             return survey;
         }
+        survey.package.reset(package, [](PluginPackage* held) { held->Release(); });
         survey.kind = package->ownsVolume ? "volume" : package->needsExtraction ? "zip" : "folder";
         findings.Note(kRecognised, survey.kind + " package");
         const int32_t count = package->root->Count();
@@ -368,7 +371,6 @@ Survey SurveyFiles(const std::string& location, Findings& findings)
             CheckHelp(folder.get(), folderName, findings);
             CheckPalette(folder.get(), folderName, findings);
         }
-        package->Release();
     }
     for (LibraryFile& library : survey.libraries)
         CheckLibraryFile(library, findings);

@@ -194,4 +194,5 @@ def main():
     write_manifest(os.path.join(out, "small.txt"), SMALL_TREE)
 
 
-main()
+if __name__ == "__main__":
+    main()
