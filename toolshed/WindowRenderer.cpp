@@ -10,6 +10,7 @@
 #include "WindowFrame.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -169,8 +170,11 @@ TULEobject Render(TULEobject instance, int32_t width, int32_t height) {
   const int32_t bx = metrics.borderWidth;
   const int32_t by = metrics.borderHeight;
   const int32_t top = metrics.topInset;
-  const int32_t pictureWidth = width + 2 * bx;
-  const int32_t pictureHeight = height + top + by;
+  const int64_t wideWidth = int64_t{width} + 2 * bx;
+  const int64_t wideHeight = int64_t{height} + top + by;
+  if (wideWidth > INT32_MAX || wideHeight > INT32_MAX) return nullptr;
+  const int32_t pictureWidth = static_cast<int32_t>(wideWidth);
+  const int32_t pictureHeight = static_cast<int32_t>(wideHeight);
 
   HostObjectReference picture(
       NewConstructed("Picture", "Constructor( width as integer, height as integer, depth as integer )",

@@ -102,6 +102,43 @@ TEST_F(HostDrawingTest, ControlOnAWindowHasANativeChildFromOpenToClose)
     tarnhost::Release(window);
 }
 
+LRESULT CALLBACK ForeignProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Subclasses the control's native window and attaches a property, and never puts either back.
+void CarelessOpenSlot(TULEobject control)
+{
+    HWND window = static_cast<HWND>(tarnhost::WindowHandle(control));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForeignProcedure));
+    SetPropW(window, L"Careless", window);
+}
+
+TEST_F(HostDrawingTest, WhatReachesTheHostsWindowAndWhatAControlLeftOnItAreKnown)
+{
+    ControlBehaviour behaviour = {.open = CarelessOpenSlot};
+    ControlRecord record = {.version = 12, .name = "Careless", .dataSize = 4, .behaviour = &behaviour};
+    Service<void (*)(ControlRecord*)>("PluginRegisterControl")(&record);
+    TULEobject window = tarnhost::NewWindow(100, 100);
+    TULEobject plain = tarnhost::NewControl("Control", window, 0, 0, 10, 10);
+    SendMessageW(static_cast<HWND>(tarnhost::WindowHandle(plain)), WM_CHAR, 'x', 0);
+    std::vector<tarnhost::NativeMessage> received = tarnhost::MessagesReceived(plain);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().message, static_cast<uint32_t>(WM_CHAR));
+    EXPECT_EQ(received.back().wParam, static_cast<uint32_t>('x'));
+    tarnhost::Release(plain);
+    EXPECT_THAT(tarnhost::Misuses(), testing::IsEmpty());
+
+    TULEobject careless = tarnhost::NewControl("Careless", window, 0, 0, 10, 10);
+    tarnhost::Release(careless);
+    EXPECT_THAT(tarnhost::Misuses(),
+                ElementsAre("a control's native window still has a plug-in's window procedure after close",
+                            "a control's native window still has the property Careless after close"));
+    tarnhost::Release(window);
+    tarnhost::Install();
+}
+
 TEST_F(HostDrawingTest, GraphicsDrawsThroughItsOriginWithMethodsAndTheDeviceContext)
 {
     TULEobject graphics = tarnhost::NewGraphics(8, 6);

@@ -402,7 +402,7 @@ void* ResolverWithoutDeviceContext(const char* name)
     return tarnhost::HostResolver()(name);
 }
 
-TEST_F(WindowRenderer, RenderGivesNilWithoutGraphicsOrDeviceContextAndReleasesThePicture)
+TEST_F(WindowRenderer, RenderGivesNilWithoutGraphicsDeviceContextOrPictureOfThatSize)
 {
     Renderer(Style::Classic);
     tarnhost::Withhold("TULEGetPropValueObject");
@@ -418,6 +418,9 @@ TEST_F(WindowRenderer, RenderGivesNilWithoutGraphicsOrDeviceContextAndReleasesTh
     tarnhost::Withhold("CreateInstance");
     EXPECT_EQ(Render(100, 50), nullptr);
     tarnhost::WithholdNothing();
+
+    for (auto [width, height] : {std::pair{INT32_MAX, 10}, std::pair{10, INT32_MAX}, std::pair{-500, 10}})
+        EXPECT_EQ(Render(width, height), nullptr) << width << " x " << height;
 }
 
 }  // namespace
