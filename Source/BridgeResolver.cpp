@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "DesignTimeServices.h"
+
 #include "HostEntry.h"
 #include "HostServices.h"
 #include "HostText.h"
+#include "PluginClassInstance.h"
 #include "PluginDataSources.h"
 #include "PluginDefinitionRecord.h"
 #include "PortageException.h"
@@ -123,6 +126,8 @@ TULEobject DatabaseFromEngineDatabase(void* database, void* engine)
 
 TULEobject NewInstanceByName(const char* name)
 {
+    if (ClassRecord* record = FindPluginClass(name))
+        return NewPluginClassInstance(record, LookupLive(sPluginClassOwners, name));
     auto create = HostService::PluginNewInstance();
     return create ? create(name) : nullptr;
 }
@@ -178,6 +183,20 @@ const Replacement kReplacements[] = {
     {"PluginRegisterInterface", Address<RecordInterface>()},
     {"PluginRegisterClassExtension", Address<RecordClassExtension>()},
     {"ResolverPPC", reinterpret_cast<void*>(BridgeResolver)},
+    // Questions about design-time control instances and the IDE's environment.
+    {"GetControlBounds", Address<DesignGetControlBounds>()},
+    {"ctlPosGetter", Address<DesignControlPositionGetter>()},
+    {"ctlPosSetter", Address<DesignControlPositionSetter>()},
+    {"TULEInDebugMode", Address<DesignInDebugMode>()},
+    {"TULEinRuntime", Address<DesignInRuntime>()},
+    {"TULEGetProjectFolder", Address<DesignGetProjectFolder>()},
+    {"GetControlVisible", Address<DesignGetControlVisible>()},
+    {"TULEGetControlEnabled", Address<DesignGetControlEnabled>()},
+    {"TULEGetControlHandle", Address<DesignGetControlHandle>()},
+    {"GetControlHWND", Address<DesignGetControlHandle>()},
+    {"getControlWindow", Address<DesignGetControlWindow>()},
+    {"controlEnabledSetter", Address<DesignControlEnabledSetter>()},
+    {"SetControlVisible", Address<DesignSetControlVisible>()},
     {"RegisterDataSourceInterface", Address<RecordDataSourceInterface>()},
     {"PluginRegisterDBEngine", Address<RecordDatabaseEngine>()},
     {"RegisterDatabaseConnection", Address<RecordDatabaseConnection>()},
@@ -192,9 +211,23 @@ const Replacement kReplacements[] = {
     {"PluginNewInstance", Address<NewInstanceByName>()},
     {"CreateInstance", Address<NewInstanceOfReference>()},
     {"pluginObjectType", Address<ObjectType>()},
+    // Properties and methods of design-time instances.
+    {"TULEGetPropValueInt", Address<DesignGetPropValueInt>()},
+    {"TULEGetPropValueDouble", Address<DesignGetPropValueDouble>()},
+    {"TULEGetPropValueBool", Address<DesignGetPropValueBool>()},
+    {"TULEGetPropValueString", Address<DesignGetPropValueString>()},
+    {"TULEGetPropValueObject", Address<DesignGetPropValueObject>()},
+    {"TULESetPropValueInt", Address<DesignSetPropValueInt>()},
+    {"TULESetPropValueDouble", Address<DesignSetPropValueDouble>()},
+    {"TULESetPropValueBoolean", Address<DesignSetPropValueBoolean>()},
+    {"TULESetPropValueString", Address<DesignSetPropValueString>()},
+    {"TULESetPropValueObject", Address<DesignSetPropValueObject>()},
+    {"TULELoadObjectMethod", Address<DesignLoadObjectMethod>()},
     // Not available at design time: plug-ins must cope with their absence.
     {"TULEGetControlGraphics", nullptr},
     {"TULEInvalidateControl", nullptr},
+    {"PluginDefaultControlFont", Address<DesignDefaultControlFont>()},
+    {"PluginDefaultControlFontSize", Address<DesignDefaultControlFontSize>()},
     {"PluginRegisterStructure", Address<RecordStructure>()},
     {"PluginRegisterEnum", Address<RecordEnum>()},
 };

@@ -4,7 +4,9 @@
 //
 // The replacements record what the plug-in registers into the definition being loaded (instead
 // of registering it with the IDE), and hand out fake class references for the plug-in's own
-// classes so that the plug-in can make instances of them at design time. Registrations count
+// classes so that the plug-in can make instances of them at design time, and answer the
+// plug-in's questions about the design-time objects its code runs on (DesignTimeServices.h).
+// Registrations count
 // only while a plug-in's entry runs (sCurrentPluginDefinition set); the other replacements work
 // at any time, since plug-ins keep the addresses they were given.
 //

@@ -38,6 +38,38 @@ TextRange ParameterList(const char* d)
     return {open + 1, static_cast<uint32_t>(p - (open + 1))};
 }
 
+TextRange NameRange(const char* declaration)
+{
+    const char* d = declaration ? declaration : "";
+    uint32_t length = 0;
+    while (d[length] && IsNameByte(static_cast<unsigned char>(d[length]), length == 0))
+        ++length;
+    return {d, length};
+}
+
+// Length 0 when there is no return type.
+TextRange ReturnTypeRange(const char* declaration)
+{
+    const char* d = declaration ? declaration : "";
+    const auto length = static_cast<int32_t>(std::strlen(d));
+    int depth = 0;
+    for (int32_t i = length - 1; i > 3; --i) {
+        if (d[i] == ')')
+            --depth;
+        else if (d[i] == '(')
+            ++depth;
+        if (depth == 0 && d[i - 3] == ' ' && IsLowerOrUpper(d[i - 2], 'a') &&
+            IsLowerOrUpper(d[i - 1], 's') && d[i] == ' ')
+            return {d + i + 1, static_cast<uint32_t>(length - i - 1)};
+    }
+    return {d, 0};
+}
+
+EncodedString UTF8Text(TextRange range)
+{
+    return EncodedString::Create(range.start, kEncodingUTF8, static_cast<int32_t>(range.length));
+}
+
 TULEstring UTF8HostString(TextRange range)
 {
     return range.length ? HostStringFromBytes(range.start, range.length, kEncodingUTF8) : nullptr;
@@ -58,12 +90,11 @@ void AppendType(const TextRange& list, uint32_t start, uint32_t end, bool hadPar
 
 TULEstring DeclarationName(const char* declaration)
 {
-    const char* d = declaration ? declaration : "";
-    uint32_t length = 0;
-    while (d[length] && IsNameByte(static_cast<unsigned char>(d[length]), length == 0))
-        ++length;
-    return HostStringFromBytes(d, length, kEncodingUTF8);
+    const TextRange name = NameRange(declaration);
+    return HostStringFromBytes(name.start, name.length, kEncodingUTF8);
 }
+
+EncodedString DeclarationNameText(const char* declaration) { return UTF8Text(NameRange(declaration)); }
 
 TULEstring DeclarationParameters(const char* declaration)
 {
@@ -72,19 +103,12 @@ TULEstring DeclarationParameters(const char* declaration)
 
 TULEstring DeclarationReturnType(const char* declaration)
 {
-    const char* d = declaration ? declaration : "";
-    const auto length = static_cast<int32_t>(std::strlen(d));
-    int depth = 0;
-    for (int32_t i = length - 1; i > 3; --i) {
-        if (d[i] == ')')
-            --depth;
-        else if (d[i] == '(')
-            ++depth;
-        if (depth == 0 && d[i - 3] == ' ' && IsLowerOrUpper(d[i - 2], 'a') &&
-            IsLowerOrUpper(d[i - 1], 's') && d[i] == ' ')
-            return UTF8HostString({d + i + 1, static_cast<uint32_t>(length - i - 1)});
-    }
-    return nullptr;
+    return UTF8HostString(ReturnTypeRange(declaration));
+}
+
+EncodedString DeclarationReturnTypeText(const char* declaration)
+{
+    return UTF8Text(ReturnTypeRange(declaration));
 }
 
 void ParameterTypes(const char* declaration, SimpleVector<EncodedString>* types)

@@ -11,6 +11,9 @@
 // The leading name: ASCII letters, "_", "~", bytes from 0x80, and digits after the first
 // character. A declaration without one gives the (null) empty host string.
 TULEstring DeclarationName(const char* declaration);
+// The same name, and the return type below, as Portage's own UTF-8 text (empty when absent).
+EncodedString DeclarationNameText(const char* declaration);
+EncodedString DeclarationReturnTypeText(const char* declaration);
 // The text between the first "(" and the ")" that closes it (or the end of the text); null when
 // there is no "(" or nothing between the two.
 TULEstring DeclarationParameters(const char* declaration);

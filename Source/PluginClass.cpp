@@ -7,6 +7,7 @@
 
 #include "BridgeResolver.h"
 #include "DeclarationTexts.h"
+#include "PluginClassInstance.h"
 #include "PortageCatalogue.h"
 #include "RecordMembers.h"
 #include "RecordViews.h"
@@ -40,12 +41,17 @@ int32_t GetDataOffset(TULEobject self, int32_t) { return kHostObjectHeaderSize +
 TULEstring GetSuperclass(TULEobject self, int32_t) { return NewUTF8String(Record(self).superclass); }
 TULEstring GetInterfaces(TULEobject self, int32_t) { return NewUTF8String(Record(self).interfaces); }
 
+TULEobject Create(TULEobject self)
+{
+    return NewPluginClassInstance(ObjectData<PluginClassData>(self, sPluginClassClass)->record, HeldDefinition(self));
+}
+
 }  // namespace
 
-TULEobject NewPluginClass(ClassRecord* record, bool withAttributes)
+TULEobject NewPluginClass(ClassRecord* record, PluginDefinition* owner, bool withAttributes)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginClass");
-    return NewRecordView<PluginClassData, sPluginClassClass>(sClass, record, withAttributes);
+    return NewRecordView<PluginClassData, sPluginClassClass>(sClass, record, owner, withAttributes);
 }
 
 namespace {
@@ -74,6 +80,7 @@ const PropertyEntry kProperties[] = {
 };
 
 const MethodEntry kMethods[] = {
+    TARN_METHOD("Create() as PluginClassInstance", Create),
     MEMBER("GetEvent( index as integer ) as PluginMethod", RecordEvent),
     MEMBER("GetNewEvent( index as integer ) as PluginMethod", RecordNewEvent),
     MEMBER("GetMethod( index as integer ) as PluginMethod", RecordMethod),
@@ -83,7 +90,11 @@ const MethodEntry kMethods[] = {
     MEMBER("GetDelegate( index as Integer ) As PluginDelegate", RecordDelegate),
 };
 
-constexpr auto DestroyPluginClass = ReleaseInstanceFields<PluginClassData, sPluginClassClass, &PluginClassData::attributes>;
+void DestroyPluginClass(TULEobject self)
+{
+    ReleaseInstanceFields<PluginClassData, sPluginClassClass, &PluginClassData::attributes>(self);
+    DropDefinition(self);
+}
 
 }  // namespace
 

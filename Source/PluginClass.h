@@ -8,7 +8,9 @@
 #include "PluginRecords.h"
 
 
-// A new PluginClass bound to record, owned by the caller; with withAttributes it carries the
-// record's attribute list (from version 10, when not empty). Null for a null record or when the
-// host cannot make the object.
-TULEobject NewPluginClass(ClassRecord* record, bool withAttributes);
+class PluginDefinition;
+
+// A new PluginClass bound to record, owned by the caller, keeping owner (whose library holds the
+// record) alive; with withAttributes it carries the record's attribute list (from version 10,
+// when not empty). Null for a null record or when the host cannot make the object.
+TULEobject NewPluginClass(ClassRecord* record, PluginDefinition* owner, bool withAttributes);

@@ -7,6 +7,7 @@
 
 #include "BridgeResolver.h"
 #include "DeclarationTexts.h"
+#include "PluginControlInstance.h"
 #include "PortageCatalogue.h"
 #include "RecordMembers.h"
 #include "RecordViews.h"
@@ -49,12 +50,18 @@ int32_t GetFlags(TULEobject self, int32_t) { return static_cast<int32_t>(Record(
 TULEobject GetToolbarIcon(TULEobject self) { return LockedObject(Data(self)->icon); }
 TULEobject GetToolbarIconMask(TULEobject self) { return LockedObject(Data(self)->iconMask); }
 
+TULEobject Create(TULEobject self, TULEobject parent)
+{
+    return NewPluginControlInstance(Data(self)->record, HeldDefinition(self), parent);
+}
+
 }  // namespace
 
-TULEobject NewPluginControl(ControlRecord* record, TULEobject icon, TULEobject iconMask)
+TULEobject NewPluginControl(ControlRecord* record, PluginDefinition* owner, TULEobject icon,
+                            TULEobject iconMask)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginControl");
-    TULEobject object = NewRecordView<PluginControlData, sPluginControlClass>(sClass, record, true);
+    TULEobject object = NewRecordView<PluginControlData, sPluginControlClass>(sClass, record, owner, true);
     if (!object) {
         ReleaseObjectField(icon);
         ReleaseObjectField(iconMask);
@@ -96,15 +103,19 @@ const MethodEntry kMethods[] = {
     MEMBER("GetProperty( index as integer ) as PluginProperty", RecordProperty),
     MEMBER("GetMethod( index as integer ) as PluginMethod", RecordMethod),
     MEMBER("GetConstant( index As Integer ) As PluginConstant", RecordConstant),
+    TARN_METHOD("Create( parent as window ) as PluginControlInstance", Create),
     TARN_METHOD("GetToolbarIcon() As Picture", GetToolbarIcon),
     TARN_METHOD("GetToolbarIconMask() As Picture", GetToolbarIconMask),
     MEMBER("GetEnum( index as Integer ) As PluginEnum", RecordEnum),
     MEMBER("GetDelegate( index as Integer ) As PluginDelegate", RecordDelegate),
 };
 
-constexpr auto DestroyPluginControl =
+void DestroyPluginControl(TULEobject self)
+{
     ReleaseInstanceFields<PluginControlData, sPluginControlClass, &PluginControlData::icon, &PluginControlData::iconMask,
-                          &PluginControlData::attributes>;
+                          &PluginControlData::attributes>(self);
+    DropDefinition(self);
+}
 
 }  // namespace
 

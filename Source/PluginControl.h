@@ -6,8 +6,12 @@
 #include "PluginRecords.h"
 
 
-// A new PluginControl bound to record, owned by the caller, carrying the record's attribute list
+class PluginDefinition;
+
+// A new PluginControl bound to record, owned by the caller, keeping owner (whose library holds the
+// record) alive, carrying the record's attribute list
 // (from version 10, when not empty) and the two palette pictures given (each may be nil; the
 // object takes over their references). Null for a null record or when the host cannot make the
 // object; the pictures are released then.
-TULEobject NewPluginControl(ControlRecord* record, TULEobject icon, TULEobject iconMask);
+TULEobject NewPluginControl(ControlRecord* record, PluginDefinition* owner, TULEobject icon,
+                            TULEobject iconMask);

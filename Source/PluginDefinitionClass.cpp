@@ -83,7 +83,7 @@ TULEstring GetID(TULEobject self, int32_t) { return ToHostString(DefinitionID(De
 
 TULEobject GetClass(TULEobject self, int32_t index)
 {
-    return NewPluginClass(Definition(self).classes.At(index), true);
+    return NewPluginClass(Definition(self).classes.At(index), DefinitionOf(self), true);
 }
 
 TULEobject GetControl(TULEobject self, int32_t index)
@@ -93,12 +93,12 @@ TULEobject GetControl(TULEobject self, int32_t index)
     if (!record)
         return nullptr;
     ControlPalettePictures pictures = LoadControlPalettePictures(d, *record);
-    return NewPluginControl(record, pictures.icon, pictures.mask);
+    return NewPluginControl(record, DefinitionOf(self), pictures.icon, pictures.mask);
 }
 
 TULEobject GetInterface(TULEobject self, int32_t index)
 {
-    return NewPluginInterface(Definition(self).interfaces.At(index));
+    return NewPluginInterface(Definition(self).interfaces.At(index), DefinitionOf(self));
 }
 
 // Entries registered one at a time have the attribute fields only when the plug-in announced a
@@ -126,12 +126,12 @@ TULEobject GetEnum(TULEobject self, int32_t index)
 
 TULEobject GetModule(TULEobject self, int32_t index)
 {
-    return NewPluginModule(Definition(self).modules.At(index));
+    return NewPluginModule(Definition(self).modules.At(index), DefinitionOf(self));
 }
 
 TULEobject GetClassExtension(TULEobject self, int32_t index)
 {
-    return NewPluginClass(Definition(self).classExtensions.At(index), false);
+    return NewPluginClass(Definition(self).classExtensions.At(index), DefinitionOf(self), false);
 }
 
 TULEobject GetDataSourceInterface(TULEobject self, int32_t index)

@@ -33,10 +33,10 @@ TULEobject GetMethod(TULEobject self, int32_t index)
 
 }  // namespace
 
-TULEobject NewPluginInterface(const InterfaceRecord* record)
+TULEobject NewPluginInterface(const InterfaceRecord* record, PluginDefinition* owner)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginInterface");
-    return NewRecordView<PluginInterfaceData, sPluginInterfaceClass>(sClass, record, true);
+    return NewRecordView<PluginInterfaceData, sPluginInterfaceClass>(sClass, record, owner, true);
 }
 
 namespace {
@@ -52,8 +52,11 @@ const MethodEntry kMethods[] = {
     TARN_METHOD("GetMethod( index as integer ) as PluginMethod", GetMethod),
 };
 
-constexpr auto DestroyPluginInterface =
-    ReleaseInstanceFields<PluginInterfaceData, sPluginInterfaceClass, &PluginInterfaceData::attributes>;
+void DestroyPluginInterface(TULEobject self)
+{
+    ReleaseInstanceFields<PluginInterfaceData, sPluginInterfaceClass, &PluginInterfaceData::attributes>(self);
+    DropDefinition(self);
+}
 
 }  // namespace
 

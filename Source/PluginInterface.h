@@ -4,8 +4,10 @@
 
 #include "PluginRecords.h"
 
+class PluginDefinition;
+
 
 // A new PluginInterface bound to record, owned by the caller, carrying the record's attribute
 // list (from version 10, when not empty). Null for a null record or when the host cannot make the
 // object.
-TULEobject NewPluginInterface(const InterfaceRecord* record);
+TULEobject NewPluginInterface(const InterfaceRecord* record, PluginDefinition* owner);

@@ -121,13 +121,13 @@ TULEobject GetDelegate(TULEobject self, int32_t index)
 TULEobject GetClass(TULEobject self, int32_t index)
 {
     const ModuleRecord& r = Record(self);
-    return NewPluginClass(NestedAt(r.classes, r, kClasses, index), true);
+    return NewPluginClass(NestedAt(r.classes, r, kClasses, index), HeldDefinition(self), true);
 }
 
 TULEobject GetModule(TULEobject self, int32_t index)
 {
     const ModuleRecord& r = Record(self);
-    return NewPluginModule(NestedAt(r.modules, r, kModules, index));
+    return NewPluginModule(NestedAt(r.modules, r, kModules, index), HeldDefinition(self));
 }
 
 // Interfaces sit inline in the module, one 24-byte record each.
@@ -135,22 +135,23 @@ TULEobject GetInterface(TULEobject self, int32_t index)
 {
     const ModuleRecord& r = Record(self);
     return NewPluginInterface(
-        EntryAt(r.interfaces, CountOf(r, kInterfaces), index, TarnModuleInterfaceStride(r.version)));
+        EntryAt(r.interfaces, CountOf(r, kInterfaces), index, TarnModuleInterfaceStride(r.version)),
+        HeldDefinition(self));
 }
 
 // Nested controls come without palette pictures.
 TULEobject GetControl(TULEobject self, int32_t index)
 {
     const ModuleRecord& r = Record(self);
-    return NewPluginControl(NestedAt(r.controls, r, kControls, index), nullptr, nullptr);
+    return NewPluginControl(NestedAt(r.controls, r, kControls, index), HeldDefinition(self), nullptr, nullptr);
 }
 
 }  // namespace
 
-TULEobject NewPluginModule(ModuleRecord* record)
+TULEobject NewPluginModule(ModuleRecord* record, PluginDefinition* owner)
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginModule");
-    return NewRecordView<PluginModuleData, sPluginModuleClass>(sClass, record, true);
+    return NewRecordView<PluginModuleData, sPluginModuleClass>(sClass, record, owner, true);
 }
 
 namespace {
@@ -186,8 +187,11 @@ const MethodEntry kMethodTable[] = {
     TARN_METHOD("GetControl( index as Integer ) As PluginControl", GetControl),
 };
 
-constexpr auto DestroyPluginModule =
-    ReleaseInstanceFields<PluginModuleData, sPluginModuleClass, &PluginModuleData::attributes>;
+void DestroyPluginModule(TULEobject self)
+{
+    ReleaseInstanceFields<PluginModuleData, sPluginModuleClass, &PluginModuleData::attributes>(self);
+    DropDefinition(self);
+}
 
 }  // namespace
 

@@ -6,8 +6,10 @@
 
 #include "PluginRecords.h"
 
+class PluginDefinition;
+
 
 // A new PluginModule bound to record, owned by the caller, carrying the record's attribute list
 // (from version 10, when not empty). Null for a null record or when the host cannot make the
 // object.
-TULEobject NewPluginModule(ModuleRecord* record);
+TULEobject NewPluginModule(ModuleRecord* record, PluginDefinition* owner);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "AttributeDictionary.h"
+#include "DefinitionHolds.h"
 #include "HostObjectFields.h"
 #include "PluginRecords.h"
 
@@ -22,17 +23,20 @@ const auto& ViewedRecord(TULEobject self)
     return record ? *record : kNothing;
 }
 
-// A new view object of the class looked up through classReference, bound to record and, when
-// withAttributes and the record's version has a non-empty list, holding its attribute
-// dictionary. Null for a null record or when the host makes no object.
+// A new view object of the class looked up through classReference, bound to record, holding a
+// reference on owner (the definition whose library holds the record; DefinitionHolds.h) and,
+// when withAttributes and the record's version has a non-empty list, its attribute dictionary.
+// Null for a null record or when the host makes no object. The view's destructor drops the hold.
 template <typename Data, ClassRecord& Class, typename Record>
-TULEobject NewRecordView(HostLookupOnce& classReference, Record* record, bool withAttributes)
+TULEobject NewRecordView(HostLookupOnce& classReference, Record* record, PluginDefinition* owner,
+                         bool withAttributes)
 {
     TULEobject object = record ? NewHostObject(classReference) : nullptr;
     if (!object)
         return nullptr;
     Data* data = ObjectData<Data>(object, Class);
     data->record = record;
+    HoldDefinition(object, owner);
     if (withAttributes && record->version >= kVersionAttributes)
         SetObjectField(data->attributes, AttributeDictionaryOf(*record));
     return object;

@@ -108,6 +108,14 @@ void AddMethod(HostClass* cls, const std::string& declaration, AnyFunction funct
     cls->methods.push_back({ParseDeclaration(declaration), declaration, function});
 }
 
+void AddAssigningMethod(HostClass* cls, const std::string& declaration, AnyFunction setter)
+{
+    Signature signature = ParseDeclaration(declaration);
+    signature.parameters.push_back("assigns " + signature.result);
+    signature.result.clear();
+    cls->methods.push_back({signature, declaration, setter});
+}
+
 void AddGlobal(const std::string& declaration, AnyFunction function)
 {
     State().globals.push_back({ParseDeclaration(declaration), declaration, function});

@@ -191,6 +191,9 @@ HostClass* DefineClass(const std::string& name, const std::string& superclass, i
 void AddNativeProperty(HostClass* cls, const std::string& name, const std::string& type,
                        NativeGetter get, NativeSetter set);
 void AddMethod(HostClass* cls, const std::string& declaration, AnyFunction function);
+// The assigning form of a method declared as declaration: its parameters and then "assigns" of
+// its result type, found as "Name( ..., assigns value as Type )".
+void AddAssigningMethod(HostClass* cls, const std::string& declaration, AnyFunction setter);
 void AddGlobal(const std::string& declaration, AnyFunction function);
 
 // Objects.

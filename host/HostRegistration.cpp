@@ -74,8 +74,11 @@ struct MemberReader {
         ForEachEntry(record, offset, MethodStride(version), [&](uint8_t* entry) {
             std::string declaration = Text(entry, 8);
             auto function = reinterpret_cast<AnyFunction>(Pointer(entry, 0));
+            auto setter = reinterpret_cast<AnyFunction>(Pointer(entry, 4));
             if (cls)
                 AddMethod(cls, declaration, function);
+            if (cls && setter)
+                AddAssigningMethod(cls, declaration, setter);
             info.members.push_back({kind, declaration, function});
         });
     }

@@ -103,7 +103,9 @@ bool IsA(TULEobject object, const std::string& className);
 void* InstanceData(TULEobject object, const std::string& className);  // that class's data
 int32_t ReferenceCount(TULEobject object);
 
-// Method of an object's class chain, or a global method, by declaration; null when none.
+// Method of an object's class chain, or a global method, by declaration; null when none. A
+// method entry with a setter word also answers its assigning form: "Prop( name as string ) as
+// Variant" with a setter is found as "Prop( name as string, assigns value as Variant )".
 AnyFunction FindMethod(TULEobject object, const std::string& declaration);
 AnyFunction FindGlobalMethod(const std::string& declaration);
 // A method of a registered module, or a shared method of a registered class (called without an
