@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "DesignTimeServices.h"
-
 #include "HostEntry.h"
 #include "HostServices.h"
 #include "HostText.h"

@@ -33,31 +33,49 @@ struct IntKind {
     using Value = int32_t;
     static constexpr const char* kType = "integer";
     static constexpr const char* kVariantProperty = "IntegerValue";
-    static TULEobject Wrap(Value v) { auto wrap = HostService::Int32ToVariant(); return wrap ? wrap(v) : nullptr; }
+    static TULEobject Wrap(Value v)
+    {
+        auto wrap = HostService::Int32ToVariant();
+        return wrap ? wrap(v) : nullptr;
+    }
     static auto IdeGet() { return HostService::TULEGetPropValueInt(); }
     static auto IdeSet() { return HostService::TULESetPropValueInt(); }
     static Value Direct(const char* data, int32_t param) { return ReadAt<Value>(data, param); }
     static void StoreDirect(char* data, int32_t param, Value v) { WriteAt(data, param, v); }
-    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param) { return CallGetter<Value>(getter, o, param); }
+    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
+    {
+        return CallGetter<Value>(getter, o, param);
+    }
 };
 
 struct DoubleKind {
     using Value = double;
     static constexpr const char* kType = "double";
     static constexpr const char* kVariantProperty = "DoubleValue";
-    static TULEobject Wrap(Value v) { auto wrap = HostService::DoubleToVariant(); return wrap ? wrap(v) : nullptr; }
+    static TULEobject Wrap(Value v)
+    {
+        auto wrap = HostService::DoubleToVariant();
+        return wrap ? wrap(v) : nullptr;
+    }
     static auto IdeGet() { return HostService::TULEGetPropValueDouble(); }
     static auto IdeSet() { return HostService::TULESetPropValueDouble(); }
     static Value Direct(const char* data, int32_t param) { return ReadAt<Value>(data, param); }
     static void StoreDirect(char* data, int32_t param, Value v) { WriteAt(data, param, v); }
-    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param) { return CallGetter<Value>(getter, o, param); }
+    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
+    {
+        return CallGetter<Value>(getter, o, param);
+    }
 };
 
 struct BoolKind {
     using Value = bool;
     static constexpr const char* kType = "boolean";
     static constexpr const char* kVariantProperty = "BooleanValue";
-    static TULEobject Wrap(Value v) { auto wrap = HostService::BooleanToVariant(); return wrap ? wrap(v) : nullptr; }
+    static TULEobject Wrap(Value v)
+    {
+        auto wrap = HostService::BooleanToVariant();
+        return wrap ? wrap(v) : nullptr;
+    }
     static auto IdeGet() { return HostService::TULEGetPropValueBool(); }
     static auto IdeSet() { return HostService::TULESetPropValueBoolean(); }
     static Value Direct(const char* data, int32_t param) { return ReadAt<uint8_t>(data, param) != 0; }
@@ -72,7 +90,11 @@ struct StringKind {
     using Value = TULEstring;
     static constexpr const char* kType = "string";
     static constexpr const char* kVariantProperty = "StringValue";
-    static TULEobject Wrap(Value v) { auto wrap = HostService::StringToVariant(); return wrap ? wrap(v) : nullptr; }
+    static TULEobject Wrap(Value v)
+    {
+        auto wrap = HostService::StringToVariant();
+        return wrap ? wrap(v) : nullptr;
+    }
     static auto IdeGet() { return HostService::TULEGetPropValueString(); }
     static auto IdeSet() { return HostService::TULESetPropValueString(); }
     static Value Direct(const char* data, int32_t param) { return LockedString(ReadAt<Value>(data, param)); }
@@ -82,7 +104,10 @@ struct StringKind {
         ReleaseHostString(ReadAt<Value>(data, param));
         WriteAt(data, param, v);
     }
-    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param) { return CallGetter<Value>(getter, o, param); }
+    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
+    {
+        return CallGetter<Value>(getter, o, param);
+    }
 };
 
 struct ObjectKind {
@@ -99,7 +124,10 @@ struct ObjectKind {
         ReleaseHostObject(ReadAt<Value>(data, param));
         WriteAt(data, param, v);
     }
-    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param) { return CallGetter<Value>(getter, o, param); }
+    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
+    {
+        return CallGetter<Value>(getter, o, param);
+    }
 };
 
 // The first own property of a class instance's record with that name and, unless typeWord is
@@ -147,9 +175,8 @@ bool GetProperty(TULEobject object, const char* name, typename Kind::Value* out)
         if (const PropertyEntry* property = ClassProperty(object, name, Kind::kType)) {
             if (!property->getter)
                 return false;
-            *out = IsDirect(property->getter)
-                       ? Kind::Direct(ClassInstanceData(object), property->param)
-                       : Kind::FromGetter(property->getter, object, property->param);
+            *out = IsDirect(property->getter) ? Kind::Direct(ClassInstanceData(object), property->param)
+                                              : Kind::FromGetter(property->getter, object, property->param);
             return true;
         }
     }
@@ -194,7 +221,8 @@ TarnFunction FindMethod(const Record& record, const char* declaration)
     ParameterTypes(declaration, &types);
     SimpleVector<EncodedString> entryTypes;
     const uint32_t stride = TarnMethodEntryStride(record.version);
-    for (uint32_t i = 0; const MethodEntry* entry = EntryAt(record.methods, record.methodCount, i, stride); ++i) {
+    for (uint32_t i = 0; const MethodEntry* entry = EntryAt(record.methods, record.methodCount, i, stride);
+         ++i) {
         if (!SameText(DeclarationNameText(entry->declaration), name) ||
             !SameText(DeclarationReturnTypeText(entry->declaration), result))
             continue;
@@ -230,11 +258,16 @@ int32_t DesignControlPositionGetter(void* instance, int32_t which)
         return ide ? ide(instance, which) : 0;
     }
     switch (which) {
-    case 0: return header->left;
-    case 1: return header->top;
-    case 2: return header->right - header->left;
-    case 3: return header->bottom - header->top;
-    default: return 0;
+    case 0:
+        return header->left;
+    case 1:
+        return header->top;
+    case 2:
+        return header->right - header->left;
+    case 3:
+        return header->bottom - header->top;
+    default:
+        return 0;
     }
 }
 
@@ -256,9 +289,14 @@ void DesignControlPositionSetter(void* instance, int32_t which, int32_t value)
         header->bottom = static_cast<int16_t>(header->bottom + v - header->top);
         header->top = v;
         break;
-    case 2: header->right = static_cast<int16_t>(header->left + v); break;
-    case 3: header->bottom = static_cast<int16_t>(header->top + v); break;
-    default: break;
+    case 2:
+        header->right = static_cast<int16_t>(header->left + v);
+        break;
+    case 3:
+        header->bottom = static_cast<int16_t>(header->top + v);
+        break;
+    default:
+        break;
     }
 }
 
@@ -326,7 +364,8 @@ uint32_t DesignGetControlHandle(void* instance)
         if (uint32_t handle = behaviour->handle(static_cast<TULEobject>(instance)))
             return handle;
     auto windowHandle = HostService::TULEGetWindowHandle();
-    return windowHandle ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(windowHandle(header->parent))) : 0;
+    return windowHandle ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(windowHandle(header->parent)))
+                        : 0;
 }
 
 uint8_t DesignInDebugMode() { return 1; }
@@ -336,15 +375,33 @@ TULEstring DesignDefaultControlFont() { return LockedString(PortageDefaultFontNa
 int32_t DesignDefaultControlFontSize() { return PortageDefaultFontSize(); }
 
 bool DesignGetPropValueInt(TULEobject o, const char* n, int32_t* v) { return GetProperty<IntKind>(o, n, v); }
-bool DesignGetPropValueDouble(TULEobject o, const char* n, double* v) { return GetProperty<DoubleKind>(o, n, v); }
+bool DesignGetPropValueDouble(TULEobject o, const char* n, double* v)
+{
+    return GetProperty<DoubleKind>(o, n, v);
+}
 bool DesignGetPropValueBool(TULEobject o, const char* n, bool* v) { return GetProperty<BoolKind>(o, n, v); }
-bool DesignGetPropValueString(TULEobject o, const char* n, TULEstring* v) { return GetProperty<StringKind>(o, n, v); }
-bool DesignGetPropValueObject(TULEobject o, const char* n, TULEobject* v) { return GetProperty<ObjectKind>(o, n, v); }
+bool DesignGetPropValueString(TULEobject o, const char* n, TULEstring* v)
+{
+    return GetProperty<StringKind>(o, n, v);
+}
+bool DesignGetPropValueObject(TULEobject o, const char* n, TULEobject* v)
+{
+    return GetProperty<ObjectKind>(o, n, v);
+}
 bool DesignSetPropValueInt(TULEobject o, const char* n, int32_t v) { return SetProperty<IntKind>(o, n, v); }
-bool DesignSetPropValueDouble(TULEobject o, const char* n, double v) { return SetProperty<DoubleKind>(o, n, v); }
+bool DesignSetPropValueDouble(TULEobject o, const char* n, double v)
+{
+    return SetProperty<DoubleKind>(o, n, v);
+}
 bool DesignSetPropValueBoolean(TULEobject o, const char* n, bool v) { return SetProperty<BoolKind>(o, n, v); }
-bool DesignSetPropValueString(TULEobject o, const char* n, TULEstring v) { return SetProperty<StringKind>(o, n, v); }
-bool DesignSetPropValueObject(TULEobject o, const char* n, TULEobject v) { return SetProperty<ObjectKind>(o, n, v); }
+bool DesignSetPropValueString(TULEobject o, const char* n, TULEstring v)
+{
+    return SetProperty<StringKind>(o, n, v);
+}
+bool DesignSetPropValueObject(TULEobject o, const char* n, TULEobject v)
+{
+    return SetProperty<ObjectKind>(o, n, v);
+}
 
 TarnFunction DesignLoadObjectMethod(TULEobject object, const char* declaration)
 {

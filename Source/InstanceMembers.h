@@ -15,8 +15,7 @@
 template <typename Record>
 const PropertyEntry* OwnPropertyAt(const Record& record, uint32_t index)
 {
-    return EntryAt(record.properties, record.propertyCount, index,
-                   TarnPropertyEntryStride(record.version));
+    return EntryAt(record.properties, record.propertyCount, index, TarnPropertyEntryStride(record.version));
 }
 
 // Whether two texts are equal when ASCII letters are folded; null reads as "".
@@ -42,6 +41,32 @@ void CallSetter(TarnFunction setter, void* instance, int32_t param, Value value)
 {
     reinterpret_cast<void (*)(void*, int32_t, Value)>(setter)(instance, param, value);
 }
+
+// A value read from a Variant's property (such as "IntegerValue") with the IDE's service; false
+// when the service is missing or the read fails.
+template <typename Value, auto Service>
+bool ReadVariant(TULEobject variant, const char* name, Value* value)
+{
+    auto read = Service();
+    return read && read(variant, name, value);
+}
+
+// Which type words an instance's properties take: a class instance knows "integer", "double",
+// "boolean", "string" and "color"; a control instance also "single" (or "float"), "FontUnits" and
+// "picture".
+enum class PropertyTypes { Class, Control };
+
+// The value of property as a new Variant, nil when it cannot be read: from data + param when the
+// getter word is direct, else getter(instance, param). A getter's string is released after
+// conversion; a picture is its own Variant.
+TULEobject PropertyVariant(void* instance, const char* data, const PropertyEntry& property,
+                           PropertyTypes types);
+// Stores the Variant's value into property: at data + param when the setter word is direct (a
+// stored string or picture replaces, and releases, the one before), else through the setter (a
+// string or picture is released after the call). False when the Variant could not be read, which
+// ends a set; a type the instance does not know stores nothing and gives true.
+bool StorePropertyVariant(void* instance, char* data, const PropertyEntry& property, TULEobject value,
+                          PropertyTypes types);
 
 // Reads or writes a value of type Value at offset bytes into data.
 template <typename Value>

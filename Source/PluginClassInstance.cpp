@@ -44,47 +44,10 @@ HostLookupOnce& InstanceClass()
 
 void ReportOversized(const ClassRecord& record)
 {
-    const std::string message = std::string("Couldn't create instance of ") + (record.name ? record.name : "") +
+    const std::string message = std::string("Couldn't create instance of ") +
+                                (record.name ? record.name : "") +
                                 "because the instance data is more than 4K.";
     OutputDebugStringA(message.c_str());
-}
-
-// The value of an own property as a new Variant; nil when it cannot be read.
-TULEobject VariantOf(TULEobject self, const PropertyEntry& property)
-{
-    const char* data = ClassInstanceData(self);
-    const bool direct = IsDirect(property.getter);
-    const char* type = property.type;
-    const int32_t param = property.param;
-    auto read32 = [&] { return direct ? ReadAt<uint32_t>(data, param) : CallGetter<uint32_t>(property.getter, self, param); };
-    if (EqualsIgnoringAsciiCase(type, "integer")) {
-        auto toVariant = HostService::Int32ToVariant();
-        return toVariant ? toVariant(static_cast<int32_t>(read32())) : nullptr;
-    }
-    if (EqualsIgnoringAsciiCase(type, "double")) {
-        auto toVariant = HostService::DoubleToVariant();
-        if (!toVariant)
-            return nullptr;
-        return toVariant(direct ? ReadAt<double>(data, param) : CallGetter<double>(property.getter, self, param));
-    }
-    if (EqualsIgnoringAsciiCase(type, "boolean")) {
-        auto toVariant = HostService::BooleanToVariant();
-        return toVariant ? toVariant((read32() & 0xFF) != 0) : nullptr;
-    }
-    if (EqualsIgnoringAsciiCase(type, "string")) {
-        auto toVariant = HostService::StringToVariant();
-        if (!toVariant)
-            return nullptr;
-        if (direct)
-            return toVariant(ReadAt<TULEstring>(data, param));
-        HostStringReference returned(CallGetter<TULEstring>(property.getter, self, param));
-        return toVariant(returned.Get());
-    }
-    if (EqualsIgnoringAsciiCase(type, "color")) {
-        auto toVariant = HostService::ColorToVariant();
-        return toVariant ? toVariant(read32()) : nullptr;
-    }
-    return nullptr;
 }
 
 TULEobject GetProp(TULEobject self, TULEstring propertyName)
@@ -97,50 +60,11 @@ TULEobject GetProp(TULEobject self, TULEstring propertyName)
     for (uint32_t i = 0; const PropertyEntry* property = OwnPropertyAt(*record, i); ++i) {
         if (!EqualsIgnoringAsciiCase(property->name, wanted))
             continue;
-        return property->getter ? VariantOf(self, *property) : nullptr;
+        return property->getter
+                   ? PropertyVariant(self, ClassInstanceData(self), *property, PropertyTypes::Class)
+                   : nullptr;
     }
     return nullptr;
-}
-
-// Stores value into one property; false when the Variant could not be read, which ends the set.
-bool SetOne(TULEobject self, const PropertyEntry& property, TULEobject value)
-{
-    char* data = ClassInstanceData(self);
-    const bool direct = IsDirect(property.setter);
-    const char* type = property.type;
-    const int32_t param = property.param;
-    if (EqualsIgnoringAsciiCase(type, "integer") || EqualsIgnoringAsciiCase(type, "color")) {
-        int32_t v = 0;
-        auto get = HostService::TULEGetPropValueInt();
-        if (!get || !get(value, "IntegerValue", &v))
-            return false;
-        direct ? WriteAt(data, param, v) : CallSetter(property.setter, self, param, v);
-    } else if (EqualsIgnoringAsciiCase(type, "double")) {
-        double v = 0;
-        auto get = HostService::TULEGetPropValueDouble();
-        if (!get || !get(value, "DoubleValue", &v))
-            return false;
-        direct ? WriteAt(data, param, v) : CallSetter(property.setter, self, param, v);
-    } else if (EqualsIgnoringAsciiCase(type, "boolean")) {
-        bool v = false;
-        auto get = HostService::TULEGetPropValueBool();
-        if (!get || !get(value, "BooleanValue", &v))
-            return false;
-        direct ? WriteAt<uint8_t>(data, param, v ? 1 : 0) : CallSetter(property.setter, self, param, v);
-    } else if (EqualsIgnoringAsciiCase(type, "string")) {
-        TULEstring v = nullptr;
-        auto get = HostService::TULEGetPropValueString();
-        if (!get || !get(value, "StringValue", &v))
-            return false;
-        if (direct) {
-            ReleaseHostString(ReadAt<TULEstring>(data, param));
-            WriteAt(data, param, v);
-        } else {
-            CallSetter(property.setter, self, param, v);
-            ReleaseHostString(v);
-        }
-    }
-    return true;
 }
 
 void SetProp(TULEobject self, TULEstring propertyName, TULEobject value)
@@ -151,7 +75,8 @@ void SetProp(TULEobject self, TULEstring propertyName, TULEobject value)
     for (uint32_t i = 0; const PropertyEntry* property = OwnPropertyAt(*record, i); ++i) {
         if (!MatchesByStrComp(property->name, propertyName))
             continue;
-        if (!property->setter || !SetOne(self, *property, value))
+        if (!property->setter ||
+            !StorePropertyVariant(self, ClassInstanceData(self), *property, value, PropertyTypes::Class))
             return;
     }
 }
@@ -231,10 +156,9 @@ ClassRecord* ClassInstanceRecord(TULEobject instance) { return instance ? Data(i
 
 char* ClassInstanceData(TULEobject instance) { return Data(instance)->pluginData; }
 
-ClassRecord sPluginClassInstanceClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginClassInstance",
-    .dataSize = 4104,
-    .destructor = HostEntry<DestroyPluginClassInstance>,
-    .methods = kMethods,
-    .methodCount = std::size(kMethods)};
+ClassRecord sPluginClassInstanceClass = {.version = kPortageRecordVersion,
+                                         .name = "PluginClassInstance",
+                                         .dataSize = 4104,
+                                         .destructor = HostEntry<DestroyPluginClassInstance>,
+                                         .methods = kMethods,
+                                         .methodCount = std::size(kMethods)};

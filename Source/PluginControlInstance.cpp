@@ -82,70 +82,14 @@ void* InstanceOf(TULEobject self)
     return block ? block + sizeof(ControlInstanceHeader) : nullptr;
 }
 
-char* ControlData(void* instance, const ControlRecord& record) { return static_cast<char*>(instance) + record.dataOffset; }
+char* ControlData(void* instance, const ControlRecord& record)
+{
+    return static_cast<char*>(instance) + record.dataOffset;
+}
 
 const ControlBehaviour* BehaviourOf(void* instance) { return HeaderOfInstance(instance)->record->behaviour; }
 
-bool TypeIsSingle(const char* type)
-{
-    return EqualsIgnoringAsciiCase(type, "single") || EqualsIgnoringAsciiCase(type, "float");
-}
-
 // ---- Properties ----
-
-// The value of one own property as a new Variant; nil when it cannot be read.
-TULEobject VariantOf(void* instance, const ControlRecord& record, const PropertyEntry& property)
-{
-    const char* data = ControlData(instance, record);
-    const bool direct = IsDirect(property.getter);
-    const char* type = property.type;
-    const int32_t param = property.param;
-    auto read32 = [&] {
-        return direct ? ReadAt<uint32_t>(data, param) : CallGetter<uint32_t>(property.getter, instance, param);
-    };
-    if (EqualsIgnoringAsciiCase(type, "integer")) {
-        auto toVariant = HostService::Int32ToVariant();
-        return toVariant ? toVariant(static_cast<int32_t>(read32())) : nullptr;
-    }
-    if (EqualsIgnoringAsciiCase(type, "double")) {
-        auto toVariant = HostService::DoubleToVariant();
-        if (!toVariant)
-            return nullptr;
-        return toVariant(direct ? ReadAt<double>(data, param) : CallGetter<double>(property.getter, instance, param));
-    }
-    if (TypeIsSingle(type)) {
-        auto toVariant = HostService::SingleToVariant();
-        if (!toVariant)
-            return nullptr;
-        return toVariant(direct ? ReadAt<float>(data, param) : CallGetter<float>(property.getter, instance, param));
-    }
-    if (EqualsIgnoringAsciiCase(type, "boolean")) {
-        auto toVariant = HostService::BooleanToVariant();
-        return toVariant ? toVariant((read32() & 0xFF) != 0) : nullptr;
-    }
-    if (EqualsIgnoringAsciiCase(type, "string")) {
-        auto toVariant = HostService::StringToVariant();
-        if (!toVariant)
-            return nullptr;
-        if (direct)
-            return toVariant(ReadAt<TULEstring>(data, param));
-        HostStringReference returned(CallGetter<TULEstring>(property.getter, instance, param));
-        return toVariant(returned.Get());
-    }
-    if (EqualsIgnoringAsciiCase(type, "color")) {
-        auto toVariant = HostService::ColorToVariant();
-        return toVariant ? toVariant(read32()) : nullptr;
-    }
-    if (EqualsIgnoringAsciiCase(type, "FontUnits")) {
-        auto toVariant = HostService::Int32ToVariant();
-        return toVariant ? toVariant(static_cast<int32_t>(read32() & 0xFF)) : nullptr;
-    }
-    // A picture is its own Variant; a getter's result already carries the caller's reference.
-    if (EqualsIgnoringAsciiCase(type, "picture"))
-        return direct ? LockedObject(ReadAt<TULEobject>(data, param))
-                      : CallGetter<TULEobject>(property.getter, instance, param);
-    return nullptr;
-}
 
 TULEobject GetProperty(void* instance, TULEstring name)
 {
@@ -153,89 +97,15 @@ TULEobject GetProperty(void* instance, TULEstring name)
     for (uint32_t i = 0; const PropertyEntry* property = OwnPropertyAt(record, i); ++i) {
         if (!MatchesByStrComp(property->name, name))
             continue;
-        return property->getter ? VariantOf(instance, record, *property) : nullptr;
+        return property->getter ? PropertyVariant(instance, ControlData(instance, record), *property,
+                                                  PropertyTypes::Control)
+                                : nullptr;
     }
     // Without a property of its own, "Enabled" reads the block's enabled byte, as it is written.
     auto toVariant = HostService::BooleanToVariant();
     if (MatchesByStrComp("Enabled", name) && toVariant)
         return toVariant(HeaderOfInstance(instance)->enabled != 0);
     return nullptr;
-}
-
-// A value read from a Variant for one of the types a control property can store.
-template <typename Value, auto Service>
-bool ReadVariant(TULEobject variant, const char* name, Value* value)
-{
-    auto read = Service();
-    return read && read(variant, name, value);
-}
-
-template <typename Value>
-void Store(void* instance, char* data, const PropertyEntry& property, Value value)
-{
-    if (IsDirect(property.setter))
-        WriteAt(data, property.param, value);
-    else
-        CallSetter(property.setter, instance, property.param, value);
-}
-
-// Stores value into one property; false when the Variant could not be read, which ends the set.
-bool SetOne(void* instance, const ControlRecord& record, const PropertyEntry& property, TULEobject value)
-{
-    char* data = ControlData(instance, record);
-    const char* type = property.type;
-    const bool direct = IsDirect(property.setter);
-    if (EqualsIgnoringAsciiCase(type, "integer") || EqualsIgnoringAsciiCase(type, "color") ||
-        EqualsIgnoringAsciiCase(type, "FontUnits")) {
-        int32_t v = 0;
-        if (!ReadVariant<int32_t, HostService::TULEGetPropValueInt>(value, "IntegerValue", &v))
-            return false;
-        if (direct && EqualsIgnoringAsciiCase(type, "FontUnits"))
-            WriteAt<uint8_t>(data, property.param, static_cast<uint8_t>(v));
-        else
-            Store(instance, data, property, v);
-    } else if (EqualsIgnoringAsciiCase(type, "double")) {
-        double v = 0;
-        if (!ReadVariant<double, HostService::TULEGetPropValueDouble>(value, "DoubleValue", &v))
-            return false;
-        Store(instance, data, property, v);
-    } else if (TypeIsSingle(type)) {
-        float v = 0;
-        if (!ReadVariant<float, HostService::TULEGetPropValueSingle>(value, "SingleValue", &v))
-            return false;
-        Store(instance, data, property, v);
-    } else if (EqualsIgnoringAsciiCase(type, "boolean")) {
-        bool v = false;
-        if (!ReadVariant<bool, HostService::TULEGetPropValueBool>(value, "BooleanValue", &v))
-            return false;
-        if (direct)
-            WriteAt<uint8_t>(data, property.param, v ? 1 : 0);
-        else
-            CallSetter(property.setter, instance, property.param, v);
-    } else if (EqualsIgnoringAsciiCase(type, "string")) {
-        TULEstring v = nullptr;
-        if (!ReadVariant<TULEstring, HostService::TULEGetPropValueString>(value, "StringValue", &v))
-            return false;
-        if (direct) {
-            ReleaseHostString(ReadAt<TULEstring>(data, property.param));
-            WriteAt(data, property.param, v);
-        } else {
-            CallSetter(property.setter, instance, property.param, v);
-            ReleaseHostString(v);
-        }
-    } else if (EqualsIgnoringAsciiCase(type, "picture")) {
-        TULEobject v = nullptr;
-        if (!ReadVariant<TULEobject, HostService::TULEGetPropValueObject>(value, "ObjectValue", &v))
-            return false;
-        if (direct) {
-            ReleaseHostObject(ReadAt<TULEobject>(data, property.param));
-            WriteAt(data, property.param, v);
-        } else {
-            CallSetter(property.setter, instance, property.param, v);
-            ReleaseHostObject(v);
-        }
-    }
-    return true;
 }
 
 void SetProperty(void* instance, TULEstring name, TULEobject value)
@@ -249,7 +119,8 @@ void SetProperty(void* instance, TULEstring name, TULEobject value)
     for (uint32_t i = 0; const PropertyEntry* property = OwnPropertyAt(record, i); ++i) {
         if (!MatchesByStrComp(property->name, name))
             continue;
-        if (!property->setter || !SetOne(instance, record, *property, value))
+        if (!property->setter || !StorePropertyVariant(instance, ControlData(instance, record), *property,
+                                                       value, PropertyTypes::Control))
             return;
     }
 }
@@ -371,8 +242,15 @@ TULEobject NewPluginControlInstance(ControlRecord* record, PluginDefinition* own
         return nullptr;
     }
     auto* header = reinterpret_cast<ControlInstanceHeader*>(block);
-    *header = {record, 0, 0, static_cast<int16_t>(record->defaultHeight), static_cast<int16_t>(record->defaultWidth),
-               1, 1, 0, parent};
+    *header = {record,
+               0,
+               0,
+               static_cast<int16_t>(record->defaultHeight),
+               static_cast<int16_t>(record->defaultWidth),
+               1,
+               1,
+               0,
+               parent};
     data->block = block;
     void* instance = block + sizeof(ControlInstanceHeader);
     Register(instance, object);
@@ -417,10 +295,9 @@ bool SetControlInstanceProperty(void* instance, const char* name, TULEobject val
     return true;
 }
 
-ClassRecord sPluginControlInstanceClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginControlInstance",
-    .dataSize = 20,
-    .destructor = HostEntry<DestroyPluginControlInstance>,
-    .methods = kMethods,
-    .methodCount = std::size(kMethods)};
+ClassRecord sPluginControlInstanceClass = {.version = kPortageRecordVersion,
+                                           .name = "PluginControlInstance",
+                                           .dataSize = 20,
+                                           .destructor = HostEntry<DestroyPluginControlInstance>,
+                                           .methods = kMethods,
+                                           .methodCount = std::size(kMethods)};

@@ -41,7 +41,8 @@ static_assert(offsetof(ControlInstanceHeader, parent) == 16);
 // The header of the block whose instance pointer is given; the pointer is not checked.
 inline ControlInstanceHeader* HeaderOfInstance(void* instance)
 {
-    return reinterpret_cast<ControlInstanceHeader*>(static_cast<char*>(instance) - sizeof(ControlInstanceHeader));
+    return reinterpret_cast<ControlInstanceHeader*>(static_cast<char*>(instance) -
+                                                    sizeof(ControlInstanceHeader));
 }
 
 // A new instance of the control record (whose library owner holds) on parent, owned by the

@@ -206,7 +206,7 @@ TEST_F(BridgeResolverTest, PluginSeesItsOwnClassesThroughFakeReferencesAndItsQue
     ASSERT_NE(results->ownClassReference, nullptr);
     EXPECT_STREQ(static_cast<const char*>(results->ownClassReference), "fauxcrefProbeDerived");
     EXPECT_EQ(results->hostClassReference, tarnhost::ClassReference("Dictionary"));
-    // The plug-in's own class has no design-time instance yet: the IDE is asked and knows none.
+    // No design-time instance of its own class here: this host has no PluginClassInstance class.
     EXPECT_EQ(results->ownInstance, nullptr);
     EXPECT_NE(results->hostInstance, nullptr);
 
