@@ -5,6 +5,8 @@
 // that made them, which must also release their objects.
 #include "HostInternal.h"
 
+#include <windowsx.h>
+
 #include <map>
 
 namespace tarnhost::detail {
@@ -21,12 +23,49 @@ HostClass* sControl = nullptr;
 // What reached the host's own procedure of each native window it made, while the window lives.
 std::map<HWND, std::vector<NativeMessage>> sReceived;
 
+// The control each native control window belongs to.
+std::map<HWND, TULEobject> sControlOfWindow;
+
+// The IDE's key character code of a virtual key.
+int32_t KeyCharacter(WPARAM key, LPARAM flags)
+{
+    switch (key) {
+    case VK_HOME: return 1;
+    case VK_END: return 4;
+    case VK_RETURN: return (flags & (1 << 24)) ? 3 : 13;  // the keypad's Enter is an extended key
+    case VK_INSERT: return 5;
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_PRIOR: return 11;
+    case VK_NEXT: return 12;
+    case VK_LEFT: return 28;
+    case VK_RIGHT: return 29;
+    case VK_UP: return 30;
+    case VK_DOWN: return 31;
+    case VK_DELETE: return 127;
+    default: return static_cast<int32_t>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_CHAR) & 0xFFFF);
+    }
+}
+
+int32_t KeyModifiers()
+{
+    return (GetKeyState(VK_SHIFT) < 0 ? kShiftModifier : 0) | (GetKeyState(VK_MENU) < 0 ? kAltModifier : 0) |
+           (GetKeyState(VK_CONTROL) < 0 ? kControlModifier : 0);
+}
+
+// The IDE's calls of a control's slots for messages reaching its native window: true when the
+// message was a key the control handled.
+bool CallControlSlots(TULEobject control, UINT message, WPARAM wParam, LPARAM lParam);
+
 LRESULT CALLBACK HostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCDESTROY)
         sReceived.erase(window);
     else
         sReceived[window].push_back({message, static_cast<uint32_t>(wParam)});
+    auto control = sControlOfWindow.find(window);
+    if (control != sControlOfWindow.end() && CallControlSlots(control->second, message, wParam, lParam))
+        return 0;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -163,6 +202,7 @@ struct ControlState : NativeState {
     {
         if (!window)
             return;
+        sControlOfWindow.erase(window);
         CheckRestored(window);
         DestroyWindow(window);
     }
@@ -193,6 +233,31 @@ void ConstructControl(TULEobject self)
         CreateWindowExW(0, NativeClassName(), L"", kControlStyle, r.left, r.top, state->width, state->height,
                         placement->parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     state->handle = static_cast<int32_t>(reinterpret_cast<uintptr_t>(state->window));
+    if (state->window)
+        sControlOfWindow[state->window] = self;
+}
+
+bool CallControlSlots(TULEobject control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const ControlState* state = ControlClass::Of(control);
+    const int32_t x = GET_X_LPARAM(lParam) + state->left, y = GET_Y_LPARAM(lParam) + state->top;
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        SlotResult handled = ControlKeyDown(control, KeyCharacter(wParam, lParam), static_cast<int32_t>(wParam),
+                                            KeyModifiers());
+        return handled.called && handled.value;
+    }
+    case WM_LBUTTONDOWN: ControlMouseDown(control, x, y); break;
+    case WM_MOUSEMOVE:
+        if (wParam & MK_LBUTTON)
+            ControlMouseDrag(control, x, y);
+        break;
+    case WM_LBUTTONUP: ControlMouseUp(control, x, y); break;
+    case WM_SETFOCUS: ControlGotFocus(control); break;
+    case WM_KILLFOCUS: ControlLostFocus(control); break;
+    }
+    return false;
 }
 
 void MoveNative(const ControlState* state)

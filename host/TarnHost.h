@@ -133,6 +133,10 @@ void SetEventHandler(TULEobject control, int32_t eventId, AnyFunction handler);
 // 1, Enter 3, End 4, Insert 5, Backspace 8, Tab 9, Page Up 11, Page Down 12, Return 13, Left 28,
 // Right 29, Up 30, Down 31, Delete 127, any other key its character), the virtual key code and the
 // modifier bits below. Each tells whether the control has the slot, and what it returned.
+// A control made by NewControl gets these calls from the messages reaching the host's procedure
+// of its native window too: WM_KEYDOWN and WM_SYSKEYDOWN the key slot (modifiers from the thread's
+// keyboard state; a key the slot handled goes no further), the left button's messages the mouse
+// slots in the holding window's coordinates, WM_SETFOCUS and WM_KILLFOCUS the focus slots.
 constexpr int32_t kShiftModifier = 0x200;
 constexpr int32_t kAltModifier = 0x800;
 constexpr int32_t kControlModifier = 0x1000;

@@ -271,6 +271,24 @@ TEST_F(TextInputCanvas, OpenSubclassesTheWindowAndCloseRestoresIt)
     EXPECT_FALSE(IsWindow(window));
 }
 
+// The host turns key, button and focus messages of the control's native window into slot calls.
+TEST_F(TextInputCanvas, NativeKeyMouseAndFocusMessagesReachTheSlots)
+{
+    HWND window = CanvasOnWindow();
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, VK_LEFT, 1);
+    keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, 'A', 1);
+    SendMessageW(window, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+    SendMessageW(window, WM_SETFOCUS, 0, 0);
+    EXPECT_THAT(mLog.Take(), ElementsAre("DoCommand moveWordLeftAndModifySelection:", "DoCommand insertNewline:",
+                                         "MouseDown 10 5", "GotFocus"));
+}
+
 TEST_F(TextInputCanvas, MouseEventsTakeCoordinatesRelativeToTheControl)
 {
     CanvasOnWindow();
