@@ -20,12 +20,18 @@ constexpr int32_t kFolderA = 3;
 constexpr int32_t kFileB = 4;
 constexpr int32_t kFileC = 5;
 
-// A writable memory stream that counts every read reaching past its end.
+// A writable memory stream that counts every read reaching past its end and, given kept, copies
+// its bytes there when it is destroyed.
 class WatchedStream final : public MemoryStream {
 public:
-    WatchedStream(std::vector<uint8_t> bytes, int& overruns)
-        : MemoryStream(std::move(bytes), true), mOverruns(overruns)
+    WatchedStream(std::vector<uint8_t> bytes, int& overruns, std::vector<uint8_t>* kept = nullptr)
+        : MemoryStream(std::move(bytes), true), mOverruns(overruns), mKept(kept)
     {}
+    ~WatchedStream() override
+    {
+        if (mKept)
+            *mKept = Bytes();
+    }
     bool Read(void* buffer, uint32_t count, uint32_t& actual) override
     {
         if (Position() + count > Length())
@@ -35,6 +41,7 @@ public:
 
 private:
     int& mOverruns;
+    std::vector<uint8_t>* mKept;
 };
 
 struct Outcome {
@@ -42,20 +49,45 @@ struct Outcome {
     std::vector<TreeEntry> tree;
     VolumeCheckReport check;
     int overruns = 0;
+    std::vector<TreeEntry> changedTree;  // after the changes, reopened
+    VolumeCheckReport changedCheck;
 };
 
-// Opens, walks (every file read through its stream) and checks a volume held in bytes.
-Outcome Examine(const Bytes& bytes)
+// Opens, walks (every file read through its stream) and checks a volume held in bytes. With
+// change, a file is then written, a folder made and a file removed through the items, and the
+// volume as it was left is opened, walked and checked again.
+Outcome Examine(const Bytes& bytes, bool change = false)
 {
     AssertionRecorder quiet;
     Outcome outcome;
-    std::unique_ptr<VHFS> volume(VHFS::Open(new WatchedStream(bytes, outcome.overruns), FixedClock));
-    outcome.opened = volume->IsOpen();
-    if (outcome.opened) {
+    Bytes changed;
+    {
+        std::unique_ptr<VHFS> volume(
+            VHFS::Open(new WatchedStream(bytes, outcome.overruns, &changed), FixedClock));
+        outcome.opened = volume->IsOpen();
+        if (outcome.opened) {
+            FolderItemImpVirtual root(volume.get(), volume->RootRecord());
+            outcome.tree = WalkTree(root);
+        }
+        outcome.check = CheckVolume(*volume);
+        if (!change || !outcome.opened)
+            return outcome;
         FolderItemImpVirtual root(volume.get(), volume->RootRecord());
-        outcome.tree = WalkTree(root);
+        std::unique_ptr<FolderItemImp> file(root.Child(Utf8("new"), 0));
+        if (std::unique_ptr<ByteStream> stream{file ? file->CreateBinaryFile(EncodedString()) : nullptr})
+            stream->Write(Pattern(300, 1).data(), 300);
+        if (std::unique_ptr<FolderItemImp> folder{root.Child(Utf8("made"), 0)})
+            folder->CreateAsFolder();
+        if (std::unique_ptr<FolderItemImp> b{root.Child(Utf8("a"), 0)})
+            if (std::unique_ptr<FolderItemImp> inside{b->Child(Utf8("b"), 0)})
+                inside->Delete();
     }
-    outcome.check = CheckVolume(*volume);
+    std::unique_ptr<VHFS> reopened(VHFS::Open(new WatchedStream(changed, outcome.overruns), FixedClock));
+    if (reopened->IsOpen()) {
+        FolderItemImpVirtual root(reopened.get(), reopened->RootRecord());
+        outcome.changedTree = WalkTree(root);
+    }
+    outcome.changedCheck = CheckVolume(*reopened);
     return outcome;
 }
 
@@ -69,7 +101,7 @@ std::vector<std::string> Paths(const std::vector<TreeEntry>& tree)
 
 TEST(VolumeDamage, TheIntactVolumeIsSound)
 {
-    const Outcome outcome = Examine(FixtureBytes("small.qzx"));
+    const Outcome outcome = Examine(FixtureBytes("small.qzx"), true);
     ASSERT_TRUE(outcome.opened);
     EXPECT_EQ(outcome.tree, Manifest("small.txt"));
     EXPECT_THAT(outcome.check.problems, testing::IsEmpty());
@@ -77,10 +109,13 @@ TEST(VolumeDamage, TheIntactVolumeIsSound)
     EXPECT_EQ(outcome.check.files, 2u);
     EXPECT_EQ(outcome.check.freeBlocks, 1u);
     EXPECT_EQ(outcome.overruns, 0);
+    // The changes the damage loop makes, on the intact volume.
+    EXPECT_THAT(Paths(outcome.changedTree), testing::ElementsAre("a/", "a/c", "new", "made/"));
+    EXPECT_THAT(outcome.changedCheck.problems, testing::IsEmpty());
 }
 
 // Every byte changed in turn (three ways) and every truncation: each volume opens or is refused,
-// is walked and checked, and nothing reads outside it. The loop ends, so nothing hangs.
+// is walked, checked and changed, and nothing reads outside it. The loop ends, so nothing hangs.
 TEST(VolumeDamage, EveryChangedByteAndEveryCutIsSurvived)
 {
     const Bytes intact = FixtureBytes("small.qzx");
@@ -88,7 +123,7 @@ TEST(VolumeDamage, EveryChangedByteAndEveryCutIsSurvived)
     int flagged = 0;
     int cases = 0;
     auto examine = [&](const Bytes& bytes, const std::string& label) {
-        const Outcome outcome = Examine(bytes);
+        const Outcome outcome = Examine(bytes, true);
         ++cases;
         if (!outcome.check.Sound())
             ++flagged;
