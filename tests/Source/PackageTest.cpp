@@ -327,6 +327,42 @@ TEST_F(PackageTest, ADamagedVolumeIsNoPackageOrLoadsNothingFalse)
     }
 }
 
+TEST_F(PackageTest, AVolumeWhoseLibraryChainsAreBrokenLoadsNothing)
+{
+    const std::wstring path = mTempRoot + L"Vol.qzx";
+    MakeVolumePackage(path, BinPath(L"EmptyPlugin.dll"));
+    std::vector<uint32_t> brokenBlocks;  // the fifth block of each library
+    {
+        std::unique_ptr<FolderItemImp> file(FileItem(path));
+        std::unique_ptr<VHFS> volume(VHFS::Open(file->OpenStream(1), CurrentSeconds));
+        auto child = [&](const CatalogRecord& folder, const char* name) {
+            std::vector<CatalogRecord> children;
+            volume->ListFolder(folder, children);
+            for (CatalogRecord& entry : children)
+                if (Text(entry.name) == name)
+                    return entry;
+            return CatalogRecord();
+        };
+        const CatalogRecord windows =
+            child(child(child(volume->RootRecord(), "Alpha"), "Build Resources"), "Windows");
+        std::vector<CatalogRecord> libraries;
+        ASSERT_TRUE(volume->ListFolder(windows, libraries));
+        ASSERT_EQ(libraries.size(), 2u);
+        for (const CatalogRecord& library : libraries)
+            for (const LayoutBlock& block : volume->Core().Layout())
+                if (block.owner == library.nodeId && block.sequence == 4)
+                    brokenBlocks.push_back(block.position);
+    }
+    ASSERT_EQ(brokenBlocks.size(), 2u);
+    std::string bytes = ReadAll(path);
+    for (uint32_t position : brokenBlocks)
+        bytes.replace(position + 20, 8, std::string("\x41\xe0\0\0\0\0\0\0", 8));  // 2^31
+    std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_FALSE(Load(path));
+    for (uint32_t i = 0; i < mLoader->definitions.Count(); ++i)
+        EXPECT_EQ(Definition(i)->module, nullptr);
+}
+
 TEST_F(PackageTest, LibraryEntriesAndIdentifiersFollowThePackage)
 {
     ASSERT_TRUE(Load(Fixture(L"mac.tarn_plugin")));
