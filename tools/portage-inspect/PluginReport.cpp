@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DatabaseReport.h"
+#include "InstanceReport.h"
 #include "PngFile.h"
 #include "TarnHost.h"
 #include "Utf8Text.h"
@@ -236,6 +237,9 @@ void AddTypeMembers(ReportNode& node, TULEobject type)
              Members(type, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate", DescribeDelegate));
 }
 
+// Whether classes and controls get design-time instances (InstanceReport.h).
+bool sRunInstances = false;
+
 ReportNode DescribeClass(TULEobject cls)
 {
     ReportNode node = ReportNode::Object();
@@ -247,12 +251,15 @@ ReportNode DescribeClass(TULEobject cls)
     AddStrings(node, cls, {"CompatibilityFlags", "Interfaces"});
     node.Add("AttributeList", AttributeList(cls));
     AddTypeMembers(node, cls);
+    if (sRunInstances)
+        node.Add("instance", ClassInstance(cls));
     return node;
 }
 
 std::wstring sIconFolder;
 std::set<std::wstring> sIconStems;
 bool sRunDataSources = false;
+std::wstring sRenderFolder;
 
 // A file name stem for a control's icons inside the icon folder: the control's name with every
 // character Windows does not take in a file name replaced by "_", made distinct from the stems
@@ -311,10 +318,13 @@ ReportNode DescribeControl(TULEobject control)
     node.Add("CompatibilityFlags", StringProperty(control, "CompatibilityFlags"));
     node.Add("Flags", IntegerProperty(control, "Flags"));
     node.Add("AttributeList", AttributeList(control));
-    const std::wstring stem = sIconFolder.empty() ? std::wstring() : IconStem(control);
-    node.Add("hasToolbarIcon", PaletteIcon(control, "GetToolbarIcon() As Picture", stem, L""));
-    node.Add("hasToolbarIconMask", PaletteIcon(control, "GetToolbarIconMask() As Picture", stem, L"-mask"));
+    const std::wstring stem = sIconFolder.empty() && sRenderFolder.empty() ? std::wstring() : IconStem(control);
+    node.Add("hasToolbarIcon", PaletteIcon(control, "GetToolbarIcon() As Picture", sIconFolder.empty() ? L"" : stem, L""));
+    node.Add("hasToolbarIconMask",
+             PaletteIcon(control, "GetToolbarIconMask() As Picture", sIconFolder.empty() ? L"" : stem, L"-mask"));
     AddTypeMembers(node, control);
+    if (sRunInstances)
+        node.Add("instance", ControlInstance(control, stem));
     return node;
 }
 
@@ -480,6 +490,8 @@ PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::w
     sIconFolder = options.iconFolder;
     sIconStems.clear();
     sRunDataSources = options.databases;
+    sRunInstances = options.instances || !options.renderFolder.empty();
+    sRenderFolder = options.renderFolder;
     PluginReportResult result;
     if (!tarnhost::LoadPlugin(portageLibrary, &result.error))
         return result;
@@ -502,8 +514,11 @@ PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::w
     if (options.helpFolder)
         report.Add("helpFolder", ExtractedHelp(portage));
     report.Add("dependencies", Texts(portage, "DependencyCount", "GetDependency( index as Integer ) as String"));
+    if (sRunInstances)
+        BeginInstances(sRenderFolder);
     report.Add("definitions", Members(portage, "Count", "GetPluginDefinition( index as integer ) as PluginDefinition",
                                       DescribeDefinition));
+    EndInstances();
     tarnhost::Release(portage);
 
     report.Add("asserts", Reports());

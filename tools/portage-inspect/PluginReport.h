@@ -16,6 +16,10 @@ struct PluginReportOptions {
     bool helpFolder = false;
     // Run every data source's Action and report what it opens (DatabaseReport.h).
     bool databases = false;
+    // Make a design-time instance of every class and control and report it (InstanceReport.h).
+    bool instances = false;
+    // When not empty (implies instances): every control is also drawn into DIR/<control>.png.
+    std::wstring renderFolder;
 };
 
 struct PluginReportResult {

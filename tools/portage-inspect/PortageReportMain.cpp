@@ -4,7 +4,7 @@
 //
 //   portage-inspect --self [--json] [--check-leaks]
 //   portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] [--databases] [--strict]
-//                   [--junit FILE]
+//                   [--instances] [--render DIR] [--junit FILE]
 //   portage-inspect PATH --diff OLD.json [--json]
 //   portage-inspect --check PATH... [--json] [--strict] [--junit FILE]
 //
@@ -14,6 +14,8 @@
 // missing) as "<control>.png" and "<control>-mask.png"; --help-folder adds "helpFolder", the
 // folder where ExtractHelp put the plug-in's help; --databases runs every data source's Action with
 // an empty MemoryBlock and adds "databases", what each opened and the engine it then gives.
+// --instances creates a design-time instance of every class and control and adds "instance" to
+// each (InstanceReport.h); --render DIR also draws every control into DIR/<control>.png.
 // --check prints, per package, every check's outcome, severity, ID and message, and last one
 // verdict line for all packages; with --json it prints one report per package, one per line.
 // --strict makes failed warnings fail the verdict; --junit writes the check results as JUnit XML
@@ -79,13 +81,20 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
             options->inspect.report.helpFolder = true;
         else if (argument == L"--databases")
             options->inspect.report.databases = true;
+        else if (argument == L"--instances")
+            options->inspect.instances = options->inspect.report.instances = true;
+        else if (argument == L"--render" && hasValue) {
+            options->inspect.report.renderFolder = argv[++i];
+            options->inspect.instances = options->inspect.report.instances = true;
+        }
         else if (argument.rfind(L"--", 0) == 0)
             return false;
         else
             options->paths.push_back(argument);
     }
     const bool reportOptions = !options->inspect.report.iconFolder.empty() || options->inspect.report.helpFolder ||
-                               options->inspect.report.databases;
+                               options->inspect.report.databases || options->inspect.report.instances ||
+                               !options->inspect.report.renderFolder.empty();
     if (options->self)
         return !options->check && options->paths.empty() && !reportOptions && !options->inspect.strict &&
                options->junit.empty() && options->diff.empty();
@@ -183,7 +192,7 @@ int wmain(int argc, wchar_t** argv)
     if (!ParseArguments(argc, argv, &options)) {
         std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n"
                              "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
-                             "[--databases] [--strict] [--junit FILE]\n"
+                             "[--databases] [--instances] [--render DIR] [--strict] [--junit FILE]\n"
                              "       portage-inspect PATH --diff OLD.json [--json]\n"
                              "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE]\n");
         return 2;
@@ -192,6 +201,10 @@ int wmain(int argc, wchar_t** argv)
         return RunSelf(options);
     if (!options.inspect.report.iconFolder.empty() && !MakeFolder(options.inspect.report.iconFolder)) {
         std::fprintf(stderr, "portage-inspect: cannot make the icon folder\n");
+        return 2;
+    }
+    if (!options.inspect.report.renderFolder.empty() && !MakeFolder(options.inspect.report.renderFolder)) {
+        std::fprintf(stderr, "portage-inspect: cannot make the render folder\n");
         return 2;
     }
     ReportNode saved;

@@ -1,5 +1,8 @@
 #include "ReportTree.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -82,12 +85,27 @@ std::string ReportNode::Json() const
     return out;
 }
 
+ReportNode ReportNode::Number(double value)
+{
+    if (!std::isfinite(value))
+        return ReportNode();
+    if (value == std::trunc(value) && std::fabs(value) < 9e15)
+        return Integer(static_cast<int64_t>(value));
+    ReportNode node;
+    node.mType = Type::Number;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    node.mString = text;
+    return node;
+}
+
 void ReportNode::WriteJson(std::string& out) const
 {
     switch (mType) {
     case Type::Null: out += "null"; return;
     case Type::Boolean: out += mBoolean ? "true" : "false"; return;
     case Type::Integer: out += std::to_string(mInteger); return;
+    case Type::Number: out += mString; return;
     case Type::String: WriteJsonString(out, mString); return;
     case Type::Array:
     case Type::Object: break;
@@ -112,6 +130,7 @@ std::string ReportNode::Scalar() const
     case Type::Null: return "nil";
     case Type::Boolean: return mBoolean ? "true" : "false";
     case Type::Integer: return std::to_string(mInteger);
+    case Type::Number: return mString;
     case Type::String: return "\"" + mString + "\"";
     case Type::Array: return mItems.empty() ? "(none)" : "";
     case Type::Object: return mItems.empty() ? "{}" : "";

@@ -10,11 +10,13 @@
 
 class ReportNode {
 public:
-    enum class Type { Null, Boolean, Integer, String, Array, Object };
+    enum class Type { Null, Boolean, Integer, String, Array, Object, Number };
 
     ReportNode() = default;
     static ReportNode Boolean(bool value);
     static ReportNode Integer(int64_t value);
+    // A whole value becomes an Integer; one JSON cannot hold (infinite, not a number) becomes null.
+    static ReportNode Number(double value);
     static ReportNode String(std::string utf8);
     static ReportNode Array();
     static ReportNode Object();
