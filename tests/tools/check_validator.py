@@ -20,7 +20,7 @@ ERROR_CHECKS = {"package.recognised", "package.win32-library", "library.format",
 WARNING_CHECKS = {"names.utf8", "palette.bitmaps", "help.present", "host.leaks"}
 
 
-def cases(bin_dir, packages, examples):
+def cases(bin_dir, packages, examples, volumes):
     def library(name):
         return os.path.join(bin_dir, name + ".dll")
 
@@ -56,7 +56,20 @@ def cases(bin_dir, packages, examples):
          {"package.win32-library": 'the plug-in folder "Faults" has no library in "Build Resources/Windows"'}),
         ("no plug-in folder", package("NoPluginFolder"),
          {"package.recognised": '"NoPluginFolder.tarn_plugin" is no plug-in package'}),
+        ("a volume whose folders are no plug-in folders", os.path.join(volumes, "v3.qzx"),
+         {"package.win32-library": 'the plug-in folder "alpha" has no "Build Resources" folder'}),
     ]
+
+
+def kind(path, expected):
+    """The package kind a row's report must name; null when the path is no package."""
+    if "package.recognised" in expected:
+        return None
+    if path.endswith(".dll"):
+        return "library"
+    if path.endswith(".qzx"):
+        return "volume"
+    return "folder" if os.path.isdir(path) else "zip"
 
 
 def verdict(failed):
@@ -71,9 +84,10 @@ def main():
     parser.add_argument("--bin", required=True)
     parser.add_argument("--packages", required=True)
     parser.add_argument("--examples", required=True)
+    parser.add_argument("--volumes", required=True)
     args = parser.parse_args()
 
-    table = cases(args.bin, args.packages, args.examples)
+    table = cases(args.bin, args.packages, args.examples, args.volumes)
     problems = []
     with tempfile.TemporaryDirectory() as scratch:
         inspector = Inspector(args, scratch)
@@ -93,7 +107,9 @@ def main():
             problems.append(f"{len(suites)} test suites for {len(table)} paths")
             suites = [None] * len(table)
         any_error = False
-        for (label, _, expected), location, report, suite in zip(table, locations, reports, suites):
+        for (label, path, expected), location, report, suite in zip(table, locations, reports, suites):
+            if report["kind"] != kind(path, expected):
+                problems.append(f"{label}: kind {report['kind']}")
             failed = {check["id"]: check["message"] for check in report["checks"] if check["outcome"] == "fail"}
             if sorted(failed) != sorted(expected):
                 problems.append(f"{label}: failed {sorted(failed)} instead of {sorted(expected)}: {failed}")

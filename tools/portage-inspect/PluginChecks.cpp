@@ -350,7 +350,8 @@ Survey SurveyFiles(const std::string& location, Findings& findings)
             const std::string folderName = WithReplacements(Utf8Name(folder.get()));
             if (EndsWithNoCase(folderName, "__MACOSX") && folderName.size() == 8)
                 continue;
-            ItemPointer windows = ChildOf(ChildOf(folder.get(), "Build Resources").get(), "Windows");
+            ItemPointer buildResources = ChildOf(folder.get(), "Build Resources");
+            ItemPointer windows = ChildOf(buildResources.get(), "Windows");
             size_t found = 0;
             if (IsFolder(windows)) {
                 for (ItemPointer& entry : OrderedListing(windows.get(), *package)) {
@@ -363,7 +364,12 @@ Survey SurveyFiles(const std::string& location, Findings& findings)
                     ++found;
                 }
             }
-            if (found == 0)
+            if (!IsFolder(buildResources))
+                findings.Fail(kWin32Library,
+                              "the plug-in folder " + Quoted(folderName) +
+                                  " has no \"Build Resources\" folder: put its 32-bit Windows DLL "
+                                  "in \"Build Resources/Windows\"");
+            else if (found == 0)
                 findings.Fail(kWin32Library,
                               "the plug-in folder " + Quoted(folderName) +
                                   " has no library in \"Build Resources/Windows\": put its 32-bit "
