@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -28,7 +29,8 @@ struct BitmapLayout {
   uint32_t compression = 0;  // 40-byte header only; the core header has no such field
 };
 
-std::optional<BitmapLayout> ReadLayout(const uint8_t* file, size_t length) {
+std::optional<BitmapLayout> ReadLayout(const uint8_t* file, size_t length, BitmapRejection& why) {
+  why = BitmapRejection::kTruncatedHeader;
   if (length < kFileHeaderSize + 4) return std::nullopt;
   BitmapLayout layout;
   layout.pixelOffset = ReadLittleEndian32(file + 10);
@@ -45,6 +47,7 @@ std::optional<BitmapLayout> ReadLayout(const uint8_t* file, size_t length) {
     layout.bitsPerPixel = ReadLittleEndian16(file + 28);
     layout.compression = ReadLittleEndian32(file + 30);
   } else {
+    why = BitmapRejection::kUnknownHeaderSize;
     return std::nullopt;
   }
   return layout;
@@ -97,41 +100,73 @@ void DecodeRow(const uint8_t* row, const BitmapLayout& layout,
 
 }  // namespace
 
-std::optional<PaletteBitmap> DecodePaletteBitmap(const uint8_t* file, size_t length) {
-  if (file == nullptr) return std::nullopt;
-  const std::optional<BitmapLayout> layout = ReadLayout(file, length);
-  if (!layout || layout->width <= 0 || layout->height <= 0) return std::nullopt;
+const char* BitmapRejectionText(BitmapRejection rejection) {
+  switch (rejection) {
+    case BitmapRejection::kNone: return "decoded";
+    case BitmapRejection::kNoBytes: return "no bytes";
+    case BitmapRejection::kTruncatedHeader: return "truncated header";
+    case BitmapRejection::kUnknownHeaderSize: return "unknown header size";
+    case BitmapRejection::kNotPositiveSize: return "width or height not positive";
+    case BitmapRejection::kCompressed: return "compressed";
+    case BitmapRejection::kUnsupportedDepth: return "unsupported bits per pixel";
+    case BitmapRejection::kTooLarge: return "too large";
+    case BitmapRejection::kPixelsOutside: return "pixels outside the file";
+    case BitmapRejection::kOutOfMemory: return "out of memory";
+  }
+  return "unknown";
+}
+
+namespace {
+
+BitmapRejection Decode(const uint8_t* file, size_t length, PaletteBitmap& bitmap) {
+  if (file == nullptr) return BitmapRejection::kNoBytes;
+  BitmapRejection why = BitmapRejection::kNone;
+  const std::optional<BitmapLayout> layout = ReadLayout(file, length, why);
+  if (!layout) return why;
+  if (layout->width <= 0 || layout->height <= 0) return BitmapRejection::kNotPositiveSize;
   // Run-length and embedded-image encodings would be read as raw pixels; bit-field masks keep the
   // uncompressed layout.
-  if (layout->compression != kUncompressed && layout->compression != kBitFields) return std::nullopt;
+  if (layout->compression != kUncompressed && layout->compression != kBitFields)
+    return BitmapRejection::kCompressed;
   switch (layout->bitsPerPixel) {
     case 1: case 4: case 8: case 24: case 32: break;
-    default: return std::nullopt;
+    default: return BitmapRejection::kUnsupportedDepth;
   }
+  // A 1-bit file expands 24 times, so a small file could otherwise ask for hundreds of megabytes.
+  if (layout->width > kLongestPaletteBitmapSide || layout->height > kLongestPaletteBitmapSide)
+    return BitmapRejection::kTooLarge;
 
   // Stored rows are padded to whole 32-bit words; every one of them must lie inside the file.
   const uint64_t storedRowLength =
       (static_cast<uint64_t>(layout->width) * layout->bitsPerPixel + 31) / 32 * 4;
   const uint64_t pixelBytes = storedRowLength * static_cast<uint64_t>(layout->height);
-  if (layout->pixelOffset > length || pixelBytes > length - layout->pixelOffset) return std::nullopt;
+  if (layout->pixelOffset > length || pixelBytes > length - layout->pixelOffset)
+    return BitmapRejection::kPixelsOutside;
 
   const std::array<Rgb, kMaxColourEntries> table = ReadColourTable(file, *layout);
-  PaletteBitmap bitmap;
   bitmap.width = layout->width;
   bitmap.height = layout->height;
-  // A 1-bit file expands 24 times, so the output size is checked in 64 bits before allocating.
-  const uint64_t outputBytes = static_cast<uint64_t>(layout->width) * 3 * layout->height;
-  if (outputBytes > static_cast<uint64_t>(PTRDIFF_MAX)) return std::nullopt;
   const size_t outputRowLength = static_cast<size_t>(layout->width) * 3;
   try {
-    bitmap.rgb.resize(static_cast<size_t>(outputBytes));
+    bitmap.rgb.resize(outputRowLength * static_cast<size_t>(layout->height));
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return BitmapRejection::kOutOfMemory;
   }
 
   // The file's first stored row is the picture's bottom row.
   const uint8_t* stored = file + layout->pixelOffset;
   for (int32_t y = layout->height - 1; y >= 0; --y, stored += storedRowLength)
     DecodeRow(stored, *layout, table, bitmap.rgb.data() + static_cast<size_t>(y) * outputRowLength);
-  return bitmap;
+  return BitmapRejection::kNone;
+}
+
+}  // namespace
+
+std::optional<PaletteBitmap> DecodePaletteBitmap(const uint8_t* file, size_t length,
+                                                 BitmapRejection* rejection) {
+  PaletteBitmap bitmap;
+  const BitmapRejection why = Decode(file, length, bitmap);
+  if (rejection) *rejection = why;
+  if (why != BitmapRejection::kNone) return std::nullopt;
+  return std::optional<PaletteBitmap>(std::move(bitmap));
 }

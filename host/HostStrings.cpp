@@ -240,11 +240,10 @@ std::string Bytes(TULEstring s)
 
 uint32_t Encoding(TULEstring s) { return ServiceGetStringEncoding(s); }
 
+// Every string goes through UTF-16 with Windows' conversions, UTF-8 ones too: that turns each
+// ill-formed sequence of a string tagged UTF-8 into U+FFFD, so what is read is always UTF-8.
 std::string Utf8(TULEstring s)
 {
-    HostString* string = StringOf(s);
-    if (string && string->encoding == kEncodingUTF8)
-        return Bytes(s);
     return WideToUtf8(Wide(s));
 }
 

@@ -169,7 +169,7 @@ void RetainString(TULEstring s);
 void ReleaseString(TULEstring s);
 std::string Bytes(TULEstring s);
 uint32_t Encoding(TULEstring s);
-std::string Utf8(TULEstring s);  // converted through UTF-16 when not already UTF-8
+std::string Utf8(TULEstring s);  // through UTF-16, so ill-formed UTF-8 reads as U+FFFD
 int32_t StringReferenceCount(TULEstring s);
 
 // ---- Properties (the same lookup the TULEGetPropValue services use) ----

@@ -1,5 +1,7 @@
 #include "FolderItemImpZip.h"
 
+#include <new>
+
 #include "PluginRuntimeError.h"
 #include "ZipMemberStream.h"
 
@@ -25,11 +27,22 @@ FolderItemImp* OpenZipArchive(FolderItemImp* zipFile, ZipRejection* rejection)
             *rejection = ZipRejection::kNoStream;
         return nullptr;
     }
-    ZipArchive* archive = ZipArchive::Open(zipFile->OpenStream(kReadOnlyMode), rejection);
+    // Running out of memory anywhere on the way refuses the archive like any damage does.
+    ByteStream* stream = nullptr;
+    try {
+        stream = zipFile->OpenStream(kReadOnlyMode);
+    } catch (const std::bad_alloc&) {
+        if (rejection)
+            *rejection = ZipRejection::kOutOfMemory;
+        return nullptr;
+    }
+    ZipArchive* archive = ZipArchive::Open(stream, rejection);
     if (!archive)
         return nullptr;
-    FolderItemImp* root = new FolderItemImpZip(*archive, archive->Root());
+    FolderItemImp* root = new (std::nothrow) FolderItemImpZip(*archive, archive->Root());
     archive->Release();
+    if (!root && rejection)
+        *rejection = ZipRejection::kOutOfMemory;
     return root;
 }
 

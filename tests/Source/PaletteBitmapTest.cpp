@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "SystemCallOverride.h"
+
+void PrintTo(BitmapRejection rejection, std::ostream* out) { *out << BitmapRejectionText(rejection); }
+
 namespace {
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
@@ -46,9 +50,17 @@ private:
   size_t mLength = 0;
 };
 
-std::optional<PaletteBitmap> Decode(const std::vector<uint8_t>& bytes) {
+std::optional<PaletteBitmap> Decode(const std::vector<uint8_t>& bytes,
+                                    BitmapRejection* rejection = nullptr) {
   GuardedBytes guarded(bytes);
-  return DecodePaletteBitmap(guarded.data(), guarded.size());
+  return DecodePaletteBitmap(guarded.data(), guarded.size(), rejection);
+}
+
+// Why bytes give no bitmap; kNone when they give one.
+BitmapRejection RejectionOf(const std::vector<uint8_t>& bytes) {
+  BitmapRejection rejection = BitmapRejection::kOutOfMemory;
+  EXPECT_EQ(Decode(bytes, &rejection).has_value(), rejection == BitmapRejection::kNone);
+  return rejection;
 }
 
 void Put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
@@ -98,11 +110,15 @@ TEST_P(ToolMadeBitmap, DecodesToTheToolsOwnPixels) {
   }
 }
 
-// Every file cut short anywhere lacks part of its last stored row, so none of them decodes.
+// Every file cut short anywhere lacks part of its headers or of its last stored row, so none of
+// them decodes.
 TEST_P(ToolMadeBitmap, EveryTruncationIsRefused) {
   const std::vector<uint8_t> file = ReadFixture(std::string(GetParam().name) + ".bmp");
+  const size_t headers = 14 + file[14];
   for (size_t length = 0; length < file.size(); ++length)
-    EXPECT_FALSE(Decode({file.begin(), file.begin() + length})) << "length " << length;
+    EXPECT_EQ(RejectionOf({file.begin(), file.begin() + length}),
+              length < headers ? BitmapRejection::kTruncatedHeader : BitmapRejection::kPixelsOutside)
+        << "length " << length;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ToolMadeBitmap, testing::ValuesIn(kToolCases),
@@ -130,23 +146,30 @@ TEST(PaletteBitmap, OneBitIgnoresAColourTableThatSaysIndexOneIsWhite) {
 struct Lie {
   const char* label;
   void (*apply)(std::vector<uint8_t>&);
+  BitmapRejection rejection;
 };
 
 // Edits of a 5 × 4, 24-bit file with a 40-byte header (pixel data at 54, stored rows of 16 bytes).
 const Lie kLies[] = {
-    {"pixel offset at the end of the file", [](auto& f) { Put32(f, 10, uint32_t(f.size())); }},
-    {"pixel offset far past the end", [](auto& f) { Put32(f, 10, 0xFFFFFFF0u); }},
-    {"pixel offset one row too far", [](auto& f) { Put32(f, 10, 54 + 1); }},
-    {"height larger than the rows stored", [](auto& f) { Put32(f, 22, 5); }},
-    {"huge height", [](auto& f) { Put32(f, 22, 0x7FFFFFFF); }},
-    {"huge width", [](auto& f) { Put32(f, 18, 0x7FFFFFFF); }},
-    {"width whose row length overflows 32 bits", [](auto& f) { Put32(f, 18, 0x60000000); }},
-    {"zero width", [](auto& f) { Put32(f, 18, 0); }},
-    {"negative height (top-down)", [](auto& f) { Put32(f, 22, uint32_t(-4)); }},
-    {"header size 108", [](auto& f) { Put32(f, 14, 108); }},
-    {"header size past the end", [](auto& f) { Put32(f, 14, 0xFFFFFFFFu); }},
-    {"16 bits per pixel", [](auto& f) { Put16(f, 28, 16); }},
-    {"0 bits per pixel", [](auto& f) { Put16(f, 28, 0); }},
+    {"pixel offset at the end of the file", [](auto& f) { Put32(f, 10, uint32_t(f.size())); }, BitmapRejection::kPixelsOutside},
+    {"pixel offset far past the end", [](auto& f) { Put32(f, 10, 0xFFFFFFF0u); }, BitmapRejection::kPixelsOutside},
+    {"pixel offset one row too far", [](auto& f) { Put32(f, 10, 54 + 1); }, BitmapRejection::kPixelsOutside},
+    {"height larger than the rows stored", [](auto& f) { Put32(f, 22, 5); }, BitmapRejection::kPixelsOutside},
+    {"huge height", [](auto& f) { Put32(f, 22, 0x7FFFFFFF); }, BitmapRejection::kTooLarge},
+    {"huge width", [](auto& f) { Put32(f, 18, 0x7FFFFFFF); }, BitmapRejection::kTooLarge},
+    {"width whose row length overflows 32 bits", [](auto& f) { Put32(f, 18, 0x60000000); }, BitmapRejection::kTooLarge},
+    {"zero width", [](auto& f) { Put32(f, 18, 0); }, BitmapRejection::kNotPositiveSize},
+    {"negative height (top-down)", [](auto& f) { Put32(f, 22, uint32_t(-4)); }, BitmapRejection::kNotPositiveSize},
+    {"header size 108", [](auto& f) { Put32(f, 14, 108); }, BitmapRejection::kUnknownHeaderSize},
+    {"header size past the end", [](auto& f) { Put32(f, 14, 0xFFFFFFFFu); }, BitmapRejection::kUnknownHeaderSize},
+    {"16 bits per pixel", [](auto& f) { Put16(f, 28, 16); }, BitmapRejection::kUnsupportedDepth},
+    {"0 bits per pixel", [](auto& f) { Put16(f, 28, 0); }, BitmapRejection::kUnsupportedDepth},
+
+    {"width one past the longest side", [](auto& f) { Put32(f, 18, kLongestPaletteBitmapSide + 1); },
+     BitmapRejection::kTooLarge},
+    {"height one past the longest side", [](auto& f) { Put32(f, 22, kLongestPaletteBitmapSide + 1); },
+     BitmapRejection::kTooLarge},
+    {"run-length compression", [](auto& f) { Put32(f, 30, 1); }, BitmapRejection::kCompressed},
 };
 
 void PrintTo(const Lie& lie, std::ostream* out) { *out << lie.label; }
@@ -158,7 +181,7 @@ TEST_P(LyingBitmap, IsRefused) {
   ASSERT_EQ(file.size(), 54u + 4 * 16);
   ASSERT_TRUE(Decode(file));
   GetParam().apply(file);
-  EXPECT_FALSE(Decode(file));
+  EXPECT_EQ(RejectionOf(file), GetParam().rejection);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, LyingBitmap, testing::ValuesIn(kLies), [](const auto& info) {
@@ -194,7 +217,54 @@ TEST(PaletteBitmap, RunLengthFileIsRefused) {
 }
 
 TEST(PaletteBitmap, NullInputIsRefused) {
-  EXPECT_FALSE(DecodePaletteBitmap(nullptr, 100));
+  BitmapRejection rejection = BitmapRejection::kNone;
+  EXPECT_FALSE(DecodePaletteBitmap(nullptr, 100, &rejection));
+  EXPECT_EQ(rejection, BitmapRejection::kNoBytes);
+}
+
+// A 1-bit header with a 40-byte information header, a 2-entry table and all its rows.
+std::vector<uint8_t> OneBitFile(int32_t width, int32_t height) {
+  const uint32_t rowLength = (uint32_t(width) + 31) / 32 * 4;
+  std::vector<uint8_t> file(62 + size_t(rowLength) * uint32_t(height), 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  Put32(file, 10, 62);
+  Put32(file, 14, 40);
+  Put32(file, 18, uint32_t(width));
+  Put32(file, 22, uint32_t(height));
+  Put16(file, 26, 1);
+  Put16(file, 28, 1);
+  return file;
+}
+
+// A 1-bit file expands 24 times: 16384 × 8192 pixels come from 16 MB (16 KB deflated in a
+// package) and would decode to 400 MB. The size bound refuses it before any row is looked at,
+// so its header alone shows it; the largest bitmap the bound allows decodes.
+TEST(PaletteBitmap, BitmapsBeyondAnyIconsSizeGiveNoPicture) {
+  std::vector<uint8_t> header = OneBitFile(1, 1);
+  Put32(header, 18, 16384);
+  Put32(header, 22, 8192);
+  EXPECT_EQ(RejectionOf(header), BitmapRejection::kTooLarge);
+
+  const std::optional<PaletteBitmap> largest =
+      Decode(OneBitFile(kLongestPaletteBitmapSide, kLongestPaletteBitmapSide));
+  ASSERT_TRUE(largest);
+  EXPECT_EQ(largest->rgb.size(), size_t(kLongestPaletteBitmapSide) * kLongestPaletteBitmapSide * 3);
+  EXPECT_EQ(largest->rgb.back(), 255);  // clear bits are white
+}
+
+// Out of memory for the pixels is a refusal like any other, and leaks nothing.
+TEST(PaletteBitmap, AnAllocationFailureGivesNoPicture) {
+  const std::vector<uint8_t> file = ReadFixture("info_24bit_5x4.bmp");
+  GuardedBytes guarded(file);
+  BitmapRejection rejection = BitmapRejection::kNone;
+  {
+    AllocationFailure failure(0);
+    EXPECT_FALSE(DecodePaletteBitmap(guarded.data(), guarded.size(), &rejection));
+    EXPECT_EQ(AllocationFailure::Failures(), 1);
+  }
+  EXPECT_EQ(rejection, BitmapRejection::kOutOfMemory);
+  EXPECT_TRUE(DecodePaletteBitmap(guarded.data(), guarded.size()));
 }
 
 }  // namespace

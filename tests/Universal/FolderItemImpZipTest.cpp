@@ -17,6 +17,7 @@
 #include "AssertionRecorder.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "LittleEndian.h"
+#include "SystemCallOverride.h"
 
 namespace {
 
@@ -736,6 +737,31 @@ TEST(ZipBounds, FoldersImpliedBeyondTheBoundRejectTheArchive)
         shared.push_back(PathOfDepth(kDeepestZipPath - 1, "s") + "/file" + std::to_string(i));
     MemoryFile sharing(ArchiveOf(shared));
     EXPECT_EQ(RejectionOf(sharing), ZipRejection::kNone);
+}
+
+// Memory running out at any allocation of an opening refuses the archive cleanly: the stream is
+// closed and the next opening works.
+TEST(ZipArchiveOpen, AnAllocationFailureAnywhereRefusesTheArchive)
+{
+    MemoryFile file(ReadFixture("folder_after_files.zip"));
+    int failures = 0;
+    for (int successes = 0;; ++successes) {
+        ASSERT_LT(successes, 10000) << "the opening never succeeds";
+        ZipRejection rejection = ZipRejection::kNone;
+        Item root;
+        {
+            AllocationFailure failure(successes);
+            root.reset(OpenZipArchive(&file, &rejection));
+            if (AllocationFailure::Failures() == 0)
+                break;
+        }
+        ++failures;
+        EXPECT_EQ(root, nullptr) << successes;
+        EXPECT_EQ(rejection, ZipRejection::kOutOfMemory) << successes;
+        EXPECT_EQ(file.liveStreams, 0) << successes;
+    }
+    EXPECT_GT(failures, 3);
+    EXPECT_EQ(RejectionOf(file), ZipRejection::kNone);
 }
 
 }  // namespace

@@ -235,6 +235,28 @@ TEST_F(HostTest, ConversionGoesThroughWindowsCodePages)
         tarnhost::ReleaseString(s);
 }
 
+// Bytes tagged UTF-8 that are not UTF-8 read with U+FFFD in their place; nothing else is lost.
+TEST_F(HostTest, IllFormedUtf8ReadsWithReplacementCharacters)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::string bytes;
+        std::string read;
+    } cases[] = {
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"a\xFF" "b", "a" + replacement + "b"},
+        {"\xC3(", replacement + "("},
+        {"end\xE2\x82", "end" + replacement},
+        {"\xC0\xAF", replacement + replacement},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        TULEstring s = tarnhost::NewString(c.bytes);
+        EXPECT_EQ(tarnhost::Utf8(s), c.read) << c.bytes;
+        tarnhost::ReleaseString(s);
+    }
+}
+
 TEST_F(HostTest, DictionaryKeepsPairsInInsertionOrderAndReplacesEqualKeys)
 {
     TULEobject dictionary = tarnhost::NewObject("Dictionary");

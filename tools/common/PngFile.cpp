@@ -6,19 +6,72 @@
 
 namespace {
 
-void Put32(std::vector<uint8_t>& out, uint32_t value)
+// Compressed image data is written out in IDAT chunks of at most this many bytes as it comes, so
+// the picture's rows are deflated where they lie and never copied.
+constexpr uInt kChunkData = 65536;
+
+void Put32(uint8_t* out, uint32_t value)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
-void Chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data)
+bool WriteChunk(FILE* out, const char type[4], const uint8_t* data, size_t length)
 {
-    Put32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    Put32(out, crc32(0, out.data() + start, static_cast<uInt>(out.size() - start)));
+    uint8_t header[8];
+    Put32(header, static_cast<uint32_t>(length));
+    for (int i = 0; i < 4; ++i)
+        header[4 + i] = static_cast<uint8_t>(type[i]);
+    uLong crc = crc32(0, header + 4, 4);
+    if (length)
+        crc = crc32(crc, data, static_cast<uInt>(length));
+    uint8_t trailer[4];
+    Put32(trailer, static_cast<uint32_t>(crc));
+    return std::fwrite(header, 1, 8, out) == 8 &&
+           (length == 0 || std::fwrite(data, 1, length, out) == length) &&
+           std::fwrite(trailer, 1, 4, out) == 4;
+}
+
+// Deflates every row, each after its filter byte 0, into IDAT chunks.
+bool WriteImageData(FILE* out, int32_t width, int32_t height, const std::vector<uint8_t>& rgb)
+{
+    z_stream deflater = {};
+    if (deflateInit(&deflater, 9) != Z_OK)
+        return false;
+    std::vector<uint8_t> chunk(kChunkData);
+    deflater.next_out = chunk.data();
+    deflater.avail_out = kChunkData;
+    // Hands length bytes to zlib, writing out the chunk whenever it fills; with Z_FINISH, goes on
+    // until the deflate stream has ended.
+    auto feed = [&](const uint8_t* data, size_t length, int flush) {
+        deflater.next_in = const_cast<Bytef*>(data);
+        deflater.avail_in = static_cast<uInt>(length);
+        for (;;) {
+            const int result = deflate(&deflater, flush);
+            if (result == Z_STREAM_ERROR)
+                return false;
+            if (deflater.avail_out == 0 || result == Z_STREAM_END) {
+                const size_t produced = kChunkData - deflater.avail_out;
+                if (produced && !WriteChunk(out, "IDAT", chunk.data(), produced))
+                    return false;
+                deflater.next_out = chunk.data();
+                deflater.avail_out = kChunkData;
+            }
+            if (result == Z_STREAM_END)
+                return true;
+            if (flush != Z_FINISH && deflater.avail_in == 0 && deflater.avail_out != 0)
+                return true;
+        }
+    };
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    const uint8_t filter = 0;
+    bool ok = true;
+    for (int32_t y = 0; ok && y < height; ++y)
+        ok = feed(&filter, 1, Z_NO_FLUSH) &&
+             feed(rgb.data() + static_cast<size_t>(y) * rowBytes, rowBytes, Z_NO_FLUSH);
+    ok = ok && feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&deflater);
+    return ok;
 }
 
 }  // namespace
@@ -28,30 +81,21 @@ bool WritePng(const std::wstring& path, int32_t width, int32_t height, const std
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     if (width <= 0 || height <= 0 || rgb.size() != rowBytes * static_cast<size_t>(height))
         return false;
-    std::vector<uint8_t> rows;
-    rows.reserve((rowBytes + 1) * height);
-    for (int32_t y = 0; y < height; ++y) {
-        rows.push_back(0);
-        rows.insert(rows.end(), rgb.begin() + y * rowBytes, rgb.begin() + (y + 1) * rowBytes);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-
-    std::vector<uint8_t> header;
-    Put32(header, static_cast<uint32_t>(width));
-    Put32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Chunk(file, "IHDR", header);
-    Chunk(file, "IDAT", packed);
-    Chunk(file, "IEND", {});
-
     FILE* out = _wfopen(path.c_str(), L"wb");
     if (!out)
         return false;
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written;
+    static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t header[13] = {};
+    Put32(header, static_cast<uint32_t>(width));
+    Put32(header + 4, static_cast<uint32_t>(height));
+    header[8] = 8;  // bits per channel
+    header[9] = 2;  // red, green, blue
+    const bool written = std::fwrite(kSignature, 1, sizeof kSignature, out) == sizeof kSignature &&
+                         WriteChunk(out, "IHDR", header, sizeof header) &&
+                         WriteImageData(out, width, height, rgb) && WriteChunk(out, "IEND", nullptr, 0);
+    const bool closed = std::fclose(out) == 0;
+    // A file cut short by a failed write is no picture; nothing is left in its place.
+    if (!written || !closed)
+        _wremove(path.c_str());
+    return written && closed;
 }

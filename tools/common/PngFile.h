@@ -1,5 +1,5 @@
 // PNG files of 24-bit pictures, written with zlib: one IHDR (8 bits per channel, colour type 2),
-// one IDAT holding every row with filter 0, and IEND.
+// IDAT chunks holding every row with filter 0, deflated straight from the caller's rows, and IEND.
 #pragma once
 
 #include <cstdint>

@@ -47,12 +47,15 @@ std::string Sha256Hex(const std::string& bytes)
     return hex;
 }
 
-// A host string as a report value, released; nil stays null.
+// A host string as a report value, released; nil stays null. Text tagged UTF-8 keeps its bytes,
+// so the checks can tell a name that is not UTF-8; the report's writers print such bytes as U+FFFD.
 ReportNode TakeString(TULEstring s)
 {
     if (!s)
         return ReportNode();
-    ReportNode node = ReportNode::String(tarnhost::Utf8(s));
+    ReportNode node = ReportNode::String(tarnhost::Encoding(s) == tarnhost::kEncodingUTF8
+                                             ? tarnhost::Bytes(s)
+                                             : tarnhost::Utf8(s));
     tarnhost::ReleaseString(s);
     return node;
 }

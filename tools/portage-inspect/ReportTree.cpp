@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Utf8Text.h"
+
 ReportNode ReportNode::Boolean(bool value)
 {
     ReportNode node;
@@ -52,10 +54,12 @@ ReportNode& ReportNode::Add(const std::string& key, ReportNode value)
 
 namespace {
 
+// Texts that are not UTF-8 (names from a package are its bytes as stored) are written with U+FFFD
+// in place of each ill-formed sequence, so the report is always valid UTF-8 and nothing is dropped.
 void WriteJsonString(std::string& out, const std::string& text)
 {
     out += '"';
-    for (unsigned char c : text) {
+    for (unsigned char c : WithReplacements(text)) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -131,7 +135,7 @@ std::string ReportNode::Scalar() const
     case Type::Boolean: return mBoolean ? "true" : "false";
     case Type::Integer: return std::to_string(mInteger);
     case Type::Number: return mString;
-    case Type::String: return "\"" + mString + "\"";
+    case Type::String: return "\"" + WithReplacements(mString) + "\"";
     case Type::Array: return mItems.empty() ? "(none)" : "";
     case Type::Object: return mItems.empty() ? "{}" : "";
     }
@@ -151,7 +155,8 @@ void ReportNode::WriteText(std::string& out, int indent) const
 {
     for (size_t i = 0; i < mItems.size(); ++i) {
         const ReportNode& item = mItems[i].second;
-        std::string label = mType == Type::Array ? "[" + std::to_string(i) + "]" : mItems[i].first;
+        std::string label =
+            mType == Type::Array ? "[" + std::to_string(i) + "]" : WithReplacements(mItems[i].first);
         out.append(static_cast<size_t>(indent) * 2, ' ');
         out += label + ":";
         std::string scalar = item.Scalar();

@@ -1,6 +1,7 @@
 // ReportTree: what the inspector found, as an ordered tree of values, printed either as one JSON
 // object (UTF-8, keys in insertion order, Nil as null) or as an indented text a person can read,
-// and read back from JSON (a saved report to compare with).
+// and read back from JSON (a saved report to compare with). Both printed forms are valid UTF-8
+// whatever bytes the texts hold: an ill-formed sequence is printed as U+FFFD.
 #pragma once
 
 #include <cstdint>
