@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Makes the seed corpus of every fuzz target from the test fixtures.
 
-Usage: make_seeds.py OUTPUT_FOLDER
-The zip and bitmap seeds are the fixtures the tests use, made by the same scripts (zipfile,
-Info-ZIP, ImageMagick, PIL) and the example package's bitmaps; the text seeds are the edge cases of
-the tests, the Japanese ones encoded by Python's codecs. Seeds larger than 64 KiB are left out.
+Usage: make_seeds.py OUTPUT_FOLDER [LIBRARY_FOLDER]
+The zip, bitmap and volume seeds are the fixtures the tests use, made by the same scripts (zipfile,
+Info-ZIP, ImageMagick, PIL, the independent volume writer) and the example package's bitmaps; the
+text seeds are the edge cases of the tests, the Japanese ones encoded by Python's codecs. The
+library seeds are the fixture DLLs of a Windows build, in LIBRARY_FOLDER when it is given. Seeds
+larger than 64 KiB (128 KiB for libraries) are left out.
 """
 import os
 import shutil
@@ -35,12 +37,12 @@ def write_all(folder, name, items):
             f.write(data)
 
 
-def copy_small(source, folder, suffix):
+def copy_small(source, folder, suffix, largest=LARGEST_SEED):
     os.makedirs(folder, exist_ok=True)
     for root, _, files in os.walk(source):
         for name in files:
             path = os.path.join(root, name)
-            if name.endswith(suffix) and os.path.getsize(path) <= LARGEST_SEED:
+            if name.endswith(suffix) and os.path.getsize(path) <= largest:
                 shutil.copy(path, os.path.join(folder, name))
 
 
@@ -54,6 +56,12 @@ def main():
     made = os.path.join(out, "fixtures")
     run_maker("tests/Universal/zip/make_archives.py", os.path.join(made, "zip"))
     run_maker("tests/Source/bitmaps/make_bitmaps.py", os.path.join(made, "bitmaps"))
+    run_maker("tests/Universal/volumes/make_volumes.py", os.path.join(made, "volumes"))
+    copy_small(os.path.join(made, "volumes"), os.path.join(out, "virtual_volume"), ".qzx")
+    libraries = os.path.join(out, "library_image")
+    os.makedirs(libraries, exist_ok=True)
+    if len(sys.argv) > 2 and os.path.isdir(sys.argv[2]):
+        copy_small(sys.argv[2], libraries, ".dll", largest=2 * LARGEST_SEED)
     copy_small(os.path.join(made, "zip"), os.path.join(out, "zip_archive"), ".zip")
     copy_small(os.path.join(made, "bitmaps"), os.path.join(out, "palette_bitmap"), ".bmp")
     copy_small(os.path.join(TOP, "examples"), os.path.join(out, "palette_bitmap"), ".bmp")

@@ -1,0 +1,13 @@
+// The library-header pre-check on any bytes: a result that is valid or says why not.
+#include "FuzzTarget.h"
+#include "LibraryImage.h"
+#include "MemoryByteStream.h"
+
+TARN_FUZZ_TARGET(library_image)
+{
+    MemoryByteStream stream(data, size);
+    const LibraryImage image = ReadLibraryImage(stream);
+    if (!image.valid && image.problem.empty())
+        __builtin_trap();
+    MachineName(image.machine);
+}
