@@ -1,8 +1,9 @@
 // Prints, measured in this run: loading the 50-library benchmark package (recognising it, copying
 // each library out to the temporary plug-in folder, loading it and running its entry) from a
-// virtual volume against loading the same package as the zip archive it is made from. The volume
-// is written first, untimed, by copying the zip package's tree into a new volume through the
-// volume's file items. Each best of several rounds is taken; clean-up is not timed.
+// virtual volume against loading the same package as the zip archive it is made from, and the
+// copying out alone (where the two formats differ). The volume is written first, untimed, by
+// copying the zip package's tree into a new volume through the volume's file items. Each best of
+// several rounds is taken; clean-up is not timed.
 //
 //   VolumeLoadBench [<package.tarn_plugin>]   (default: the one the build made)
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchClock.h"
 #include "DataFile.h"
@@ -17,6 +19,7 @@
 #include "FolderItemImp/FolderItemImpVirtual.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "HostServices.h"
+#include "LibraryLoading.h"
 #include "PackageLayout.h"
 #include "PluginPackage.h"
 #include "PortageLoader.h"
@@ -93,6 +96,32 @@ double BestLoad(const std::wstring& path, size_t& loaded)
     return best;
 }
 
+// The best time of copying every library of the package at path out as a load does (the walk to
+// the libraries included), and the number copied in the last round.
+double BestCopyOut(const std::wstring& path, size_t& copied)
+{
+    double best = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        FolderItemImpWin32 file(PathText(path));
+        std::vector<std::unique_ptr<FolderItemImp>> copies;
+        const double start = Now();
+        if (PluginPackage* package = OpenPluginPackage(&file)) {
+            std::unique_ptr<FolderItemImp> plugin(package->root->Item(0, kResolveAliases));
+            ItemPointer windows = ChildOf(ChildOf(plugin.get(), "Build Resources").get(), "Windows");
+            for (auto& entry : OrderedListing(windows.get(), *package)) {
+                bool temporary = false;
+                copies.emplace_back(PrepareDiskCopy(entry.get(), package, &temporary));
+            }
+            package->Release();
+        }
+        best = std::min(best, Now() - start);
+        copied = 0;
+        for (auto& copy : copies)
+            copied += copy && copy->Delete() ? 1 : 0;
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -112,10 +141,14 @@ int main(int argc, char** argv)
     size_t fromZip = 0, fromVolume = 0;
     const double zipSeconds = BestLoad(zip, fromZip);
     const double volumeSeconds = BestLoad(volume, fromVolume);
+    size_t copiedFromZip = 0, copiedFromVolume = 0;
+    const double zipCopySeconds = BestCopyOut(zip, copiedFromZip);
+    const double volumeCopySeconds = BestCopyOut(volume, copiedFromVolume);
     DeleteFileW(volume.c_str());
     tarnhost::Reset();
 
-    if (files == 0 || fromZip == 0 || fromVolume != fromZip) {
+    if (files == 0 || fromZip == 0 || fromVolume != fromZip || copiedFromZip != fromZip ||
+        copiedFromVolume != fromZip) {
         std::printf(
             "failed: %zu files in the volume; %zu libraries loaded from the zip, %zu from the volume\n",
             files, fromZip, fromVolume);
@@ -125,5 +158,8 @@ int main(int argc, char** argv)
     std::printf("  LoadPlugin from the zip archive:     %8.2f ms\n", zipSeconds * 1000);
     std::printf("  LoadPlugin from the virtual volume:  %8.2f ms\n", volumeSeconds * 1000);
     std::printf("  ratio (volume load / zip load):      %.2f\n", volumeSeconds / zipSeconds);
+    std::printf("  copying out from the zip archive:    %8.2f ms\n", zipCopySeconds * 1000);
+    std::printf("  copying out from the virtual volume: %8.2f ms\n", volumeCopySeconds * 1000);
+    std::printf("  ratio (volume copy / zip copy):      %.2f\n", volumeCopySeconds / zipCopySeconds);
     return 0;
 }

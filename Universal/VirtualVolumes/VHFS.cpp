@@ -133,11 +133,16 @@ VHFS* VHFS::Create(ByteStream* stream, const EncodedString& rootName, VolumeCloc
 
 bool VHFS::ReadNodeHead(int32_t nodeId, uint32_t& type, int32_t& parent, EncodedString& name)
 {
+    // Type, parent, dates and name in one read: a listing does this for every child.
+    constexpr int32_t kHeadLength = kNodeNameField + 24;
+    uint8_t head[kHeadLength + 1] = {};
     Node node(*mCore, nodeId);
-    char field[kNodeNameField + 1] = {};
-    if (!node.TypeAt(type) || !node.Int32At(kParentField, parent) ||
-        !node.BytesAt(kNameField, field, kNodeNameField))
+    if (!node.BytesAt(kTypeField, head, kHeadLength))
         return false;
+    const bool bigEndian = mCore->Version() > 2;
+    type = static_cast<uint32_t>(DecodeId(head, bigEndian));
+    parent = DecodeId(head + 4, bigEndian);
+    const char* field = reinterpret_cast<const char*>(head + 24);
     name = EncodedString::Create(field, kEncodingUTF8, static_cast<int32_t>(std::strlen(field)));
     return true;
 }
