@@ -10,6 +10,7 @@
 #include "HostServices.h"
 #include "LibraryLoading.h"
 #include "LoaderFixture.h"
+#include "PluginControlInstance.h"
 #include "PluginDefinitionRecord.h"
 #include "PortageLoader.h"
 
@@ -319,6 +320,21 @@ TEST_F(BridgeResolverTest, DatabaseBridgeNotesTheEngineAndForwardsToTheIDE)
     EXPECT_EQ(fromEngineDatabase(&database, &database), nullptr);
     EXPECT_EQ(LastDatabaseEngine(), &database);
     EXPECT_EQ(tarnhost::Lookups("TULEdbDatabaseFromDBDatabase"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BridgeResolverTest, ControlPropertyLookupWithoutAFoundFlagIsReported)
+{
+    int notAnInstance = 0;
+    EXPECT_EQ(GetControlInstanceProperty(&notAnInstance, "Level", nullptr), nullptr);
+    EXPECT_THAT(AssertConditions(), ElementsAre("result"));
+    bool found = true;
+    EXPECT_EQ(GetControlInstanceProperty(&notAnInstance, "Level", &found), nullptr);
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(SetControlInstanceProperty(&notAnInstance, "Level", nullptr));
 }
 
 }  // namespace
