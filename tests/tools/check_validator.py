@@ -149,9 +149,20 @@ def main():
             if text.returncode != status or not lines or lines[-1] != last or \
                     not any(line.split()[:3] == ["FAIL", "warning", "help.present"] for line in lines):
                 problems.append(f"--check {arguments}: exit status {text.returncode}, output {text.stdout!r}")
+        # With --instances every class and control must give an instance; one too large gives none.
+        oversized = inspector.windows(os.path.join(args.bin, "FaultOversized.dll"))
+        clean = locations[[label for label, _, _ in table].index("a clean library")]
+        run = inspector.run("--check", "--instances", "--json", clean, oversized)
+        reports = [json.loads(line) for line in run.stdout.splitlines()]
+        failed = [{check["id"]: check["message"] for check in report["checks"] if check["outcome"] != "pass"}
+                  for report in reports]
+        wanted = [{}, {"instances.lifecycle": 'class "FaultClass" gave no design-time instance: check its '
+                                              "superclass, data size and constructor"}]
+        if failed != wanted or run.returncode != 1:
+            problems.append(f"--instances: exit status {run.returncode}, {failed}")
+
         # --diff against a report saved from the clean library: itself changes nothing, the build
         # naming an unknown superclass breaks.
-        clean = locations[[label for label, _, _ in table].index("a clean library")]
         saved = os.path.join(scratch, "saved.json")
         with open(saved, "w", encoding="utf-8") as out:
             out.write(inspector.run(clean, "--json").stdout)

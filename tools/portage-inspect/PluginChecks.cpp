@@ -617,6 +617,38 @@ void CheckLoadedPlugin(const Survey& survey, const PluginReportResult& run, Find
                       "TULEPluginMain");
 }
 
+// Every class and control, also inside modules, got a design-time instance; what its constructor
+// and destructor let reach the host is counted by the assertion, exception, misuse and leak checks.
+void CheckInstanceTypes(const ReportNode& owner, const std::string& where, Findings& findings, int depth)
+{
+    for (const auto& [list, kind] : {std::pair{"classes", "class"}, std::pair{"controls", "control"}}) {
+        for (const auto& [key, type] : Member(owner, list).Items()) {
+            const ReportNode* instance = type.Find("instance");
+            if (instance && instance->type() != ReportNode::Type::Null)
+                continue;
+            findings.Fail(kInstances,
+                          where + kind + " " + Quoted(type.StringOf("Name")) +
+                              " gave no design-time instance: check its superclass, data size and "
+                              "constructor");
+        }
+    }
+    if (depth < 32)
+        for (const auto& [key, module] : Member(owner, "modules").Items())
+            CheckInstanceTypes(module, where + "module " + Quoted(module.StringOf("Name")) + ": ", findings,
+                               depth + 1);
+}
+
+void CheckInstances(const ReportNode& report, Findings& findings)
+{
+    if (StartedLibraries(report).empty() && !Member(report, "loaded").BooleanValue()) {
+        findings.Skip(kInstances, "no library loaded");
+        return;
+    }
+    for (const auto& [key, definition] : Member(report, "definitions").Items())
+        CheckInstanceTypes(definition, "", findings, 0);
+    findings.Note(kInstances, "every class and control was created, read and destroyed");
+}
+
 void CheckLeaks(const std::vector<std::string>& leaks, Findings& findings)
 {
     if (leaks.empty())
@@ -813,7 +845,7 @@ PackageResult InspectPackage(const std::wstring& portageLibrary, const std::wstr
         if (!options.instances)
             findings.Skip(kInstances, "run with --instances to create every class and control");
         else
-            findings.Skip(kInstances, "instances are not created by this inspector yet");
+            CheckInstances(run.report, findings);
     }
     result.checks = findings.Results();
 

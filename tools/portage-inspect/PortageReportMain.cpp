@@ -6,7 +6,7 @@
 //   portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] [--databases] [--strict]
 //                   [--instances] [--render DIR] [--junit FILE]
 //   portage-inspect PATH --diff OLD.json [--json]
-//   portage-inspect --check PATH... [--json] [--strict] [--junit FILE]
+//   portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]
 //
 // PATH (in Windows form) is handed to a Portage object's LoadPlugin as a host FolderItem, and
 // everything the object then shows is reported, the check results and the verdict included.
@@ -99,7 +99,9 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
         return !options->check && options->paths.empty() && !reportOptions && !options->inspect.strict &&
                options->junit.empty() && options->diff.empty();
     if (options->check)
-        return !options->paths.empty() && !reportOptions && !options->checkLeaks && options->diff.empty();
+        return !options->paths.empty() && options->inspect.report.iconFolder.empty() &&
+               !options->inspect.report.helpFolder && options->inspect.report.renderFolder.empty() &&
+               !options->checkLeaks && options->diff.empty();
     return options->paths.size() == 1;
 }
 
@@ -194,7 +196,7 @@ int wmain(int argc, wchar_t** argv)
                              "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
                              "[--databases] [--instances] [--render DIR] [--strict] [--junit FILE]\n"
                              "       portage-inspect PATH --diff OLD.json [--json]\n"
-                             "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE]\n");
+                             "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]\n");
         return 2;
     }
     if (options.self)

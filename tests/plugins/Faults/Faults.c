@@ -6,6 +6,7 @@
  *   FAULT_ASSERTS            its entry reports a failed assertion to the host
  *   FAULT_RAISES             its entry raises a RuntimeException into the host
  *   FAULT_NOT_UTF8           its class name is Latin-1, not UTF-8
+ *   FAULT_OVERSIZED          its class asks for more instance data than an instance can have
  *   FAULT_LEAKS              its entry builds a host string and never releases it
  *   FAULT_MISSING_IMPORT     it imports a function of a DLL that exists nowhere */
 #include "PluginRecords.h"
@@ -50,6 +51,12 @@ static int32_t Ping(TULEobject instance)
 #define SUPERCLASS NULL
 #endif
 
+#ifdef FAULT_OVERSIZED
+#define DATA_SIZE 0x7FFFFFF0
+#else
+#define DATA_SIZE 4
+#endif
+
 static const MethodEntry kMethods[] = {{.function = (TarnFunction)Ping, .declaration = PING_DECLARATION}};
 static const PropertyEntry kProperties[] = {
     {.name = "Level", .type = "Integer", .getter = (TarnFunction)-1, .setter = (TarnFunction)-1, .param = 0}};
@@ -57,7 +64,7 @@ static const PropertyEntry kProperties[] = {
 static ClassRecord gClass = {.version = 12,
                              .name = CLASS_NAME,
                              .superclass = SUPERCLASS,
-                             .dataSize = 4,
+                             .dataSize = DATA_SIZE,
                              .properties = kProperties,
                              .propertyCount = 1,
                              .methods = kMethods,
