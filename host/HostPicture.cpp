@@ -104,6 +104,17 @@ const PicturePixels* PictureContents(TULEobject pictureOrGraphics)
     return surface ? surface->Snapshot() : nullptr;
 }
 
+PictureBitmap PictureBits(TULEobject pictureOrGraphics)
+{
+    Surface* surface = SurfaceOfPicture(pictureOrGraphics);
+    if (!surface)
+        surface = SurfaceOfGraphics(pictureOrGraphics);
+    if (!surface)
+        return {};
+    GdiFlush();
+    return {surface->width, surface->height, surface->bits};
+}
+
 uint32_t PicturePixels::At(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)

@@ -249,6 +249,15 @@ struct PicturePixels {
 // The pixels of a Picture or Graphics as they are now; null for other objects and for empty ones.
 // Valid until the next call for the same bitmap or until its last object dies.
 const PicturePixels* PictureContents(TULEobject pictureOrGraphics);
+// The bitmap of a Picture or Graphics where it lies, not copied: width × height pixels 0x00RRGGBB,
+// top row first; pixels is null for other objects and for empty ones. Valid while the bitmap lives
+// and nothing draws on it.
+struct PictureBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    const uint32_t* pixels = nullptr;
+};
+PictureBitmap PictureBits(TULEobject pictureOrGraphics);
 
 // ---- Built-in containers ----
 std::vector<std::pair<TULEobject, TULEobject>> DictionaryPairs(TULEobject dictionary);

@@ -6,8 +6,9 @@
 
 namespace {
 
-// Compressed image data is written out in IDAT chunks of at most this many bytes as it comes, so
-// the picture's rows are deflated where they lie and never copied.
+// Compressed image data is written out in IDAT chunks of at most this many bytes as it comes, and
+// rows are deflated where they lie (24-bit rows) or one at a time (a 32-bit bitmap), so a picture
+// is never copied whole.
 constexpr uInt kChunkData = 65536;
 
 void Put32(uint8_t* out, uint32_t value)
@@ -32,8 +33,10 @@ bool WriteChunk(FILE* out, const char type[4], const uint8_t* data, size_t lengt
            std::fwrite(trailer, 1, 4, out) == 4;
 }
 
-// Deflates every row, each after its filter byte 0, into IDAT chunks.
-bool WriteImageData(FILE* out, int32_t width, int32_t height, const std::vector<uint8_t>& rgb)
+// Deflates height rows, each after its filter byte 0, into IDAT chunks; row(y) gives the y-th
+// row's width × 3 bytes of red, green, blue.
+template <typename Row>
+bool WriteImageData(FILE* out, int32_t width, int32_t height, Row row)
 {
     z_stream deflater = {};
     if (deflateInit(&deflater, 9) != Z_OK)
@@ -67,20 +70,15 @@ bool WriteImageData(FILE* out, int32_t width, int32_t height, const std::vector<
     const uint8_t filter = 0;
     bool ok = true;
     for (int32_t y = 0; ok && y < height; ++y)
-        ok = feed(&filter, 1, Z_NO_FLUSH) &&
-             feed(rgb.data() + static_cast<size_t>(y) * rowBytes, rowBytes, Z_NO_FLUSH);
+        ok = feed(&filter, 1, Z_NO_FLUSH) && feed(row(y), rowBytes, Z_NO_FLUSH);
     ok = ok && feed(nullptr, 0, Z_FINISH);
     deflateEnd(&deflater);
     return ok;
 }
 
-}  // namespace
-
-bool WritePng(const std::wstring& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb)
+template <typename Row>
+bool WriteRows(const std::wstring& path, int32_t width, int32_t height, Row row)
 {
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
-    if (width <= 0 || height <= 0 || rgb.size() != rowBytes * static_cast<size_t>(height))
-        return false;
     FILE* out = _wfopen(path.c_str(), L"wb");
     if (!out)
         return false;
@@ -92,10 +90,38 @@ bool WritePng(const std::wstring& path, int32_t width, int32_t height, const std
     header[9] = 2;  // red, green, blue
     const bool written = std::fwrite(kSignature, 1, sizeof kSignature, out) == sizeof kSignature &&
                          WriteChunk(out, "IHDR", header, sizeof header) &&
-                         WriteImageData(out, width, height, rgb) && WriteChunk(out, "IEND", nullptr, 0);
+                         WriteImageData(out, width, height, row) && WriteChunk(out, "IEND", nullptr, 0);
     const bool closed = std::fclose(out) == 0;
     // A file cut short by a failed write is no picture; nothing is left in its place.
     if (!written || !closed)
         _wremove(path.c_str());
     return written && closed;
+}
+
+}  // namespace
+
+bool WritePng(const std::wstring& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    if (width <= 0 || height <= 0 || rgb.size() != rowBytes * static_cast<size_t>(height))
+        return false;
+    return WriteRows(path, width, height,
+                     [&](int32_t y) { return rgb.data() + static_cast<size_t>(y) * rowBytes; });
+}
+
+bool WritePng(const std::wstring& path, int32_t width, int32_t height, const uint32_t* pixels)
+{
+    if (width <= 0 || height <= 0 || !pixels)
+        return false;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    return WriteRows(path, width, height, [&](int32_t y) {
+        const uint32_t* pixel = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        uint8_t* rgb = row.data();
+        for (int32_t x = 0; x < width; ++x, ++pixel) {
+            *rgb++ = static_cast<uint8_t>(*pixel >> 16);
+            *rgb++ = static_cast<uint8_t>(*pixel >> 8);
+            *rgb++ = static_cast<uint8_t>(*pixel);
+        }
+        return static_cast<const uint8_t*>(row.data());
+    });
 }

@@ -302,10 +302,10 @@ ReportNode PaletteIcon(TULEobject control, const char* declaration, const std::w
     TULEobject picture = method ? tarnhost::Call<TULEobject>(method, control) : nullptr;
     if (!picture)
         return ReportNode::Boolean(false);
-    const tarnhost::PicturePixels* pixels = tarnhost::PictureContents(picture);
-    if (pixels && !stem.empty()) {
+    const tarnhost::PictureBitmap bitmap = tarnhost::PictureBits(picture);
+    if (bitmap.pixels && !stem.empty()) {
         const std::wstring path = sIconFolder + L"\\" + stem + suffix + L".png";
-        if (!WritePng(path, pixels->width, pixels->height, pixels->rgb))
+        if (!WritePng(path, bitmap.width, bitmap.height, bitmap.pixels))
             std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(path).c_str());
     }
     tarnhost::Release(picture);
