@@ -186,6 +186,23 @@ TEST_F(DesignInstancesTest, ClassPropertiesReadAndWriteThroughVariants)
     EXPECT_EQ(data[2 + 32 / 4], 5) << "the second Twice";
 }
 
+TEST_F(DesignInstancesTest, ObjectsStoredDirectlyInAClassInstanceAreItsOwn)
+{
+    TULEobject counter = NewClassInstance(0);
+    ASSERT_NE(counter, nullptr);
+    TULEobject picture = tarnhost::NewPicture(1, 1);
+    EXPECT_TRUE(Bridge<bool (*)(TULEobject, const char*, TULEobject)>("TULESetPropValueObject")(
+        counter, "photo", picture));
+    tarnhost::Release(picture);
+    TULEobject read = nullptr;
+    EXPECT_TRUE(Bridge<bool (*)(TULEobject, const char*, TULEobject*)>("TULEGetPropValueObject")(
+        counter, "Photo", &read));
+    EXPECT_EQ(read, picture);
+    EXPECT_EQ(tarnhost::ReferenceCount(picture), 2) << "one for the instance, one for this reader";
+    tarnhost::Release(read);
+    tarnhost::Release(counter);  // the ledger check after the test sees the picture released
+}
+
 TEST_F(DesignInstancesTest, ClassDataLimitIs4096Bytes)
 {
     tarnhost::ClearDebugOutput();
