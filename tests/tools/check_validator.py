@@ -30,6 +30,7 @@ def cases(bin_dir, packages, examples, volumes):
     return [
         ("the example zip package", os.path.join(examples, "zip", "Swatch.tarn_plugin"), {}),
         ("the example folder package", os.path.join(examples, "folder", "Swatch.tarn_plugin"), {}),
+        ("the example volume package", os.path.join(examples, "qzx", "Swatch.qzx"), {}),
         ("a clean library", library("FaultNone"), {}),
         ("a 64-bit DLL", library("X64Plugin"), {"library.format": "X64Plugin.dll is a 64-bit (x64) DLL"}),
         ("a text file named like a DLL", library("NotALibrary"), {"library.format": 'no "MZ" header'}),
