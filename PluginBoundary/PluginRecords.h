@@ -354,9 +354,7 @@ static inline uint32_t TarnConstantEntryStride(int32_t version) { return version
 static inline uint32_t TarnEnumEntryStride(int32_t version) { return version >= 10 ? 28 : 20; }
 static inline uint32_t TarnStructureEntryStride(int32_t version) { return version >= 10 ? 24 : 16; }
 static inline uint32_t TarnDelegateEntryStride(int32_t version) { return version >= 11 ? 16 : 0; }
-static inline uint32_t TarnAttributeEntryStride(int32_t version) { return version >= 10 ? 8 : 0; }
 static inline uint32_t TarnModuleInterfaceStride(int32_t version) { return version >= 13 ? 24 : 0; }
-static inline uint32_t TarnModuleRecordSize(int32_t version) { return version >= 13 ? 96 : 64; }
 
 /* Layout table: offset and size of every field, size of every record and entry. */
 #define TARN_FIELD(type, field, offset) \

@@ -12,6 +12,7 @@
 #include "PortageException.h"
 #include "PortageLoader.h"
 #include "PluginRuntimeError.h"
+#include "ReportSources.h"
 #include "TULEstring.h"
 #include "stringmap.h"
 
@@ -20,7 +21,7 @@ PortageLoader* sCurrentPortage = nullptr;
 
 namespace {
 
-constexpr const char* kSource = "Source\\PortageClass";
+constexpr const char* kSource = kPortageClassSource;
 constexpr char kFauxPrefix[] = "fauxcref";
 constexpr size_t kFauxPrefixLength = sizeof(kFauxPrefix) - 1;
 

@@ -8,6 +8,7 @@
 #include "HostServices.h"
 #include "HostStringData.h"
 #include "PluginRuntimeError.h"
+#include "ReportSources.h"
 #include "TULEstring.h"
 
 FolderItemImp* HostFolderItemToFile(TULEobject location)
@@ -37,7 +38,7 @@ TULEobject FileToHostFolderItem(FolderItemImp* file)
     auto construct = reinterpret_cast<Constructor>(
         loadMethod ? loadMethod(object, "Constructor(path as string, type as integer)") : nullptr);
     if (!construct) {
-        PluginRuntimeError("Source\\Portage", __LINE__, "constructor");
+        PluginRuntimeError(kPortageSource, __LINE__, "constructor");
         ReleaseHostObject(object);
         return nullptr;
     }

@@ -9,16 +9,9 @@
 #include "HostEntry.h"
 #include "HostReferences.h"
 #include "HostServices.h"
+#include "InstanceData.h"
 #include "HostText.h"
 #include "RecordEntries.h"
-
-// The instance data a class adds to an object, at the offset the host wrote into the class's
-// record when it was registered.
-template <typename Data>
-Data* ObjectData(TULEobject object, const ClassRecord& record)
-{
-    return reinterpret_cast<Data*>(reinterpret_cast<char*>(object) + record.dataOffset);
-}
 
 // A new object of the class looked up through classReference, owned by the caller; null when
 // the class or "CreateInstance" is missing or the host made nothing.

@@ -13,12 +13,13 @@
 #include "PluginPackage.h"
 #include "PluginRuntimeError.h"
 #include "PortageLoader.h"
+#include "ReportSources.h"
 #include "SystemCalls.h"
 #include "TextEncodingUtil.h"
 
 namespace {
 
-constexpr const char* kSource = "Source\\PortageClass";
+constexpr const char* kSource = kPortageClassSource;
 
 // Set until the first clean-up of the temporary plug-in folder in this process.
 bool sTempFolderAwaitsCleanup = true;

@@ -8,11 +8,12 @@
 #include "PluginDefinitionRecord.h"
 #include "PluginPackage.h"
 #include "PluginRuntimeError.h"
+#include "ReportSources.h"
 #include "TextEncodingUtil.h"
 
 namespace {
 
-constexpr const char* kSource = "Source\\PluginDefinition";
+constexpr const char* kSource = kPluginDefinitionSource;
 
 std::string UTF8Text(const EncodedString& s)
 {

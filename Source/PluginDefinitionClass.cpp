@@ -21,11 +21,12 @@
 #include "PluginModule.h"
 #include "PluginRuntimeError.h"
 #include "PluginStructure.h"
+#include "ReportSources.h"
 #include "ViewEntries.h"
 
 namespace {
 
-constexpr const char* kSource = "Source\\PluginDefinition";
+constexpr const char* kSource = kPluginDefinitionSource;
 
 PluginDefinition*& DefinitionOf(TULEobject self)
 {

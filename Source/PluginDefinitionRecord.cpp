@@ -4,10 +4,11 @@
 #include "FolderItemImp/FolderItemImp.h"
 #include "PluginPackage.h"
 #include "PluginRuntimeError.h"
+#include "ReportSources.h"
 
 namespace {
 
-constexpr const char* kSource = "Source\\PluginDefinition";
+constexpr const char* kSource = kPluginDefinitionSource;
 
 // Slot of each target number in targetFlags, whose order differs from the numbering.
 constexpr int kTargetSlot[kTargetCount] = {

@@ -172,8 +172,6 @@ MethodEntry sPortageSetDefaultFontAndSizeMethod = {
     .function = HostEntryAddress<PortageSetDefaultFontAndSize>(),
     .declaration = "PortageSetDefaultFontAndSize( fontName as String, size as Integer )"};
 
-PortageLoader* LoaderOf(TULEobject portage) { return portage ? LoaderSlot(portage) : nullptr; }
-
 TULEobject PortageProjectFolder() { return sProjectFolder; }
 TULEstring PortageDefaultFontName() { return sDefaultFontName; }
 int32_t PortageDefaultFontSize() { return sDefaultFontSize; }

@@ -5,12 +5,7 @@
 
 #include "PluginRecords.h"
 
-class PortageLoader;
-
 extern ClassRecord sPortageClass;
-
-// The loader of a Portage object.
-PortageLoader* LoaderOf(TULEobject portage);
 
 // What the global methods stored: the project folder (a host FolderItem) and the default control
 // font name, borrowed (null until set), and the font size (0 until set).

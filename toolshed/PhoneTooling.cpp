@@ -133,7 +133,7 @@ ClassRecord sLauncherClass = {
 };
 
 LauncherData* Launcher(TULEobject instance) {
-  return InstanceData<LauncherData>(instance, sLauncherClass);
+  return ObjectData<LauncherData>(instance, sLauncherClass);
 }
 
 // ---- iOSProvisioningProfile ----
@@ -191,7 +191,7 @@ ClassRecord sSignerClass = {
 };
 
 SignerData* Signer(TULEobject instance) {
-  return InstanceData<SignerData>(instance, sSignerClass);
+  return ObjectData<SignerData>(instance, sSignerClass);
 }
 
 // ---- iOSDevelopmentTeam ----

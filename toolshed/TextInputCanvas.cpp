@@ -329,7 +329,7 @@ ControlRecord sCanvasControl = {
 };
 
 CanvasSubclass*& Subclass(TULEobject instance) {
-  return *InstanceData<CanvasSubclass*>(instance, sCanvasControl);
+  return *ObjectData<CanvasSubclass*>(instance, sCanvasControl);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ ClassRecord sTextRangeClass = {
 };
 
 TextRangeData* Data(TULEobject instance) {
-  return InstanceData<TextRangeData>(instance, sTextRangeClass);
+  return ObjectData<TextRangeData>(instance, sTextRangeClass);
 }
 
 }  // namespace

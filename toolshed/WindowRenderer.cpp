@@ -249,7 +249,7 @@ ClassRecord sWindowRendererClass = {
 };
 
 WindowRendererData* Renderer(TULEobject instance) {
-  return InstanceData<WindowRendererData>(instance, sWindowRendererClass);
+  return ObjectData<WindowRendererData>(instance, sWindowRendererClass);
 }
 
 }  // namespace

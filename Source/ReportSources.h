@@ -1,0 +1,7 @@
+// The source names under which Portage reports its failed checks (PluginRuntimeError). They are
+// report texts the host shows and tests match, so each is written once, here.
+#pragma once
+
+constexpr const char kPortageClassSource[] = "Source\\PortageClass";
+constexpr const char kPluginDefinitionSource[] = "Source\\PluginDefinition";
+constexpr const char kPortageSource[] = "Source\\Portage";
