@@ -65,7 +65,11 @@ void CopyFileBytes(FolderItemImp* source, FolderItemImp* target)
     std::unique_ptr<ByteStream> writer(target->CreateBinaryFile(EncodedString()));
     if (!writer)
         return;
-    CopyStream(*reader, *writer);
+    // A help file that did not come out whole is not left behind as if it had.
+    if (!CopyStream(*reader, *writer)) {
+        writer.reset();
+        target->Delete();
+    }
 }
 
 }  // namespace

@@ -25,10 +25,12 @@ ItemBytes::Result ItemBytes::ReadFrom(FolderItemImp* item)
     const uint32_t wanted = static_cast<uint32_t>(length);
     while (mLength < wanted) {
         uint32_t count = 0;
-        if (!stream->Read(mBytes + mLength, wanted - mLength, count) || count == 0)
+        if (!stream->Read(mBytes + mLength, wanted - mLength, count) || count == 0 ||
+            count > wanted - mLength)
             break;
         mLength += count;
     }
     stream->Close();
-    return Result::Read;
+    // Part of a file is not its contents.
+    return mLength == wanted ? Result::Read : Result::NotReadable;
 }

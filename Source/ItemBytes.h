@@ -15,8 +15,9 @@ public:
     ItemBytes& operator=(const ItemBytes&) = delete;
     ~ItemBytes();
 
-    // Allocates the item's Length and reads until that is filled, the stream ends or a read fails;
-    // Length() is what was read. NotReadable when the item is null or does not open for reading.
+    // Allocates the item's Length and reads until that is filled. NotReadable when the item is
+    // null, does not open for reading, or its stream ends or fails before every byte was read
+    // (Length() is then what was read).
     Result ReadFrom(FolderItemImp* item);
 
     const uint8_t* Bytes() const { return mBytes; }

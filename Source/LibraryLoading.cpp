@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cwchar>
+#include <string>
 
 #include "BridgeResolver.h"
 #include "DataFile.h"
@@ -23,6 +24,31 @@ constexpr const char* kSource = kPortageClassSource;
 
 // Set until the first clean-up of the temporary plug-in folder in this process.
 bool sTempFolderAwaitsCleanup = true;
+
+// The temporary plug-in folder as GetTempPathW named it, and its long-name form, found once: a
+// copy's file item is then made from it without asking Windows about every folder of its path
+// for each copy, which cost more than the copy itself.
+std::wstring sTempDirAsNamed;
+std::wstring sTempDirLongForm;
+
+// The file item of a file just created in tempDir.
+FolderItemImp* TempFileItem(const wchar_t* tempDir, const wchar_t* name)
+{
+    if (sTempDirAsNamed != tempDir) {
+        wchar_t longForm[MAX_PATH] = {};
+        const DWORD length = GetLongPathNameW(tempDir, longForm, MAX_PATH);
+        sTempDirLongForm = length > 0 && length < MAX_PATH ? longForm : L"";
+        sTempDirAsNamed = sTempDirLongForm.empty() ? L"" : tempDir;
+    }
+    const size_t dirLength = wcslen(tempDir);
+    if (sTempDirLongForm.empty() || wcsncmp(name, tempDir, dirLength) != 0) {
+        EncodedString widePath = EncodedString::CreateUTF16(name, static_cast<uint32_t>(wcslen(name)));
+        return new FolderItemImpWin32(ToUTF8(widePath), false);
+    }
+    const std::wstring path = sTempDirLongForm + (name + dirLength);
+    return FolderItemImpWin32::ForLongPath(
+        EncodedString::CreateUTF16(path.c_str(), static_cast<uint32_t>(path.size())));
+}
 
 void Check(bool condition, int line, const char* text)
 {
@@ -109,15 +135,17 @@ FolderItemImp* PrepareDiskCopy(FolderItemImp* file, PluginPackage* diskPlugin, b
     if (!CreateTempLibraryFile(copy, writer))
         return nullptr;
     ByteStream* reader = file->OpenStream(1);
-    if (!reader) {
-        delete writer;
+    const bool copied = reader && CopyStream(*reader, *writer);
+    delete reader;
+    delete writer;
+    // A copy short of even one byte of the library, or with one byte wrong, must never be loaded.
+    if (!copied) {
+        if (reader)
+            copy->Delete();
         delete copy;
         return nullptr;
     }
     *outNeedsCleanup = true;
-    CopyStream(*reader, *writer);
-    delete reader;
-    delete writer;
     return copy;
 }
 
@@ -149,8 +177,7 @@ bool CreateTempLibraryFile(FolderItemImp*& file, ByteStream*& stream)
         return false;
 
     stream = WrapHandle(handle);
-    EncodedString widePath = EncodedString::CreateUTF16(name, static_cast<uint32_t>(wcslen(name)));
-    file = new FolderItemImpWin32(ToUTF8(widePath), false);
+    file = TempFileItem(tempDir, name);
     return true;
 }
 

@@ -26,8 +26,9 @@ bool StartLibrary(PortageLoader* loader, FolderItemImp* file, PluginDefinition* 
 
 // A file item Windows can load for file: a clone when the package holds plain disk files (and
 // *outNeedsCleanup false), else a fresh temporary copy (and *outNeedsCleanup true). Null when the
-// copy cannot be made; *outNeedsCleanup is then left as it was. A copy cut short by a failed read
-// or write is returned all the same. The caller owns the result.
+// copy cannot be made or did not receive exactly the library's bytes (a failed read or write,
+// data ending early, a CRC-32 mismatch); the incomplete copy is then deleted again and
+// *outNeedsCleanup is left as it was. The caller owns the result.
 FolderItemImp* PrepareDiskCopy(FolderItemImp* file, PluginPackage* diskPlugin, bool* outNeedsCleanup);
 
 // Creates a new, uniquely named empty file in the temporary plug-in folder and opens it for

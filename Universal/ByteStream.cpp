@@ -1,6 +1,9 @@
 #include "ByteStream.h"
 
+#include <algorithm>
 #include <bit>
+#include <memory>
+#include <new>
 
 namespace {
 uint32_t Swapped(uint32_t bits) { return __builtin_bswap32(bits); }
@@ -51,15 +54,23 @@ bool ByteStream::ReadDouble(double& value)
     return true;
 }
 
-void CopyStream(ByteStream& from, ByteStream& to)
+bool CopyStream(ByteStream& from, ByteStream& to)
 {
-    char block[4096];
-    while (!from.IsEOF()) {
+    constexpr uint32_t kBlockSize = 256 * 1024;
+    const int64_t position = from.Position();
+    const int64_t length = from.Length();
+    bool complete = position >= 0 && length >= position;
+    int64_t left = complete ? length - position : 0;
+    std::unique_ptr<uint8_t[]> block(left > 0 ? new (std::nothrow) uint8_t[kBlockSize] : nullptr);
+    complete = complete && (left == 0 || block);
+    while (complete && left > 0) {
+        const uint32_t wanted = static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
         uint32_t count = 0;
-        if (!from.Read(block, sizeof block, count) || count == 0 || !to.Write(block, count))
-            break;
+        complete = from.Read(block.get(), wanted, count) && count > 0 && count <= wanted &&
+                   to.Write(block.get(), count);
+        left -= count;
     }
-    to.Flush();
     from.Close();
     to.Close();
+    return complete;
 }

@@ -44,7 +44,9 @@ public:
     bool swapsDoubles = false;
 };
 
-// Copies from's bytes, from its position on, to to in 4096-byte blocks until from ends, a read or
-// a write fails, or a read delivers nothing (so a stream that never reports its end cannot stall
-// the copy); then flushes to and closes both.
-void CopyStream(ByteStream& from, ByteStream& to);
+// Copies from's bytes, from its position up to its Length, to to, then closes both. True only when
+// every one of them was read and written; a failed read or write, a read that delivers nothing
+// (a stream that ends before its Length, or one that never reports its end) or a block that
+// cannot be allocated stops the copy and makes it false: what to then holds is not a copy.
+// The blocks are large; to is not flushed to the disk, which a copy read back at once needs not.
+bool CopyStream(ByteStream& from, ByteStream& to);

@@ -1,9 +1,11 @@
-// Prints, measured in this run: loading a zip package of 50 plug-in libraries (recognising the
-// package, copying each library out to the temporary plug-in folder, loading it and running its
-// entry) against extracting the same 50 members to files with plain zlib calls over the
-// archive's bytes, using the member offsets Python's zipfile wrote beside the archive. The copy
-// step alone (PrepareDiskCopy of every library) is timed as well, to show where the load's time
-// goes. Each best of several rounds is taken; clean-up after each round is not timed.
+// Prints, measured in this run, for a zip package of 50 plug-in libraries:
+//   - copying the libraries out (PrepareDiskCopy of each, checked against its CRC-32) against
+//     extracting the same 50 members to new files with plain zlib calls over the archive's bytes,
+//     using the member offsets Python's zipfile wrote beside the archive;
+//   - loading the package (recognising it, copying each library out, loading it and running its
+//     entry) against that plain extraction followed by starting each extracted library directly.
+// Each best of several rounds is taken; removing the files and freeing the libraries after each
+// round is not timed.
 //
 //   PackageLoadBench [<package.tarn_plugin> <package.index>]   (default: the ones the build made)
 #include <windows.h>
@@ -20,13 +22,14 @@
 #include "HostServices.h"
 #include "LibraryLoading.h"
 #include "PackageLayout.h"
+#include "PluginDefinitionRecord.h"
 #include "PluginPackage.h"
 #include "PortageLoader.h"
 #include "TarnHost.h"
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 struct Member {
     std::string name;
@@ -54,7 +57,12 @@ std::wstring Wide(const char* text)
     return wide;
 }
 
-// Inflates every member into a file of folder; true when each came out at its full size.
+FolderItemImpWin32 NativeItem(const std::wstring& path)
+{
+    return FolderItemImpWin32(EncodedString::CreateUTF16(path.c_str(), uint32_t(path.size())));
+}
+
+// Inflates every member into a new file of folder; true when each came out at its full size.
 bool ExtractWithZlib(const std::wstring& archive, const std::vector<Member>& members,
                      const std::wstring& folder)
 {
@@ -97,12 +105,40 @@ bool ExtractWithZlib(const std::wstring& archive, const std::vector<Member>& mem
     return complete;
 }
 
-// Copies every library of the package's Windows folder out as the load does; the number copied.
-size_t CopyOut(FolderItemImp* file)
+// Starts each extracted library as the load does, with a definition of its own kept in
+// definitions; the number started. The temporary folder's path is already in its long form.
+size_t StartExtracted(const std::vector<Member>& members, const std::wstring& folder,
+                      std::vector<PluginDefinition*>& definitions)
+{
+    PortageLoader loader;
+    size_t started = 0;
+    for (const Member& member : members) {
+        const std::wstring path = folder + Wide(member.name.c_str());
+        std::unique_ptr<FolderItemImpWin32> library(FolderItemImpWin32::ForLongPath(
+            EncodedString::CreateUTF16(path.c_str(), uint32_t(path.size()))));
+        definitions.push_back(new PluginDefinition);
+        started += StartLibrary(&loader, library.get(), definitions.back()) ? 1 : 0;
+    }
+    return started;
+}
+
+// Frees the libraries and deletes the extracted files.
+void RemoveExtracted(const std::vector<Member>& members, const std::wstring& folder,
+                     std::vector<PluginDefinition*>& definitions)
+{
+    for (PluginDefinition* definition : definitions)
+        definition->Release();
+    definitions.clear();
+    for (const Member& member : members)
+        DeleteFileW((folder + Wide(member.name.c_str())).c_str());
+}
+
+// Copies every library of the package's Windows folder out as the load does, into copies.
+void CopyOut(FolderItemImp* file, std::vector<std::unique_ptr<FolderItemImp>>& copies)
 {
     PluginPackage* package = OpenPluginPackage(file);
     if (!package)
-        return 0;
+        return;
     std::unique_ptr<FolderItemImp> folder(
         package->root->Child(EncodedString::CreateFromCString("Bench"), kResolveAliases));
     std::unique_ptr<FolderItemImp> windows(
@@ -110,15 +146,20 @@ size_t CopyOut(FolderItemImp* file)
                : nullptr);
     std::unique_ptr<FolderItemImp> libraries(
         windows ? windows->Child(EncodedString::CreateFromCString("Windows"), kResolveAliases) : nullptr);
-    std::vector<std::unique_ptr<FolderItemImp>> copies;
     for (auto& entry : OrderedListing(libraries.get(), *package)) {
         bool temporary = false;
         copies.emplace_back(PrepareDiskCopy(entry.get(), package, &temporary));
     }
     package->Release();
+}
+
+// Deletes the copies; the number there were.
+size_t RemoveCopies(std::vector<std::unique_ptr<FolderItemImp>>& copies)
+{
     size_t copied = 0;
     for (auto& copy : copies)
         copied += copy && copy->Delete() ? 1 : 0;
+    copies.clear();
     return copied;
 }
 
@@ -140,11 +181,11 @@ int main(int argc, char** argv)
     const std::wstring extractFolder = std::wstring(temp) + L"package-load-bench\\";
     CreateDirectoryW(extractFolder.c_str(), nullptr);
 
-    double loadSeconds = 1e30, extractSeconds = 1e30, copySeconds = 1e30;
-    size_t loaded = 0, copied = 0;
+    double copySeconds = 1e30, extractSeconds = 1e30, loadSeconds = 1e30, directSeconds = 1e30;
+    size_t loaded = 0, copied = 0, started = 0;
     bool extracted = true;
+    FolderItemImpWin32 file = NativeItem(archive);
     for (int round = 0; round < kRounds; ++round) {
-        FolderItemImpWin32 file(EncodedString::CreateUTF16(archive.c_str(), uint32_t(archive.size())));
         auto loader = std::make_unique<PortageLoader>();
         double start = Now();
         const bool ok = LoadPluginPackage(loader.get(), &file);
@@ -152,29 +193,37 @@ int main(int argc, char** argv)
         loaded = ok ? loader->definitions.Count() : 0;
         loader.reset();
 
+        std::vector<std::unique_ptr<FolderItemImp>> copies;
         start = Now();
-        copied = CopyOut(&file);
+        CopyOut(&file, copies);
         copySeconds = std::min(copySeconds, Now() - start);
+        copied = RemoveCopies(copies);
 
+        std::vector<PluginDefinition*> definitions;
         start = Now();
         extracted = ExtractWithZlib(archive, members, extractFolder) && extracted;
-        extractSeconds = std::min(extractSeconds, Now() - start);
+        const double extractedAt = Now();
+        started = StartExtracted(members, extractFolder, definitions);
+        directSeconds = std::min(directSeconds, Now() - start);
+        extractSeconds = std::min(extractSeconds, extractedAt - start);
+        RemoveExtracted(members, extractFolder, definitions);
     }
-    for (const Member& member : members)
-        DeleteFileW((extractFolder + Wide(member.name.c_str())).c_str());
     RemoveDirectoryW(extractFolder.c_str());
     tarnhost::Reset();
 
-    if (loaded != members.size() || copied != members.size() || !extracted || members.empty()) {
-        std::printf("failed: %zu of %zu libraries loaded, %zu copied, zlib extraction %s\n", loaded,
-                    members.size(), copied, extracted ? "complete" : "incomplete");
+    if (loaded != members.size() || copied != members.size() || started != members.size() ||
+        !extracted || members.empty()) {
+        std::printf("failed: of %zu libraries %zu loaded, %zu copied, %zu started after a zlib "
+                    "extraction that was %s\n", members.size(), loaded, copied, started,
+                    extracted ? "complete" : "incomplete");
         return 1;
     }
     std::printf("zip package of %zu libraries\n", members.size());
-    std::printf("  LoadPlugin (copy out, load, run entry): %8.2f ms\n", loadSeconds * 1000);
-    std::printf("  of which copying out (PrepareDiskCopy): %8.2f ms\n", copySeconds * 1000);
-    std::printf("  plain zlib extraction to files:         %8.2f ms\n", extractSeconds * 1000);
-    std::printf("  ratio (package load / zlib extraction): %.2f\n", loadSeconds / extractSeconds);
-    std::printf("  ratio (copying out / zlib extraction):  %.2f\n", copySeconds / extractSeconds);
+    std::printf("  copying out (PrepareDiskCopy):             %8.2f ms\n", copySeconds * 1000);
+    std::printf("  plain zlib extraction to files:            %8.2f ms\n", extractSeconds * 1000);
+    std::printf("  LoadPlugin (copy out, load, run entry):    %8.2f ms\n", loadSeconds * 1000);
+    std::printf("  zlib extraction, then start each library:  %8.2f ms\n", directSeconds * 1000);
+    std::printf("  ratio (copying out / zlib extraction):     %.2f\n", copySeconds / extractSeconds);
+    std::printf("  ratio (LoadPlugin / extraction and start): %.2f\n", loadSeconds / directSeconds);
     return 0;
 }

@@ -173,6 +173,11 @@ FolderItemImpWin32::FolderItemImpWin32(Copy, const EncodedString& path, bool vol
 {
 }
 
+FolderItemImpWin32* FolderItemImpWin32::ForLongPath(const EncodedString& path)
+{
+    return new FolderItemImpWin32(Copy{}, ToUTF8(path), false);
+}
+
 FolderItemImpWin32::~FolderItemImpWin32() = default;
 
 FolderItemImp* FolderItemImpWin32::Clone() { return new FolderItemImpWin32(Copy{}, mPath, mVolumeRoot); }

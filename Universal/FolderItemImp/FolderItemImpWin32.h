@@ -14,6 +14,11 @@ public:
     // path may carry any encoding tag. volumeRootHint marks the item as a volume root even when
     // its text does not say so (Parent uses it for the volume of a path).
     explicit FolderItemImpWin32(const EncodedString& path, bool volumeRootHint = false);
+    // An item for a UTF-8 path already in its long-name form, without a trailing backslash and
+    // not a volume root, stored as it stands: no file-system call is made. Expanding a path asks
+    // Windows about every one of its folders, which a caller making many items in one folder of
+    // known long form can spare.
+    static FolderItemImpWin32* ForLongPath(const EncodedString& path);
     ~FolderItemImpWin32() override;
 
     FolderItemImp* Clone() override;

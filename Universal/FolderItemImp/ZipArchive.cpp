@@ -240,6 +240,7 @@ ZipRejection ZipArchive::ReadCentralDirectory(uint64_t directoryOffset, uint32_t
         const uint16_t versionNeeded = ReadLittleEndian16(header + 6);
         const uint16_t flags = ReadLittleEndian16(header + 8);
         const uint16_t method = ReadLittleEndian16(header + 10);
+        const uint32_t crc32 = ReadLittleEndian32(header + 16);
         const uint32_t compressedSize = ReadLittleEndian32(header + 20);
         const uint32_t uncompressedSize = ReadLittleEndian32(header + 24);
         const uint16_t nameLength = ReadLittleEndian16(header + 28);
@@ -297,6 +298,7 @@ ZipRejection ZipArchive::ReadCentralDirectory(uint64_t directoryOffset, uint32_t
             node.localHeaderOffset = localHeaderOffset;
             node.compressedSize = compressedSize;
             node.uncompressedSize = uncompressedSize;
+            node.crc32 = crc32;
             appendChild(current, &node);
         }
     }

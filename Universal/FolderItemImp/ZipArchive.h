@@ -8,7 +8,8 @@
 // 1 to 1023 bytes that neither start with "/" nor hold an empty folder component ("a//b"). Anything
 // else, and any offset or length that points outside the archive, rejects the whole archive with
 // the reason (ZipRejection) of the first check that failed.
-// CRC-32s, dates, attributes and the sizes in local headers are not read.
+// Each member's CRC-32 is kept for its stream to check; dates, attributes and the sizes in local
+// headers are not read.
 //
 // Bounds, so that no archive can make opening it exhaust memory or stack:
 // - a name has at most kDeepestZipPath components ("a/b/c" has 3);
@@ -43,6 +44,7 @@ struct ZipNode {
     uint32_t localHeaderOffset = 0;
     uint32_t compressedSize = 0;
     uint32_t uncompressedSize = 0;
+    uint32_t crc32 = 0;          // of the uncompressed bytes; 0 when the writer recorded none
     ZipNode* parent = nullptr;   // null for the root
     std::vector<ZipNode*> children;  // in the order they were added
 };

@@ -66,11 +66,21 @@ bool ZipMemberStream::Read(void* buffer, uint32_t count, uint32_t& actual)
         return false;
     // A member whose data holds more than its stated size delivers only the stated size.
     count = static_cast<uint32_t>(std::min<uint64_t>(count, mNode.uncompressedSize - mPosition));
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    bool delivered = false;
     if (mNode.method == kZipMethodStored)
-        return ReadStored(static_cast<uint8_t*>(buffer), count, actual);
-    if (mNode.method == kZipMethodDeflated)
-        return ReadDeflated(static_cast<uint8_t*>(buffer), count, actual);
-    return false;
+        delivered = ReadStored(bytes, count, actual);
+    else if (mNode.method == kZipMethodDeflated)
+        delivered = ReadDeflated(bytes, count, actual);
+    if (!delivered)
+        return false;
+    mCrc32 = static_cast<uint32_t>(crc32(mCrc32, bytes, actual));
+    if (mPosition >= mNode.uncompressedSize && mNode.crc32 != 0 && mCrc32 != mNode.crc32) {
+        End();
+        actual = 0;
+        return false;
+    }
+    return true;
 }
 
 bool ZipMemberStream::ReadStored(uint8_t* buffer, uint32_t count, uint32_t& actual)

@@ -1,12 +1,16 @@
 // ZipMemberStream: the bytes of one stored or deflated zip member, as a forward-only ByteStream.
-// Deflate data is inflated by zlib straight into the caller's buffer, reading at most 4096
-// compressed bytes at a time; the archive's stream is re-positioned before every read, so several
+// Deflate data is inflated by zlib straight into the caller's buffer, reading the compressed bytes
+// in chunks of up to 64 KiB; the archive's stream is re-positioned before every read, so several
 // members of one archive can be read in turn. Seek, Write, SetLength and Close fail.
 //
 // The stream never delivers more than the member's uncompressed size from the central directory
 // (Length) and never reads past the member's compressed size. When the data ends early, is damaged,
 // or stops making progress, the stream ends: that Read returns what it produced, and from then on
-// IsEOF is true and Read fails — so a reader looping until IsEOF always stops.
+// IsEOF is true and Read fails — so a reader looping until IsEOF always stops, and one that wants
+// Length bytes sees that it got fewer. When the directory records a CRC-32 (any value but 0), the
+// Read that delivers the member's last byte fails unless the CRC-32 of everything delivered
+// matches it; the stream then ends as above. A reader that gets every byte with no failed Read has
+// exactly the member's bytes.
 #pragma once
 
 #include <zlib.h>
@@ -45,7 +49,8 @@ private:
     uint64_t mDataOffset;
     uint32_t mConsumed = 0;     // compressed bytes taken from the archive so far
     uint64_t mPosition = 0;     // uncompressed bytes delivered so far
+    uint32_t mCrc32 = 0;        // of the bytes delivered so far
     bool mReady = false;
     z_stream mInflate{};
-    uint8_t mInput[4096];
+    uint8_t mInput[64 * 1024];
 };

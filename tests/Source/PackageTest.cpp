@@ -12,6 +12,7 @@
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "HelpExtraction.h"
 #include "HostFolderItem.h"
+#include "ItemBytes.h"
 #include "LoaderFixture.h"
 #include "PackageLayout.h"
 #include "PackagePaths.h"
@@ -361,6 +362,38 @@ TEST_F(PackageTest, AVolumeWhoseLibraryChainsAreBrokenLoadsNothing)
     EXPECT_FALSE(Load(path));
     for (uint32_t i = 0; i < mLoader->definitions.Count(); ++i)
         EXPECT_EQ(Definition(i)->module, nullptr);
+}
+
+// Directory entries that reuse a member's data with a smaller compressed size or a wrong CRC-32:
+// their copies never get the member's exact bytes, so nothing is loaded from them and no part
+// of them is left in the copy folder, while the intact members beside them load as usual.
+TEST_F(PackageTest, ACopyShortOfTheMembersBytesIsNeitherLoadedNorKept)
+{
+    ASSERT_TRUE(Load(Fixture(L"damaged.tarn_plugin")));
+    const char* names[] = {"Crc.dll", "Cut.dll", "Plugin.dll", "Stored.dll", "StoredCut.dll"};
+    const bool intact[] = {false, false, true, true, false};
+    ASSERT_EQ(mLoader->definitions.Count(), 5u);
+    for (uint32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(names[i]);
+        PluginDefinition* definition = Definition(i);
+        std::unique_ptr<FolderItemImp> entry(PackageLibraryEntry(*definition, kWindows));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(Text(entry->Name()), names[i]);
+        EXPECT_EQ(definition->module != nullptr, intact[i]);
+        EXPECT_EQ(definition->mLibraryFile != nullptr, intact[i]);
+        ItemBytes bytes;
+        EXPECT_EQ(bytes.ReadFrom(entry.get()) == ItemBytes::Result::Read, intact[i]);
+        if (intact[i]) {
+            EXPECT_EQ(ReadAll(LibraryPath(i)), ReadAll(BinPath(L"EmptyPlugin.dll")));
+        }
+    }
+    EXPECT_EQ(FilesIn(PluginTempFolder()).size(), 2u);
+
+    const std::wstring copy = mTempRoot + L"Alpha";
+    EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
+    std::vector<std::string> files;
+    CollectFiles(copy, L"", files);
+    EXPECT_THAT(files, UnorderedElementsAreArray({"index.html", "whole.html"}));
 }
 
 TEST_F(PackageTest, LibraryEntriesAndIdentifiersFollowThePackage)

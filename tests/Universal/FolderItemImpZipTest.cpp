@@ -581,9 +581,16 @@ const MemberLie kMemberLies[] = {
     {"uncompressed size larger than the data",
      [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 24, kLargeLength + 5000); },
      "large.bin", true, kLargeLength},
+    {"uncompressed size smaller than the data, no CRC-32 recorded",
+     [](Bytes& z, const Layout& l) {
+         Put32(z, l.directoryEntry.at("large.bin") + 24, 1000);
+         Put32(z, l.directoryEntry.at("large.bin") + 16, 0);
+     },
+     "large.bin", true, 1000},
+    // The CRC-32 of the first 1000 bytes is not the member's: the read of the last byte fails.
     {"uncompressed size smaller than the data",
      [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 24, 1000); },
-     "large.bin", true, 1000},
+     "large.bin", true, kAnyPrefix},
     {"compressed size cuts the data short",
      [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, 9000); },
      "large.bin", true, kAnyPrefix},
@@ -762,6 +769,50 @@ TEST(ZipArchiveOpen, AnAllocationFailureAnywhereRefusesTheArchive)
     }
     EXPECT_GT(failures, 3);
     EXPECT_EQ(RejectionOf(file), ZipRejection::kNone);
+}
+
+// A member read to its end has exactly its bytes: the directory's CRC-32, when it records one,
+// is checked by the read of the last byte, which fails on a mismatch. A CRC-32 of 0 is none.
+TEST(ZipMemberCrc, AMemberIsReadWholeOnlyWhenItsBytesMatchTheDirectorysCrc)
+{
+    struct Case {
+        const char* label;
+        const char* member;
+        std::function<void(Bytes&, const Layout&, const std::string&)> edit;
+        bool whole;
+    };
+    auto dataByte = [](Bytes& z, const Layout& l, const std::string& m) {
+        z[l.localHeader.at(m) + 30 + ReadLittleEndian16(&z[l.localHeader.at(m) + 26]) + 3] ^= 0x20;
+    };
+    auto crc = [](uint32_t value) {
+        return [value](Bytes& z, const Layout& l, const std::string& m) {
+            Put32(z, l.directoryEntry.at(m) + 16, value ? ReadLittleEndian32(&z[l.directoryEntry.at(m) + 16]) ^ value : 0);
+        };
+    };
+    const Case cases[] = {
+        {"intact stored", "stored.txt", [](Bytes&, const Layout&, const std::string&) {}, true},
+        {"intact deflated", "large.bin", [](Bytes&, const Layout&, const std::string&) {}, true},
+        {"stored, CRC-32 changed", "stored.txt", crc(1), false},
+        {"deflated, CRC-32 changed", "large.bin", crc(0x80000000), false},
+        {"stored, a data byte changed", "stored.txt", dataByte, false},
+        {"stored, a data byte changed, no CRC-32", "stored.txt",
+         [&](Bytes& z, const Layout& l, const std::string& m) { dataByte(z, l, m); crc(0)(z, l, m); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes zip = ReadFixture("basic.zip");
+        c.edit(zip, Locate(zip), c.member);
+        MemoryFile file(zip);
+        Item root = Open(file);
+        ASSERT_TRUE(root);
+        for (uint32_t chunk : {1u, 65536u}) {
+            Stream stream(Find(*root, c.member)->OpenStream(1));
+            ASSERT_TRUE(stream);
+            const Bytes read = ReadAll(*stream, chunk);
+            EXPECT_EQ(int64_t(read.size()) == stream->Length(), c.whole) << "chunk " << chunk;
+            EXPECT_TRUE(stream->IsEOF());
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ LIBRARY is a plug-in library copied into the packages as every Windows library. 
   hostile.tarn_plugin   help entries named to leave or misuse the copy folder
   dotdot.tarn_plugin    a plug-in folder named ".."
   cocoa.tarn_plugin     plug-in folder Cocoa with help but only a Mac Cocoa library (no load)
+  damaged.tarn_plugin   plug-in folder Alpha whose libraries Plugin.dll (deflated) and Stored.dll
+                        (stored) are intact, beside directory entries that reuse their data:
+                        Cut.dll and StoredCut.dll with the compressed size cut to half, Crc.dll
+                        with a CRC-32 that does not match; the help holds index.html and a cut.html
+                        cut short the same way
   notzip.tarn_plugin    a text file
   volume.qzx            the first bytes of a virtual volume
 
@@ -21,6 +26,7 @@ and a folder package palette/Palette.tarn_plugin whose plug-in folder holds pale
 128.bmp and 128mask.bmp only (the older names), 7-small.bmp both in "Windows" (green) and beside
 it (red), 7-smallmask.bmp, and 9-small.bmp that is not a bitmap."""
 import os
+import struct
 import sys
 import zipfile
 from PIL import Image
@@ -34,6 +40,40 @@ def write_zip(path, entries):
                 archive.writestr(zipfile.ZipInfo(name), b"")
             else:
                 archive.writestr(name, data)
+
+
+def add_aliases(path, aliases):
+    """Appends to the central directory of the zip at path one entry per (name, original, edit):
+    a copy of original's entry under the new name, pointing at the same local header, changed
+    by edit(header), which gets the 46 fixed bytes as a bytearray."""
+    data = bytearray(open(path, "rb").read())
+    end = data.rfind(b"PK\5\6")
+    count, size, offset = struct.unpack_from("<HII", data, end + 10)
+    entries, at = {}, offset
+    while at < offset + size:
+        name_length, extra_length, comment_length = struct.unpack_from("<HHH", data, at + 28)
+        entries[data[at + 46:at + 46 + name_length].decode()] = bytes(data[at:at + 46])
+        at += 46 + name_length + extra_length + comment_length
+    added = b""
+    for name, original, edit in aliases:
+        header = bytearray(entries[original])
+        struct.pack_into("<HHH", header, 28, len(name.encode()), 0, 0)
+        edit(header)
+        added += bytes(header) + name.encode()
+    end_record = bytearray(data[end:end + 22])
+    struct.pack_into("<HHII", end_record, 8, count + len(aliases), count + len(aliases),
+                     size + len(added), offset)
+    struct.pack_into("<H", end_record, 20, 0)
+    with open(path, "wb") as out:
+        out.write(bytes(data[:offset + size]) + added + bytes(end_record))
+
+
+def cut_to_half(header):
+    struct.pack_into("<I", header, 20, struct.unpack_from("<I", header, 20)[0] // 2)
+
+
+def wrong_crc(header):
+    struct.pack_into("<I", header, 16, struct.unpack_from("<I", header, 16)[0] ^ 1)
 
 
 def plugin_folder(prefix, library, help_pages=True):
@@ -94,6 +134,20 @@ def main():
     write_zip(zip_at("cocoa.tarn_plugin"),
               [("Cocoa/Build Resources/Mac Cocoa/Cocoa.dylib", b"not a Windows library"),
                ("Cocoa/IDE Resources/Help/index.html", b"<html>cocoa</html>")])
+
+    windows = "Alpha/Build Resources/Windows/"
+    help_folder = "Alpha/IDE Resources/Help/"
+    with zipfile.ZipFile(zip_at("damaged.tarn_plugin"), "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(windows + "Plugin.dll", library)
+        archive.writestr(windows + "Stored.dll", library, zipfile.ZIP_STORED)
+        archive.writestr(help_folder + "index.html", b"<html>index</html>")
+        archive.writestr(help_folder + "whole.html", b"<html>" + b"whole " * 400 + b"</html>")
+    add_aliases(zip_at("damaged.tarn_plugin"), [
+        (windows + "Cut.dll", windows + "Plugin.dll", cut_to_half),
+        (windows + "StoredCut.dll", windows + "Stored.dll", cut_to_half),
+        (windows + "Crc.dll", windows + "Plugin.dll", wrong_crc),
+        (help_folder + "cut.html", help_folder + "whole.html", cut_to_half),
+    ])
 
     with open(zip_at("notzip.tarn_plugin"), "wb") as text:
         text.write(b"This is text, not an archive.\n")
