@@ -272,8 +272,8 @@ bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackag
         if (load) {
             definition->mLibraryFile =
                 PrepareDiskCopy(entry, package, &definition->libraryIsTemporary);
-            if (definition->mLibraryFile)
-                present = StartLibrary(loader, definition->mLibraryFile, definition);
+            // A library that could not be copied out whole did not load, as one Windows refused.
+            present = definition->mLibraryFile && StartLibrary(loader, definition->mLibraryFile, definition);
         }
         definition->SetTarget(target, present);
         anyPresent = anyPresent || present;

@@ -365,8 +365,9 @@ TEST_F(PackageTest, AVolumeWhoseLibraryChainsAreBrokenLoadsNothing)
 }
 
 // Directory entries that reuse a member's data with a smaller compressed size or a wrong CRC-32:
-// their copies never get the member's exact bytes, so nothing is loaded from them and no part
-// of them is left in the copy folder, while the intact members beside them load as usual.
+// their copies never get the member's exact bytes, so nothing is loaded from them, their Windows
+// flag is clear as for a library that does not load, and no part of them is left in the copy
+// folder, while the intact members beside them load as usual.
 TEST_F(PackageTest, ACopyShortOfTheMembersBytesIsNeitherLoadedNorKept)
 {
     ASSERT_TRUE(Load(Fixture(L"damaged.tarn_plugin")));
@@ -381,6 +382,7 @@ TEST_F(PackageTest, ACopyShortOfTheMembersBytesIsNeitherLoadedNorKept)
         EXPECT_EQ(Text(entry->Name()), names[i]);
         EXPECT_EQ(definition->module != nullptr, intact[i]);
         EXPECT_EQ(definition->mLibraryFile != nullptr, intact[i]);
+        EXPECT_EQ(definition->IsTarget(kWindows), intact[i]);
         ItemBytes bytes;
         EXPECT_EQ(bytes.ReadFrom(entry.get()) == ItemBytes::Result::Read, intact[i]);
         if (intact[i]) {
