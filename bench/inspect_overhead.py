@@ -11,6 +11,8 @@ import sys
 import tempfile
 import time
 
+from wine_environment import wine_environment, windows_path
+
 ROUNDS = 7
 
 
@@ -23,27 +25,19 @@ def seconds(command, env):
     return elapsed
 
 
-def wine_environment(top):
-    """The environment scripts/wine-env makes, as the direct run must see it too."""
-    shell = f'. "{top}/scripts/wine-env" && env -0'
-    output = subprocess.run(["bash", "-c", shell], check=True, capture_output=True).stdout
-    return dict(item.split("=", 1) for item in output.decode().split("\0") if "=" in item)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=ROUNDS)
     args = parser.parse_args()
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = os.environ.get("TARN_BUILD_DIR", os.path.join(top, "build", "main"))
-    env = wine_environment(top)
-    windows = lambda path: "Z:" + path.replace("/", "\\")
+    env = wine_environment()
 
     icons = os.path.join(build, "examples", "icons")
     script_run = [os.path.join(top, "scripts", "inspect")]
     direct_run = ["wine", os.path.join(build, "bin", "portage-inspect.exe"),
-                  windows(os.path.join(build, "examples", "zip", "Swatch.tarn_plugin")),
-                  "--icons", windows(icons), "--help-folder"]
+                  windows_path(os.path.join(build, "examples", "zip", "Swatch.tarn_plugin")),
+                  "--icons", windows_path(icons), "--help-folder"]
     # Alternating the two keeps a change in the machine's load from favouring either.
     script = direct = float("inf")
     for _ in range(args.rounds):

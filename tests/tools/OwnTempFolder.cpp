@@ -14,29 +14,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "CommandLine.h"
 
 namespace {
-
-// Quotes one argument so that the child's CommandLineToArgvW gives it back unchanged.
-std::wstring Quoted(const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
-        return argument;
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted.push_back(c);
-    }
-    quoted.append(backslashes * 2, L'\\');
-    quoted.push_back(L'"');
-    return quoted;
-}
 
 void ReportLeftFiles(const std::wstring& folder)
 {
@@ -71,9 +53,7 @@ int wmain(int argc, wchar_t** argv)
     SetEnvironmentVariableW(L"TEMP", withSlash.c_str());
     SetEnvironmentVariableW(L"TMP", withSlash.c_str());
 
-    std::wstring commandLine = Quoted(argv[program]);
-    for (int i = program + 1; i < argc; ++i)
-        commandLine += L" " + Quoted(argv[i]);
+    std::wstring commandLine = CommandLineOf(std::vector<std::wstring>(argv + program, argv + argc));
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

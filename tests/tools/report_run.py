@@ -5,6 +5,7 @@ folder: Portage empties its copy folder in the temporary folder once per process
 the temporary folder from the prefix, not from the Unix environment, so runs side by side would
 otherwise share one. The caller removes the scratch folder, and with it what the run left there
 (the help copies, which Portage never deletes)."""
+import argparse
 import os
 import subprocess
 
@@ -13,6 +14,22 @@ def add_arguments(parser):
     parser.add_argument("--inspector", required=True)
     parser.add_argument("--own-temp", required=True)
     parser.add_argument("--wine-env", required=True)
+
+
+def fixture_arguments():
+    """The arguments of a check run over the fixture plug-ins and the example packages."""
+    parser = argparse.ArgumentParser()
+    add_arguments(parser)
+    parser.add_argument("--bin", required=True, help="the folder of the fixture plug-ins")
+    parser.add_argument("--examples", required=True, help="the folder of the example packages")
+    return parser.parse_args()
+
+
+def report_problems(problems):
+    """Prints every problem; the exit status of the check."""
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
 
 
 class Inspector:

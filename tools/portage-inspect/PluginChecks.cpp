@@ -37,6 +37,7 @@ enum CheckIndex {
     kLeaks,
     kInstances,
     kContent,
+    kRunCompletes,
     kCheckCount
 };
 
@@ -60,6 +61,9 @@ const std::vector<CheckInfo> kChecks = {
     {"instances.lifecycle", Severity::Error,
      "every class and control instance is created, read and destroyed cleanly"},
     {"definitions.content", Severity::Info, "the plug-in registered something"},
+    // Fails only for a run isolated in a child process (IsolatedRun.h): in the inspector's own
+    // process a plug-in that crashes, hangs or ends the process leaves no result at all.
+    {"run.completes", Severity::Error, "the plug-in neither crashed, hung nor ended the process"},
 };
 
 constexpr size_t kListedProblems = 3;
@@ -851,16 +855,22 @@ PackageResult InspectPackage(const std::wstring& portageLibrary, const std::wstr
 
     result.report = std::move(run.report);
     result.report.Add("kind", survey.kind.empty() ? ReportNode() : ReportNode::String(survey.kind));
-    ReportNode& checks = result.report.Add("checks", ReportNode::Array());
-    for (const CheckResult& check : result.checks) {
+    result.report.Add("checks", ChecksNode(result.checks));
+    result.report.Add("verdict", VerdictNode(result.Errors(), result.Warnings(), options.strict));
+    return result;
+}
+
+ReportNode ChecksNode(const std::vector<CheckResult>& results)
+{
+    ReportNode checks = ReportNode::Array();
+    for (const CheckResult& check : results) {
         ReportNode& entry = checks.Append(ReportNode::Object());
         entry.Add("id", ReportNode::String(check.check->id));
         entry.Add("severity", ReportNode::String(SeverityName(check.check->severity)));
         entry.Add("outcome", ReportNode::String(OutcomeName(check.outcome)));
         entry.Add("message", ReportNode::String(check.message));
     }
-    result.report.Add("verdict", VerdictNode(result.Errors(), result.Warnings(), options.strict));
-    return result;
+    return checks;
 }
 
 namespace {

@@ -62,6 +62,8 @@ PackageResult InspectPackage(const std::wstring& portageLibrary, const std::wstr
 
 // "PASS", or "FAIL: N errors, M warnings" (warnings count only when strict).
 std::string VerdictText(int errors, int warnings, bool strict);
+// The "checks" member of a report: one {"id", "severity", "outcome", "message"} per result.
+ReportNode ChecksNode(const std::vector<CheckResult>& results);
 // The "verdict" member of a report: {"passed", "errors", "warnings", "strict", "text"}.
 ReportNode VerdictNode(int errors, int warnings, bool strict);
 

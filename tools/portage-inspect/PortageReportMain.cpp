@@ -7,6 +7,8 @@
 //                   [--instances] [--render DIR] [--junit FILE]
 //   portage-inspect PATH --diff OLD.json [--json]
 //   portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]
+//   portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] [--timeout SECONDS]
+//                   [--json] [--strict] [--junit FILE] [--instances]
 //
 // PATH (in Windows form) is handed to a Portage object's LoadPlugin as a host FolderItem, and
 // everything the object then shows is reported, the check results and the verdict included.
@@ -22,9 +24,18 @@
 // to FILE. --diff compares the plug-in's API with
 // a report saved (--json) from an earlier version and lists what breaks and what was added.
 //
+// --isolate (with PATH or --check) inspects each package in a child process of its own, which is
+// stopped after --timeout SECONDS (30 by default): a plug-in that crashes, hangs or ends the
+// process fails the check "run.completes" instead of taking the inspector down (IsolatedRun.h).
+// --scan inspects every package and library below FOLDER, isolated and --jobs N at once (one per
+// processor by default), and prints a summary table, or with --json one report per line; a
+// cache (--cache FILE, by default under the user's local application data) spares unchanged
+// packages another load and remembers those that crashed or hung, until --rescan
+// (PackageScan.h). On a terminal a progress line on standard error shows how far it got.
+//
 // Exit status: for PATH, 0 when LoadPlugin returned true, 1 when it returned false, 3 with
-// --check-leaks when the host's ledger is not empty at the end; for --check, 0 when the verdict
-// is PASS and 1 when it is not; for --diff, 1 when anything breaks and 0 otherwise; 2 for a usage
+// --check-leaks when the host's ledger is not empty at the end; for --check and --scan, 0 when
+// the verdict is PASS and 1 when it is not; for --diff, 1 when anything breaks and 0 otherwise; 2 for a usage
 // error, when the saved report cannot be read, when Portage.dll cannot be loaded or the
 // JUnit file cannot be written (message on standard error).
 #include <windows.h>
@@ -36,11 +47,14 @@
 #include <string>
 #include <vector>
 
+#include "IsolatedRun.h"
+#include "PackageScan.h"
 #include "PluginChecks.h"
 #include "ReadableReport.h"
 #include "ReportDiff.h"
 #include "SelfReport.h"
 #include "TarnHost.h"
+#include "TextFiles.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -53,11 +67,24 @@ struct Options {
     InspectOptions inspect;
     std::wstring junit;
     std::wstring diff;
+    bool isolate = false;
+    std::wstring scanFolder;
+    std::wstring childFolder;  // set in an isolated child: where its result goes
+    ScanOptions scan;
     std::vector<std::wstring> paths;
 };
 
+// A whole number from minimum to maximum, or 0.
+int Count(const wchar_t* text, int minimum, int maximum)
+{
+    wchar_t* end = nullptr;
+    const long value = wcstol(text, &end, 10);
+    return *text && !*end && value >= minimum && value <= maximum ? static_cast<int>(value) : 0;
+}
+
 bool ParseArguments(int argc, wchar_t** argv, Options* options)
 {
+    bool timeLimited = false, scanOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::wstring argument = argv[i];
         const bool hasValue = i + 1 < argc && argv[i + 1][0];
@@ -87,6 +114,25 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
             options->inspect.report.renderFolder = argv[++i];
             options->inspect.instances = options->inspect.report.instances = true;
         }
+        else if (argument == L"--isolate")
+            options->isolate = true;
+        else if (argument == L"--timeout" && hasValue) {
+            if (!(options->scan.timeoutSeconds = Count(argv[++i], 1, 86400)))
+                return false;
+            timeLimited = true;
+        } else if (argument == L"--scan" && hasValue)
+            options->scanFolder = argv[++i];
+        else if (argument == L"--jobs" && hasValue) {
+            if (!(options->scan.jobs = Count(argv[++i], 1, MAXIMUM_WAIT_OBJECTS)))
+                return false;
+            scanOnly = true;
+        } else if (argument == L"--rescan")
+            scanOnly = options->scan.rescan = true;
+        else if (argument == L"--cache" && hasValue) {
+            options->scan.cacheFile = argv[++i];
+            scanOnly = true;
+        } else if (argument == kChildOption && hasValue)
+            options->childFolder = argv[++i];
         else if (argument.rfind(L"--", 0) == 0)
             return false;
         else
@@ -95,6 +141,22 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
     const bool reportOptions = !options->inspect.report.iconFolder.empty() || options->inspect.report.helpFolder ||
                                options->inspect.report.databases || options->inspect.report.instances ||
                                !options->inspect.report.renderFolder.empty();
+    const bool scan = !options->scanFolder.empty();
+    if (scanOnly && !scan)
+        return false;
+    if (!options->childFolder.empty())
+        return !options->self && !options->check && !scan && options->paths.size() == 1;
+    // A scan may make instances; what else a report can be asked for concerns one package.
+    if (scan)
+        return !options->self && !options->check && !options->isolate && options->paths.empty() &&
+               options->inspect.report.iconFolder.empty() && !options->inspect.report.helpFolder &&
+               !options->inspect.report.databases && options->inspect.report.renderFolder.empty() &&
+               !options->checkLeaks && options->diff.empty();
+    // The help is copied into the child's temporary folder, which goes when the child ends.
+    if (options->isolate && options->inspect.report.helpFolder)
+        return false;
+    if (timeLimited && !options->isolate)
+        return false;
     if (options->self)
         return !options->check && options->paths.empty() && !reportOptions && !options->inspect.strict &&
                options->junit.empty() && options->diff.empty();
@@ -123,24 +185,6 @@ bool MakeFolder(std::wstring& folder)
     return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
 }
 
-bool ReadFileText(const std::wstring& path, std::string* text)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size{};
-    bool good = GetFileSizeEx(file, &size) && size.QuadPart < (256 << 20);
-    if (good) {
-        text->resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        good = text->empty() || (ReadFile(file, text->data(), static_cast<DWORD>(text->size()), &read, nullptr) &&
-                                 read == text->size());
-    }
-    CloseHandle(file);
-    return good;
-}
-
 // The saved report to compare with: a file holding one report, or the first of one per line.
 bool ReadSavedReport(const std::wstring& path, ReportNode* report, std::string* error)
 {
@@ -153,17 +197,6 @@ bool ReadSavedReport(const std::wstring& path, ReportNode* report, std::string* 
         return true;
     const size_t end = text.find('\n');
     return end != std::string::npos && ReportNode::Parse(text.substr(0, end), report, error);
-}
-
-bool WriteFileText(const std::wstring& path, const std::string& text)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool good = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                      written == text.size();
-    return CloseHandle(file) && good;
 }
 
 int RunSelf(const Options& options)
@@ -186,6 +219,76 @@ int RunSelf(const Options& options)
     return leaks.empty() ? 0 : 3;
 }
 
+// The progress of a scan on one line of standard error, rewritten in place; nothing when
+// standard error is no terminal.
+class ProgressLine {
+public:
+    explicit ProgressLine(size_t total)
+        : mTotal(total), mShown(GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR)
+    {
+    }
+    void Show(size_t done)
+    {
+        if (mShown)
+            std::fprintf(stderr, "\rscanning: %zu of %zu packages inspected", done, mTotal);
+    }
+    ~ProgressLine()
+    {
+        if (mShown)
+            std::fprintf(stderr, "\r%60s\r", "");
+    }
+
+private:
+    size_t mTotal;
+    bool mShown;
+};
+
+int RunScan(const Options& options)
+{
+    wchar_t full[32768];
+    const DWORD length = GetFullPathNameW(options.scanFolder.c_str(), 32768, full, nullptr);
+    const DWORD attributes = length && length < 32768 ? GetFileAttributesW(full) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        std::fprintf(stderr, "portage-inspect: %s is no folder\n", Utf8Of(options.scanFolder).c_str());
+        return 2;
+    }
+    std::wstring folder(full, length);
+    while (folder.size() > 3 && folder.back() == L'\\')
+        folder.pop_back();
+    const std::vector<std::wstring> locations = FindPackages(folder);
+    std::vector<ScannedPackage> packages;
+    std::string cacheError;
+    {
+        ProgressLine progress(locations.size());
+        progress.Show(0);
+        packages = ScanPackages(locations, options.inspect, options.scan,
+                                [&](size_t done) { progress.Show(done); }, &cacheError);
+    }
+    if (!cacheError.empty())
+        std::fprintf(stderr, "portage-inspect: the scan cache was not saved: %s\n", cacheError.c_str());
+    std::vector<PackageResult> results;
+    int errors = 0, warnings = 0;
+    for (ScannedPackage& package : packages) {
+        if (!package.result.portageLoaded) {
+            std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", package.result.error.c_str());
+            return 2;
+        }
+        errors += package.result.Errors();
+        warnings += package.result.Warnings();
+        if (options.json)
+            Print(package.result.report.Json());
+        results.push_back(package.result);
+    }
+    const std::string verdict = VerdictText(errors, warnings, options.inspect.strict);
+    if (!options.json)
+        Print(ScanSummary(packages, options.inspect.strict) + verdict + "\n");
+    if (!options.junit.empty() && !WriteFileText(options.junit, JUnitXml(results, options.inspect.strict))) {
+        std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.junit).c_str());
+        return 2;
+    }
+    return verdict == "PASS" ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -196,11 +299,19 @@ int wmain(int argc, wchar_t** argv)
                              "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
                              "[--databases] [--instances] [--render DIR] [--strict] [--junit FILE]\n"
                              "       portage-inspect PATH --diff OLD.json [--json]\n"
-                             "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]\n");
+                             "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]\n"
+                             "       portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] "
+                             "[--timeout SECONDS] [--json] [--strict] [--junit FILE] [--instances]\n"
+                             "       (PATH and --check also take --isolate [--timeout SECONDS], but not "
+                             "with --help-folder)\n");
         return 2;
     }
     if (options.self)
         return RunSelf(options);
+    if (!options.childFolder.empty())
+        return RunIsolatedChild(options.childFolder, options.paths.front(), options.inspect);
+    if (!options.scanFolder.empty())
+        return RunScan(options);
     if (!options.inspect.report.iconFolder.empty() && !MakeFolder(options.inspect.report.iconFolder)) {
         std::fprintf(stderr, "portage-inspect: cannot make the icon folder\n");
         return 2;
@@ -218,7 +329,9 @@ int wmain(int argc, wchar_t** argv)
     std::vector<PackageResult> results;
     int errors = 0, warnings = 0;
     for (const std::wstring& path : options.paths) {
-        PackageResult result = InspectPackage(tarnhost::BesideProgram(L"Portage.dll"), path, options.inspect);
+        PackageResult result =
+            options.isolate ? InspectIsolated(path, options.inspect, options.scan.timeoutSeconds)
+                            : InspectPackage(tarnhost::BesideProgram(L"Portage.dll"), path, options.inspect);
         if (!result.portageLoaded) {
             std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", result.error.c_str());
             return 2;

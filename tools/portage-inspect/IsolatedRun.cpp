@@ -1,0 +1,505 @@
+#include "IsolatedRun.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+
+#include "CommandLine.h"
+#include "FolderItemImp/FolderItemImpWin32.h"
+#include "TarnHost.h"
+#include "TextFiles.h"
+#include "Utf8Text.h"
+
+namespace {
+
+constexpr wchar_t kResultFile[] = L"result.json";
+constexpr wchar_t kCrashFile[] = L"crash.txt";
+constexpr char kRunCheck[] = "run.completes";
+
+// ---- The child's crash handler ----
+//
+// It runs in a process whose heap a plug-in may have broken, so it allocates nothing: texts are
+// put together in a buffer on the stack and written with one WriteFile.
+
+wchar_t sCrashFilePath[MAX_PATH];
+
+struct CrashText {
+    char bytes[2048];
+    size_t used = 0;
+
+    void Put(const char* text)
+    {
+        while (*text && used + 1 < sizeof bytes)
+            bytes[used++] = *text++;
+    }
+    void PutHex(uint32_t value)
+    {
+        char digits[11] = "0x";
+        for (int i = 0; i < 8; ++i)
+            digits[2 + i] = "0123456789ABCDEF"[(value >> (28 - 4 * i)) & 0xF];
+        digits[10] = 0;
+        Put(digits);
+    }
+    void PutWide(const wchar_t* text)
+    {
+        char utf8[MAX_PATH * 3];
+        if (WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr) > 0)
+            Put(utf8);
+    }
+};
+
+// The name the module was linked under, from its export directory (plug-in copies are loaded
+// under temporary names); null when it has none.
+const char* LinkedName(HMODULE module)
+{
+    const auto* base = reinterpret_cast<const uint8_t*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0 || dos->e_lfanew > 4096)
+        return nullptr;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
+        nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
+        return nullptr;
+    const uint32_t imageSize = nt->OptionalHeader.SizeOfImage;
+    const IMAGE_DATA_DIRECTORY& exports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (exports.VirtualAddress == 0 || exports.VirtualAddress >= imageSize ||
+        imageSize - exports.VirtualAddress < sizeof(IMAGE_EXPORT_DIRECTORY))
+        return nullptr;
+    const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + exports.VirtualAddress);
+    if (directory->Name == 0 || directory->Name >= imageSize)
+        return nullptr;
+    const char* name = reinterpret_cast<const char*>(base + directory->Name);
+    const size_t room = imageSize - directory->Name;
+    return memchr(name, 0, room < MAX_PATH ? room : MAX_PATH) ? name : nullptr;
+}
+
+// Writes what crashed into the crash file, in lines "key value", and ends the process with the
+// exception code as its exit status.
+LONG WINAPI RecordCrashAndEnd(EXCEPTION_POINTERS* pointers)
+{
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    CrashText text;
+    text.Put("code ");
+    text.PutHex(record->ExceptionCode);
+    text.Put("\naddress ");
+    text.PutHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)));
+    text.Put("\n");
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(record->ExceptionAddress), &module)) {
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) {
+            const wchar_t* slash = wcsrchr(path, L'\\');
+            text.Put("file ");
+            text.PutWide(slash ? slash + 1 : path);
+            text.Put("\n");
+        }
+        if (const char* name = LinkedName(module)) {
+            text.Put("module ");
+            text.Put(name);
+            text.Put("\n");
+        }
+        text.Put("offset ");
+        text.PutHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->ExceptionAddress) -
+                                          reinterpret_cast<uintptr_t>(module)));
+        text.Put("\n");
+    }
+    if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
+        const ULONG_PTR kind = record->ExceptionInformation[0];
+        text.Put(kind == 0 ? "access reading " : kind == 8 ? "access executing " : "access writing ");
+        text.PutHex(static_cast<uint32_t>(record->ExceptionInformation[1]));
+        text.Put("\n");
+    }
+    HANDLE file = CreateFileW(sCrashFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, text.bytes, static_cast<DWORD>(text.used), &written, nullptr);
+        CloseHandle(file);
+    }
+    TerminateProcess(GetCurrentProcess(), record->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// ---- The parent's side ----
+
+std::wstring InFolder(const std::wstring& folder, const wchar_t* name) { return folder + L"\\" + name; }
+
+// A new folder of its own in this process's temporary folder.
+std::wstring MakeChildFolder()
+{
+    static unsigned sequence = 0;
+    wchar_t temp[MAX_PATH] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::wstring folder = std::wstring(temp) + L"portage-inspect-" + std::to_wstring(GetCurrentProcessId()) +
+                                    L"-" + std::to_wstring(++sequence);
+        if (CreateDirectoryW(folder.c_str(), nullptr))
+            return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return {};
+}
+
+void RemoveFolder(const std::wstring& folder)
+{
+    if (folder.empty())
+        return;
+    const EncodedString path = EncodedString::CreateUTF16(folder.c_str(), static_cast<uint32_t>(folder.size()));
+    FolderItemImpWin32(path).DeleteAll();
+}
+
+// This process's environment with TEMP and TMP set to folder, as CreateProcessW takes it.
+std::wstring ChildEnvironment(const std::wstring& folder)
+{
+    std::wstring block;
+    if (wchar_t* strings = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+            if (_wcsnicmp(entry, L"TEMP=", 5) != 0 && _wcsnicmp(entry, L"TMP=", 4) != 0)
+                block.append(entry).push_back(L'\0');
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    for (const wchar_t* name : {L"TEMP=", L"TMP="})
+        block.append(name).append(folder).append(L"\\").push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
+// The children die with the last handle of this job, so none outlives an inspector that is killed.
+HANDLE ChildJob()
+{
+    static HANDLE job = [] {
+        HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (made)
+            SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return made;
+    }();
+    return job;
+}
+
+HANDLE NullDevice()
+{
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                       OPEN_EXISTING, 0, nullptr);
+}
+
+const char* ExceptionName(uint32_t code)
+{
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
+    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
+    case EXCEPTION_INT_OVERFLOW: return "integer overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
+    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
+    case EXCEPTION_BREAKPOINT: return "breakpoint";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "array bounds exceeded";
+    case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned data";
+    case EXCEPTION_IN_PAGE_ERROR: return "page could not be read in";
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "floating-point division by zero";
+    case EXCEPTION_FLT_INVALID_OPERATION: return "invalid floating-point operation";
+    case 0xC0000374: return "heap corruption";
+    case 0xC0000409: return "stack buffer overrun";
+    default: return "exception";
+    }
+}
+
+// The crash file's "key value" lines as members of details; the message naming them.
+std::string DescribeCrash(const std::string& text, ReportNode& details)
+{
+    std::string code, file, module, offset, access;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, space), value = line.substr(space + 1);
+        if (key == "code") code = value;
+        else if (key == "file") file = value;
+        else if (key == "module") module = value;
+        else if (key == "offset") offset = value;
+        else if (key == "access") access = value;
+    }
+    const uint32_t number = static_cast<uint32_t>(std::strtoul(code.c_str(), nullptr, 16));
+    details.Add("exceptionCode", ReportNode::String(code));
+    details.Add("exception", ReportNode::String(ExceptionName(number)));
+    details.Add("module", module.empty() ? ReportNode() : ReportNode::String(module));
+    details.Add("moduleFile", file.empty() ? ReportNode() : ReportNode::String(file));
+    details.Add("offset", offset.empty() ? ReportNode() : ReportNode::String(offset));
+    std::string message = "the plug-in crashed: " + std::string(ExceptionName(number)) + " (" + code + ")";
+    if (!access.empty())
+        message += " " + access;
+    const std::string& shown = module.empty() ? file : module;
+    if (!shown.empty()) {
+        message += " in " + shown;
+        if (!module.empty() && !file.empty() && _stricmp(module.c_str(), file.c_str()) != 0)
+            message += " (loaded as " + file + ")";
+        message += " at offset " + offset;
+    } else {
+        message += " outside every module";
+    }
+    return message + ": find the fault there, then inspect it again";
+}
+
+// What kind of package location names, judged by its name alone: a run that failed in the child
+// got past recognising it.
+ReportNode KindByName(const std::string& location)
+{
+    auto endsWith = [&](const char* suffix) {
+        const size_t length = strlen(suffix);
+        return location.size() >= length && _stricmp(location.c_str() + location.size() - length, suffix) == 0;
+    };
+    const DWORD attributes = GetFileAttributesW(WideOf(location).c_str());
+    if (endsWith(".dll"))
+        return ReportNode::String("library");
+    if (endsWith(".qzx"))
+        return ReportNode::String("volume");
+    if (endsWith(".tarn_plugin") && attributes != INVALID_FILE_ATTRIBUTES)
+        return ReportNode::String(attributes & FILE_ATTRIBUTE_DIRECTORY ? "folder" : "zip");
+    return ReportNode();
+}
+
+const CheckInfo* CheckById(const std::string& id)
+{
+    for (const CheckInfo& check : CheckTable())
+        if (id == check.id)
+            return &check;
+    return nullptr;
+}
+
+bool OutcomeByName(const std::string& name, Outcome* outcome)
+{
+    for (Outcome candidate : {Outcome::Pass, Outcome::Fail, Outcome::Skip})
+        if (name == OutcomeName(candidate)) {
+            *outcome = candidate;
+            return true;
+        }
+    return false;
+}
+
+// The result the child wrote, read back; false when the file is missing or holds none.
+bool ReadResultFile(const std::wstring& path, PackageResult* result)
+{
+    std::string text, error;
+    ReportNode node;
+    return ReadFileText(path, &text) && ReportNode::Parse(text, &node, &error) && ResultFromNode(node, result);
+}
+
+}  // namespace
+
+int RunIsolatedChild(const std::wstring& folder, const std::wstring& location, const InspectOptions& options)
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    const std::wstring crashFile = InFolder(folder, kCrashFile);
+    if (wcscpy_s(sCrashFilePath, crashFile.c_str()) != 0)
+        return 2;
+    SetUnhandledExceptionFilter(RecordCrashAndEnd);
+
+    const PackageResult result = InspectPackage(tarnhost::BesideProgram(L"Portage.dll"), location, options);
+    return WriteFileText(InFolder(folder, kResultFile), ResultNode(result).Json()) ? 0 : 2;
+}
+
+ReportNode ResultNode(const PackageResult& result)
+{
+    ReportNode node = ReportNode::Object();
+    node.Add("location", ReportNode::String(result.location));
+    node.Add("portageLoaded", ReportNode::Boolean(result.portageLoaded));
+    node.Add("pluginLoaded", ReportNode::Boolean(result.pluginLoaded));
+    node.Add("error", ReportNode::String(result.error));
+    ReportNode& leaks = node.Add("leaks", ReportNode::Array());
+    for (const std::string& leak : result.leaks)
+        leaks.Append(ReportNode::String(leak));
+    node.Add("report", result.report);
+    return node;
+}
+
+bool ResultFromNode(const ReportNode& node, PackageResult* result)
+{
+    const ReportNode* report = node.Find("report");
+    const ReportNode* portage = node.Find("portageLoaded");
+    const ReportNode* plugin = node.Find("pluginLoaded");
+    if (!report || !portage || !plugin)
+        return false;
+    *result = PackageResult();
+    result->location = node.StringOf("location");
+    result->portageLoaded = portage->BooleanValue();
+    result->pluginLoaded = plugin->BooleanValue();
+    result->error = node.StringOf("error");
+    if (const ReportNode* leaks = node.Find("leaks"))
+        for (const auto& leak : leaks->Items())
+            result->leaks.push_back(leak.second.StringValue());
+    result->report = *report;
+    if (const ReportNode* checks = report->Find("checks")) {
+        for (const auto& item : checks->Items()) {
+            const CheckInfo* check = CheckById(item.second.StringOf("id"));
+            Outcome outcome;
+            if (!check || !OutcomeByName(item.second.StringOf("outcome"), &outcome))
+                return false;
+            result->checks.push_back({check, outcome, item.second.StringOf("message")});
+        }
+    }
+    // Checks are in the report only when Portage.dll could be loaded, and then every one.
+    return result->checks.size() == (result->portageLoaded ? CheckTable().size() : 0);
+}
+
+PackageResult FailedRunResult(const std::string& location, const std::string& message,
+                              const std::string& skipReason, bool strict)
+{
+    PackageResult result;
+    result.portageLoaded = true;
+    result.location = location;
+    for (const CheckInfo& check : CheckTable()) {
+        const bool run = std::strcmp(check.id, kRunCheck) == 0;
+        result.checks.push_back({&check, run ? Outcome::Fail : Outcome::Skip, run ? message : skipReason});
+    }
+    result.report = ReportNode::Object();
+    result.report.Add("location", ReportNode::String(location));
+    result.report.Add("loaded", ReportNode::Boolean(false));
+    result.report.Add("kind", KindByName(location));
+    result.report.Add("checks", ChecksNode(result.checks));
+    result.report.Add("verdict", VerdictNode(result.Errors(), result.Warnings(), strict));
+    return result;
+}
+
+IsolatedInspection::IsolatedInspection(const std::wstring& location, const InspectOptions& options,
+                                       int timeoutSeconds)
+    : mLocation(location), mTimeoutSeconds(timeoutSeconds), mStrict(options.strict)
+{
+    mStarted = GetTickCount64();
+    mFolder = MakeChildFolder();
+    if (mFolder.empty()) {
+        mStartError = "no temporary folder could be made for the child process";
+        return;
+    }
+    std::vector<std::wstring> arguments = {ProgramPath(), kChildOption, mFolder};
+    if (options.strict)
+        arguments.push_back(L"--strict");
+    if (options.report.databases)
+        arguments.push_back(L"--databases");
+    if (!options.report.renderFolder.empty())
+        arguments.insert(arguments.end(), {L"--render", options.report.renderFolder});
+    else if (options.instances)
+        arguments.push_back(L"--instances");
+    if (!options.report.iconFolder.empty())
+        arguments.insert(arguments.end(), {L"--icons", options.report.iconFolder});
+    arguments.push_back(location);
+    std::wstring commandLine = CommandLineOf(arguments);
+    std::wstring environment = ChildEnvironment(mFolder);
+
+    HANDLE nul = NullDevice();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = nul;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessW(arguments.front().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, environment.data(), nullptr, &startup,
+                       &process)) {
+        if (HANDLE job = ChildJob())
+            AssignProcessToJobObject(job, process.hProcess);
+        ResumeThread(process.hThread);
+        CloseHandle(process.hThread);
+        mProcess = process.hProcess;
+    } else {
+        mStartError = "the child process could not be started (Windows error " + std::to_string(GetLastError()) + ")";
+    }
+    if (nul != INVALID_HANDLE_VALUE)
+        CloseHandle(nul);
+}
+
+IsolatedInspection::~IsolatedInspection()
+{
+    if (mProcess) {
+        TerminateProcess(mProcess, 1);
+        WaitForSingleObject(mProcess, 5000);
+        CloseHandle(mProcess);
+    }
+    RemoveFolder(mFolder);
+}
+
+DWORD IsolatedInspection::MillisecondsLeft() const
+{
+    const ULONGLONG limit = static_cast<ULONGLONG>(mTimeoutSeconds) * 1000;
+    const ULONGLONG elapsed = GetTickCount64() - mStarted;
+    return elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
+}
+
+PackageResult IsolatedInspection::Failed(const std::string& outcome, const std::string& message, ReportNode details)
+{
+    PackageResult result = FailedRunResult(Utf8Of(mLocation), message, "the inspection did not complete", mStrict);
+    ReportNode isolation = ReportNode::Object();
+    isolation.Add("outcome", ReportNode::String(outcome));
+    isolation.Add("milliseconds", ReportNode::Integer(static_cast<int64_t>(GetTickCount64() - mStarted)));
+    for (auto& item : details.Items())
+        isolation.Add(item.first, item.second);
+    result.report.Add("isolation", std::move(isolation));
+    return result;
+}
+
+PackageResult IsolatedInspection::Finish()
+{
+    if (!mProcess)
+        return Failed("not started", mStartError, ReportNode::Object());
+    bool hung = false;
+    if (WaitForSingleObject(mProcess, MillisecondsLeft()) == WAIT_TIMEOUT) {
+        TerminateProcess(mProcess, 1);
+        WaitForSingleObject(mProcess, 5000);
+        hung = true;
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(mProcess, &status);
+    CloseHandle(mProcess);
+    mProcess = nullptr;
+
+    PackageResult result;
+    std::string crash;
+    if (hung) {
+        ReportNode details = ReportNode::Object();
+        details.Add("timeLimit", ReportNode::Integer(mTimeoutSeconds));
+        result = Failed("hung",
+                        "the plug-in did not finish within the time limit of " + std::to_string(mTimeoutSeconds) +
+                            " seconds and was stopped: find where it waits or loops (or give --timeout more)",
+                        std::move(details));
+    } else if (ReadFileText(InFolder(mFolder, kCrashFile), &crash)) {
+        ReportNode details = ReportNode::Object();
+        const std::string message = DescribeCrash(crash, details);
+        result = Failed("crashed", message, std::move(details));
+    } else if (ReadResultFile(InFolder(mFolder, kResultFile), &result)) {
+        result.location = Utf8Of(mLocation);
+        ReportNode isolation = ReportNode::Object();
+        isolation.Add("outcome", ReportNode::String("completed"));
+        isolation.Add("milliseconds", ReportNode::Integer(static_cast<int64_t>(GetTickCount64() - mStarted)));
+        result.report.Add("isolation", std::move(isolation));
+    } else {
+        ReportNode details = ReportNode::Object();
+        details.Add("exitCode", ReportNode::Integer(status));
+        result = Failed("exited",
+                        "the process ended before the inspection finished (exit status " + std::to_string(status) +
+                            "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end "
+                            "the IDE",
+                        std::move(details));
+    }
+    RemoveFolder(mFolder);
+    mFolder.clear();
+    return result;
+}
+
+PackageResult InspectIsolated(const std::wstring& location, const InspectOptions& options, int timeoutSeconds)
+{
+    IsolatedInspection inspection(location, options, timeoutSeconds);
+    return inspection.Finish();
+}

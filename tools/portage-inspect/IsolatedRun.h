@@ -1,0 +1,70 @@
+// IsolatedRun: inspects one package in a child process of its own, so that a plug-in that
+// crashes, hangs or ends the process takes only that child down. The child is this program again,
+// started with kChildOption, with a temporary folder of its own (TEMP and TMP point at it), which
+// the parent removes with whatever the child left there once the child has ended.
+//
+// The child writes its result (the report with its checks and verdict, the leaks, what
+// LoadPlugin returned) to a file in that folder; a crash handler installed in the child writes
+// the exception code, the faulting module and the offset into it to another. The parent turns a
+// child that crashed, outlived the time limit (it is then killed) or ended early into a failed
+// result of the check "run.completes" naming what happened, every other check skipped.
+//
+// Cost: one process start per package (under Wine about a fifth of a second).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "PluginChecks.h"
+
+// The option that makes this program an isolated child: kChildOption FOLDER, then the usual
+// options and the location.
+constexpr wchar_t kChildOption[] = L"--isolated-child";
+constexpr int kDefaultTimeoutSeconds = 30;
+
+// The child's side: installs the crash handler, inspects location and writes the result into
+// folder. The exit status is 0 when the result was written, 2 when it could not be.
+int RunIsolatedChild(const std::wstring& folder, const std::wstring& location, const InspectOptions& options);
+
+// One package's inspection in a child process, from start to result.
+class IsolatedInspection {
+public:
+    // Starts the child at once; a child that cannot be started gives a failed result.
+    IsolatedInspection(const std::wstring& location, const InspectOptions& options, int timeoutSeconds);
+    ~IsolatedInspection();
+    IsolatedInspection(const IsolatedInspection&) = delete;
+    IsolatedInspection& operator=(const IsolatedInspection&) = delete;
+
+    // The child's process handle (signalled when it ends); null when it did not start.
+    HANDLE Process() const { return mProcess; }
+    // Milliseconds left before the time limit; 0 once it has passed.
+    DWORD MillisecondsLeft() const;
+    // Waits for the child to end, killing it at the time limit, and gives its result. The
+    // report carries "isolation": the outcome ("completed", "crashed", "hung", "exited" or
+    // "not started"), the milliseconds taken and what went wrong.
+    PackageResult Finish();
+
+private:
+    PackageResult Failed(const std::string& outcome, const std::string& message, ReportNode details);
+
+    std::wstring mLocation;
+    std::wstring mFolder;
+    HANDLE mProcess = nullptr;
+    ULONGLONG mStarted = 0;
+    int mTimeoutSeconds;
+    bool mStrict;
+    std::string mStartError;
+};
+
+// Inspects location in a child process and waits for its result.
+PackageResult InspectIsolated(const std::wstring& location, const InspectOptions& options, int timeoutSeconds);
+
+// A result as one JSON value and back: what a child hands its parent and a scan's cache keeps.
+ReportNode ResultNode(const PackageResult& result);
+bool ResultFromNode(const ReportNode& node, PackageResult* result);
+
+// A result a caller makes without running a child (a scan's cached entry, for instance): the
+// check "run.completes" failed with message, every other check skipped with skipReason.
+PackageResult FailedRunResult(const std::string& location, const std::string& message,
+                              const std::string& skipReason, bool strict);

@@ -1,0 +1,380 @@
+#include "PackageScan.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "TextFiles.h"
+#include "Utf8Text.h"
+
+namespace {
+
+constexpr int kCacheVersion = 1;
+// Bounds of one folder package's walk, so that a huge tree cannot stall the scan.
+constexpr size_t kLongestWalk = 100000;
+
+bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix)
+{
+    const size_t length = wcslen(suffix);
+    return text.size() >= length && _wcsicmp(text.c_str() + text.size() - length, suffix) == 0;
+}
+
+bool IsLinkedFolder(const WIN32_FIND_DATAW& found)
+{
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool IsDotEntry(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
+
+uint64_t Ticks(const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+
+// Calls visit(found, path) for every entry of folder but "." and "..".
+template <typename Visit>
+void ListFolder(const std::wstring& folder, Visit visit)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!IsDotEntry(found.cFileName))
+            visit(found, folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// What says whether a package changed: its size and last change, of the whole tree for a folder.
+struct Stamp {
+    int64_t size = -1;  // -1: the package cannot be found
+    int64_t modified = 0;
+};
+
+Stamp StampOf(const std::wstring& location)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(location.c_str(), GetFileExInfoStandard, &data))
+        return {};
+    Stamp stamp;
+    stamp.modified = static_cast<int64_t>(Ticks(data.ftLastWriteTime));
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        stamp.size = static_cast<int64_t>((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+        return stamp;
+    }
+    stamp.size = 0;
+    std::vector<std::wstring> folders = {location};
+    size_t visited = 0;
+    while (!folders.empty() && visited < kLongestWalk) {
+        const std::wstring folder = std::move(folders.back());
+        folders.pop_back();
+        ListFolder(folder, [&](const WIN32_FIND_DATAW& found, const std::wstring& path) {
+            ++visited;
+            stamp.modified = std::max(stamp.modified, static_cast<int64_t>(Ticks(found.ftLastWriteTime)));
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (!IsLinkedFolder(found))
+                    folders.push_back(path);
+            } else {
+                stamp.size += static_cast<int64_t>((uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+            }
+        });
+    }
+    return stamp;
+}
+
+std::string OptionsKey(const InspectOptions& options)
+{
+    return std::string(options.strict ? "strict" : "lenient") + (options.instances ? ",instances" : "");
+}
+
+const ReportNode* IsolationOf(const PackageResult& result) { return result.report.Find("isolation"); }
+
+std::string OutcomeOf(const PackageResult& result)
+{
+    const ReportNode* isolation = IsolationOf(result);
+    return isolation ? isolation->StringOf("outcome") : std::string();
+}
+
+bool IsBlocklisting(const std::string& outcome)
+{
+    return outcome == "crashed" || outcome == "hung" || outcome == "exited";
+}
+
+// The cache file: one entry per location, with the stamp and options it was made under.
+class ScanCache {
+public:
+    explicit ScanCache(std::wstring path) : mPath(std::move(path))
+    {
+        std::string text;
+        if (!ReadFileText(mPath, &text, 1LL << 30))
+            return;
+        // A damaged or foreign file is an empty cache; the next save replaces it.
+        ReportNode root;
+        std::string error;
+        const ReportNode* entries = nullptr;
+        if (!ReportNode::Parse(text, &root, &error) || !root.Find("cacheVersion") ||
+            root.Find("cacheVersion")->IntegerValue() != kCacheVersion || !(entries = root.Find("entries")))
+            return;
+        for (const auto& item : entries->Items())
+            mEntries[item.second.StringOf("location")] = item.second;
+    }
+
+    // The stored entry for location when it was made for the same stamp and options.
+    const ReportNode* Find(const std::string& location, const Stamp& stamp, const std::string& options) const
+    {
+        const auto found = mEntries.find(location);
+        if (found == mEntries.end())
+            return nullptr;
+        const ReportNode& entry = found->second;
+        const ReportNode* size = entry.Find("size");
+        const ReportNode* modified = entry.Find("modified");
+        if (!size || !modified || size->IntegerValue() != stamp.size || modified->IntegerValue() != stamp.modified ||
+            entry.StringOf("options") != options)
+            return nullptr;
+        return &entry;
+    }
+
+    void Store(const std::string& location, const Stamp& stamp, const std::string& options,
+               const ScannedPackage& package)
+    {
+        ReportNode entry = ReportNode::Object();
+        entry.Add("location", ReportNode::String(location));
+        entry.Add("size", ReportNode::Integer(stamp.size));
+        entry.Add("modified", ReportNode::Integer(stamp.modified));
+        entry.Add("options", ReportNode::String(options));
+        entry.Add("milliseconds", ReportNode::Integer(package.milliseconds));
+        entry.Add("result", ResultNode(package.result));
+        mEntries[location] = std::move(entry);
+    }
+
+    // Written to a file beside it first and moved into place, so that a scan never reads half a
+    // cache; false with a reason when that fails.
+    bool Save(std::string* error) const
+    {
+        const size_t slash = mPath.find_last_of(L'\\');
+        if (slash != std::wstring::npos) {
+            const int made = SHCreateDirectoryExW(nullptr, mPath.substr(0, slash).c_str(), nullptr);
+            if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
+                *error = "cannot make the folder of " + Utf8Of(mPath);
+                return false;
+            }
+        }
+        ReportNode root = ReportNode::Object();
+        root.Add("cacheVersion", ReportNode::Integer(kCacheVersion));
+        ReportNode& entries = root.Add("entries", ReportNode::Array());
+        for (const auto& entry : mEntries)
+            entries.Append(entry.second);
+        const std::string text = root.Json();
+        const std::wstring partial = mPath + L"." + std::to_wstring(GetCurrentProcessId()) + L".partial";
+        bool good = WriteFileText(partial, text);
+        good = good && MoveFileExW(partial.c_str(), mPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (!good) {
+            DeleteFileW(partial.c_str());
+            *error = "cannot write " + Utf8Of(mPath);
+        }
+        return good;
+    }
+
+private:
+    std::wstring mPath;
+    std::map<std::string, ReportNode> mEntries;
+};
+
+// A package taken from its cache entry; false when the entry cannot be used.
+bool FromCache(const ReportNode& entry, const ScanOptions& scan, ScannedPackage* package)
+{
+    const ReportNode* stored = entry.Find("result");
+    if (!stored || !ResultFromNode(*stored, &package->result))
+        return false;
+    const std::string outcome = OutcomeOf(package->result);
+    const ReportNode* isolation = IsolationOf(package->result);
+    // A hang is tried again when the time limit is now longer than the one it did not meet.
+    if (outcome == "hung" && isolation && isolation->Find("timeLimit") &&
+        isolation->Find("timeLimit")->IntegerValue() < scan.timeoutSeconds)
+        return false;
+    const ReportNode* milliseconds = entry.Find("milliseconds");
+    package->milliseconds = milliseconds ? milliseconds->IntegerValue() : 0;
+    package->cached = true;
+    package->blocklisted = IsBlocklisting(outcome);
+    ReportNode& report = package->result.report;
+    report.Add("cached", ReportNode::Boolean(true));
+    if (package->blocklisted) {
+        for (CheckResult& check : package->result.checks)
+            if (check.outcome == Outcome::Fail)
+                check.message = "skipped, blocklisted since it " + outcome + " when last inspected and has not "
+                                "changed (--rescan tries it again): " + check.message;
+        ReportNode updated = ReportNode::Object();
+        for (const auto& item : report.Items())
+            updated.Add(item.first, item.first == "checks" ? ChecksNode(package->result.checks) : item.second);
+        updated.Add("blocklisted", ReportNode::String(outcome));
+        report = std::move(updated);
+    }
+    return true;
+}
+
+int JobsFor(const ScanOptions& scan)
+{
+    int jobs = scan.jobs;
+    if (jobs <= 0) {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        jobs = static_cast<int>(system.dwNumberOfProcessors);
+    }
+    return std::clamp(jobs, 1, static_cast<int>(MAXIMUM_WAIT_OBJECTS));
+}
+
+int64_t CountOf(const ReportNode& report, const char* kind)
+{
+    int64_t count = 0;
+    if (const ReportNode* definitions = report.Find("definitions"))
+        for (const auto& definition : definitions->Items())
+            if (const ReportNode* members = definition.second.Find(kind))
+                count += static_cast<int64_t>(members->Items().size());
+    return count;
+}
+
+}  // namespace
+
+std::wstring DefaultScanCacheFile()
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+        return {};
+    return std::wstring(folder) + L"\\portage-inspect\\scan-cache.json";
+}
+
+std::vector<std::wstring> FindPackages(const std::wstring& folder)
+{
+    std::vector<std::wstring> packages;
+    std::vector<std::wstring> folders = {folder};
+    while (!folders.empty()) {
+        const std::wstring current = std::move(folders.back());
+        folders.pop_back();
+        ListFolder(current, [&](const WIN32_FIND_DATAW& found, const std::wstring& path) {
+            const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (EndsWithNoCase(path, L".tarn_plugin") || (!isFolder && (EndsWithNoCase(path, L".qzx") ||
+                                                                        EndsWithNoCase(path, L".dll"))))
+                packages.push_back(path);
+            else if (isFolder && !IsLinkedFolder(found))
+                folders.push_back(path);
+        });
+    }
+    std::sort(packages.begin(), packages.end(),
+              [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+    return packages;
+}
+
+std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locations, const InspectOptions& options,
+                                         const ScanOptions& scan, const std::function<void(size_t done)>& progress,
+                                         std::string* cacheError)
+{
+    const std::wstring cachePath = scan.cacheFile.empty() ? DefaultScanCacheFile() : scan.cacheFile;
+    ScanCache cache(cachePath);
+    const std::string optionsKey = OptionsKey(options);
+    std::vector<ScannedPackage> packages(locations.size());
+    std::vector<Stamp> stamps(locations.size());
+
+    struct Running {
+        size_t index;
+        std::unique_ptr<IsolatedInspection> inspection;
+        ULONGLONG started;
+    };
+    std::vector<Running> running;
+    const size_t jobs = static_cast<size_t>(JobsFor(scan));
+    size_t next = 0, done = 0;
+    auto finish = [&](Running& run) {
+        ScannedPackage& package = packages[run.index];
+        package.result = run.inspection->Finish();
+        package.milliseconds = static_cast<int64_t>(GetTickCount64() - run.started);
+        if (stamps[run.index].size >= 0)
+            cache.Store(package.result.location, stamps[run.index], optionsKey, package);
+        progress(++done);
+    };
+    while (next < locations.size() || !running.empty()) {
+        while (running.size() < jobs && next < locations.size()) {
+            const size_t index = next++;
+            stamps[index] = StampOf(locations[index]);
+            const ReportNode* entry =
+                scan.rescan ? nullptr : cache.Find(Utf8Of(locations[index]), stamps[index], optionsKey);
+            if (entry && FromCache(*entry, scan, &packages[index])) {
+                packages[index].result.location = Utf8Of(locations[index]);
+                progress(++done);
+                continue;
+            }
+            running.push_back({index, std::make_unique<IsolatedInspection>(locations[index], options, scan.timeoutSeconds),
+                               GetTickCount64()});
+        }
+        if (running.empty())
+            continue;
+        std::vector<HANDLE> processes;
+        DWORD wait = INFINITE;
+        for (const Running& run : running) {
+            if (!run.inspection->Process()) {
+                wait = 0;
+                continue;
+            }
+            processes.push_back(run.inspection->Process());
+            wait = std::min(wait, run.inspection->MillisecondsLeft());
+        }
+        if (!processes.empty())
+            WaitForMultipleObjects(static_cast<DWORD>(processes.size()), processes.data(), FALSE, wait);
+        for (size_t i = 0; i < running.size();) {
+            HANDLE process = running[i].inspection->Process();
+            if (!process || WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ||
+                running[i].inspection->MillisecondsLeft() == 0) {
+                finish(running[i]);
+                running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    if (!cachePath.empty())
+        cache.Save(cacheError);
+    return packages;
+}
+
+std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict)
+{
+    std::string out = "verdict  classes  controls  modules      time  package\n";
+    size_t passed = 0, cached = 0, blocklisted = 0;
+    std::map<std::string, size_t> failures;
+    for (const ScannedPackage& package : packages) {
+        const PackageResult& result = package.result;
+        const bool pass = result.Passed(strict);
+        passed += pass;
+        cached += package.cached;
+        blocklisted += package.blocklisted;
+        const std::string outcome = OutcomeOf(result);
+        if (IsBlocklisting(outcome))
+            ++failures[outcome];
+        char line[128];
+        char time[16];
+        if (package.cached)
+            std::snprintf(time, sizeof time, "cached");
+        else
+            std::snprintf(time, sizeof time, "%.2f s", static_cast<double>(package.milliseconds) / 1000);
+        std::snprintf(line, sizeof line, "%-7s  %7lld  %8lld  %7lld  %8s  ", pass ? "PASS" : "FAIL",
+                      static_cast<long long>(CountOf(result.report, "classes")),
+                      static_cast<long long>(CountOf(result.report, "controls")),
+                      static_cast<long long>(CountOf(result.report, "modules")), time);
+        out += line + result.location;
+        if (!pass)
+            for (const CheckResult& check : result.checks)
+                if (check.outcome == Outcome::Fail &&
+                    (check.check->severity == Severity::Error || (strict && check.check->severity == Severity::Warning))) {
+                    out += "\n         " + std::string(check.check->id) + ": " + check.message;
+                    break;
+                }
+        out += "\n";
+    }
+    out += std::to_string(packages.size()) + " packages: " + std::to_string(passed) + " passed, " +
+           std::to_string(packages.size() - passed) + " failed";
+    for (const auto& failure : failures)
+        out += ", " + std::to_string(failure.second) + " " + failure.first;
+    out += "; " + std::to_string(cached) + " from the cache (" + std::to_string(blocklisted) + " blocklisted)\n";
+    return out;
+}

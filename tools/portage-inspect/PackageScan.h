@@ -1,0 +1,51 @@
+// PackageScan: inspects every package and bare library below a folder, each in an isolated child
+// process (IsolatedRun.h), several at once, and remembers the results in a cache file so that a
+// package whose path, size and modification time are unchanged is not loaded again. A package
+// that crashed, hung or ended its child is remembered too, as blocklisted: it is skipped with
+// that reason until it changes. Rescanning ignores what the cache holds (and refills it).
+//
+// The size and modification time of a folder package are those of its whole tree: the sum of its
+// files' sizes and the latest time any file or folder in it changed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "IsolatedRun.h"
+#include "PluginChecks.h"
+
+struct ScanOptions {
+    int jobs = 0;  // children at once; 0: one per processor
+    int timeoutSeconds = kDefaultTimeoutSeconds;
+    bool rescan = false;
+    std::wstring cacheFile;  // empty: DefaultScanCacheFile()
+};
+
+struct ScannedPackage {
+    PackageResult result;
+    bool cached = false;       // taken from the cache, not loaded
+    bool blocklisted = false;  // cached as crashed, hung or ended early
+    int64_t milliseconds = 0;  // what its inspection took (when cached: what it took then)
+};
+
+// "<user's local application data>\portage-inspect\scan-cache.json"; empty when Windows names
+// no such folder.
+std::wstring DefaultScanCacheFile();
+
+// Every package (a folder or file ending in ".tarn_plugin", a file ending in ".qzx") and bare
+// library (".dll") below folder, as full paths, sorted. Folders inside a folder package are not
+// searched; neither are links to folders.
+std::vector<std::wstring> FindPackages(const std::wstring& folder);
+
+// Inspects every location, at most jobs at once, taking unchanged ones from the cache and
+// storing the new results back into it. progress is called after each package with the number
+// done; results come in the order of locations. False in cacheError when the cache file could
+// not be written (the results are complete all the same).
+std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locations, const InspectOptions& options,
+                                         const ScanOptions& scan, const std::function<void(size_t done)>& progress,
+                                         std::string* cacheError);
+
+// The summary: one line per package (verdict, counts of classes, controls and modules, time,
+// location, and what went wrong for a failed one), then a line of totals.
+std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict);
