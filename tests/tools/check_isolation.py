@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Runs portage-inspect --check --isolate under Wine over plug-ins that crash in their entry (a
 bare library, and the same inside a zip package, where it is loaded from a temporary copy), hang
-in their entry, and end the process, beside clean ones: each misbehaving one must fail the check
+in their entry, and end the process, beside clean ones (and one whose class constructor crashes,
+which only --instances reaches): each misbehaving one must fail the check
 "run.completes" naming what happened (the exception, the faulting module and its offset; the time
 limit; the exit status) with every other check skipped, the clean ones must pass, the run must
 give every report and the JUnit file, and no child's temporary folder may stay behind."""
@@ -81,6 +82,14 @@ def main():
         left = glob.glob(os.path.join(inspector.temp, "portage-inspect-*"))
         if left:
             problems.append(f"children's temporary folders left behind: {left}")
+
+        # The constructor that crashes runs only when an instance is made.
+        made = inspector.run("--isolate", "--instances", "--json", locations[5])
+        report = json.loads(made.stdout) if made.stdout.strip() else {}
+        message = next((c["message"] for c in report.get("checks", []) if c["id"] == "run.completes"), "")
+        if made.returncode != 1 or report.get("isolation", {}).get("outcome") != "crashed" or \
+                "access violation (0xC0000005) writing 0x00000000 in CrashConstructor.dll" not in message:
+            problems.append(f"--instances on a crashing constructor: exit status {made.returncode}, {message!r}")
 
         # The text form of one isolated path, and command lines that isolation refuses.
         text = inspector.run("--isolate", locations[0])
