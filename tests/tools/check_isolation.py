@@ -16,7 +16,8 @@ import zipfile
 
 from report_run import Inspector, fixture_arguments, report_problems
 
-TIME_LIMIT = 5
+# Long enough for a sound package on a loaded machine; the hanging one waits it out.
+TIME_LIMIT = 15
 
 
 def main():

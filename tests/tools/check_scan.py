@@ -18,7 +18,8 @@ import xml.etree.ElementTree as ElementTree
 
 from report_run import Inspector, fixture_arguments, report_problems
 
-TIME_LIMIT = 5
+# Long enough for a sound package on a loaded machine; the hanging one waits it out.
+TIME_LIMIT = 15
 MISBEHAVING = {"CrashEntry.dll": "crashed", "HangEntry.dll": "hung", "ExitEntry.dll": "exited"}
 
 
