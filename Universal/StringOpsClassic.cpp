@@ -314,6 +314,16 @@ bool PrepareFind(const EncodedString& s, const EncodedString& find, EncodedStrin
     return prepared.Encoding() == tag && !prepared.IsEmpty();
 }
 
+bool IsLoneASCII(const uint8_t* text, uint32_t offset, uint32_t length)
+{
+    return text[offset] < 0x80 && (offset + 1 >= length || !IsContinuation(text[offset + 1]));
+}
+
+uint8_t AsciiUpper(uint8_t byte)
+{
+    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
+}
+
 // Compares s from offset with find, character by character through Upper; the bytes of s
 // matched, or 0.
 uint32_t MatchUTF8NoCase(const uint8_t* text, uint32_t offset, uint32_t length, const EncodedString& find)
@@ -324,6 +334,14 @@ uint32_t MatchUTF8NoCase(const uint8_t* text, uint32_t offset, uint32_t length, 
     for (uint32_t p = 0; p < patternLength;) {
         if (at >= length)
             return 0;
+        // A lone ASCII byte on both sides is its own character; Upper of it is the ASCII capital.
+        if (IsLoneASCII(text, at, length) && IsLoneASCII(pattern, p, patternLength)) {
+            if (AsciiUpper(text[at]) != AsciiUpper(pattern[p]))
+                return 0;
+            ++at;
+            ++p;
+            continue;
+        }
         const UTF8Char a = ReadUTF8(text, at, length);
         const UTF8Char b = ReadUTF8(pattern, p, patternLength);
         const bool same = (a.wellFormed && b.wellFormed)
