@@ -2,7 +2,10 @@
 
 #include "HostMessageException.h"
 
-void RaiseHostException(HostLookupOnce& exceptionClass) { RaiseHostExceptionWithMessage(exceptionClass, nullptr); }
+void RaiseHostException(HostLookupOnce& exceptionClass)
+{
+    RaiseHostExceptionWithMessage(exceptionClass, nullptr);
+}
 
 void ReportToTarnAssert(const char* source, int line, const char* condition)
 {

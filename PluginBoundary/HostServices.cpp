@@ -39,8 +39,7 @@ void* BindHostService(HostServiceId id)
     return slot.address;
 }
 
-HostLookupOnce::HostLookupOnce(Kind kind, const char* text)
-    : mKind(kind), mText(text), mNext(sLookupsOnce)
+HostLookupOnce::HostLookupOnce(Kind kind, const char* text) : mKind(kind), mText(text), mNext(sLookupsOnce)
 {
     sLookupsOnce = this;
 }

@@ -63,10 +63,7 @@ HostStringData::HostStringData(TULEstring s) : mString(s)
     Fill();
 }
 
-HostStringData::HostStringData(TULEstring s, AdoptReferenceTag) : HostStringData(s)
-{
-    ReleaseHostString(s);
-}
+HostStringData::HostStringData(TULEstring s, AdoptReferenceTag) : HostStringData(s) { ReleaseHostString(s); }
 
 HostStringData::HostStringData(const char* utf8Text)
 {

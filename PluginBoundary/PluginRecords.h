@@ -64,13 +64,13 @@ typedef struct ControlBounds {
 
 /* Version thresholds: each feature exists at the listed version and every later one. */
 enum {
-    kVersionConstants = 6,         /* constants in class and control records */
-    kVersionFlags = 7,             /* method flags, class compatibility flags */
-    kVersionSharedMembers = 9,     /* class shared members; module properties, structures, enums */
-    kVersionAttributes = 10,       /* attribute fields in entries and records */
-    kVersionDelegates = 11,        /* delegates and enums in class/control; control shared members */
-    kVersionNestedInModules = 13,  /* classes, interfaces, modules, controls inside modules */
-    kHighestRecordVersion = 13     /* versioned records above this are refused */
+    kVersionConstants = 6,        /* constants in class and control records */
+    kVersionFlags = 7,            /* method flags, class compatibility flags */
+    kVersionSharedMembers = 9,    /* class shared members; module properties, structures, enums */
+    kVersionAttributes = 10,      /* attribute fields in entries and records */
+    kVersionDelegates = 11,       /* delegates and enums in class/control; control shared members */
+    kVersionNestedInModules = 13, /* classes, interfaces, modules, controls inside modules */
+    kHighestRecordVersion = 13    /* versioned records above this are refused */
 };
 
 typedef struct AttributeEntry {
@@ -79,38 +79,38 @@ typedef struct AttributeEntry {
 } AttributeEntry;
 
 typedef struct PropertyEntry {
-    const char* group;     /* inspector group; null for none */
+    const char* group; /* inspector group; null for none */
     const char* name;
-    const char* type;      /* "Integer", "String", "Color" ... */
-    uint32_t flags;        /* scope bits, 0x1 invalidates control, 0x2 run time only */
-    TarnFunction getter;   /* null: write-only; kTarnDirectAccess; else getter(instance, param) */
-    TarnFunction setter;   /* null: read-only; kTarnDirectAccess; else setter(instance, param, v) */
-    int32_t param;         /* offset of a direct value in the instance data, or getter argument */
+    const char* type;    /* "Integer", "String", "Color" ... */
+    uint32_t flags;      /* scope bits, 0x1 invalidates control, 0x2 run time only */
+    TarnFunction getter; /* null: write-only; kTarnDirectAccess; else getter(instance, param) */
+    TarnFunction setter; /* null: read-only; kTarnDirectAccess; else setter(instance, param, v) */
+    int32_t param;       /* offset of a direct value in the instance data, or getter argument */
     TarnFunction editor;
     int32_t enumCount;
     const char* const* enumEntries;
-    int32_t attributeCount;            /* from version 10 */
-    const AttributeEntry* attributes;  /* from version 10 */
+    int32_t attributeCount;           /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
 } PropertyEntry;
 
 typedef struct MethodEntry {
-    TarnFunction function;   /* null in interface declarations */
-    TarnFunction setter;     /* second implementation of an "Assigns" method; null otherwise */
-    const char* declaration; /* "GetClass( index as integer ) as PluginClass" */
-    uint32_t flags;                    /* from version 7 */
-    int32_t attributeCount;            /* from version 10 */
-    const AttributeEntry* attributes;  /* from version 10 */
+    TarnFunction function;            /* null in interface declarations */
+    TarnFunction setter;              /* second implementation of an "Assigns" method; null otherwise */
+    const char* declaration;          /* "GetClass( index as integer ) as PluginClass" */
+    uint32_t flags;                   /* from version 7 */
+    int32_t attributeCount;           /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
 } MethodEntry;
 
 typedef struct EventEntry {
     const char* declaration;
-    int32_t eventId;                   /* zero in the record; the host writes it at registration */
-    int32_t attributeCount;            /* from version 10 */
-    const AttributeEntry* attributes;  /* from version 10 */
+    int32_t eventId;                  /* zero in the record; the host writes it at registration */
+    int32_t attributeCount;           /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
 } EventEntry;
 
 typedef struct EventHandlerEntry {
-    const char* name;           /* the superclass event handled */
+    const char* name; /* the superclass event handled */
     TarnFunction implementation;
 } EventHandlerEntry;
 
@@ -118,8 +118,8 @@ typedef struct ConstantEntry {
     const char* declaration; /* "kWindows = 1" */
     int32_t reserved;
     uint32_t flags;
-    int32_t attributeCount;            /* from version 10 */
-    const AttributeEntry* attributes;  /* from version 10 */
+    int32_t attributeCount;           /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
 } ConstantEntry;
 
 typedef struct DelegateEntry {
@@ -135,8 +135,8 @@ typedef struct EnumEntry {
     uint32_t flags;
     const char* const* fields;
     int32_t fieldCount;
-    int32_t attributeCount;            /* from version 10 */
-    const AttributeEntry* attributes;  /* from version 10 */
+    int32_t attributeCount;           /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
 } EnumEntry;
 
 typedef struct StructureEntry {
@@ -144,39 +144,39 @@ typedef struct StructureEntry {
     uint32_t flags;
     const char* const* fields;
     int32_t fieldCount;
-    int32_t attributeCount;            /* from version 10 */
-    const AttributeEntry* attributes;  /* from version 10 */
+    int32_t attributeCount;           /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
 } StructureEntry;
 
 typedef struct ClassRecord {
     int32_t version;
     const char* name;
-    const char* superclass;  /* host class or plug-in class; null for none */
-    int32_t dataSize;        /* bytes of instance data this class adds */
-    int32_t dataOffset;      /* written by the host at registration */
+    const char* superclass; /* host class or plug-in class; null for none */
+    int32_t dataSize;       /* bytes of instance data this class adds */
+    int32_t dataOffset;     /* written by the host at registration */
     void (*constructor)(TULEobject instance);
     void (*destructor)(TULEobject instance);
     const PropertyEntry* properties;
     int32_t propertyCount;
     const MethodEntry* methods;
     int32_t methodCount;
-    EventEntry* events;      /* the host writes event identifiers into these */
+    EventEntry* events; /* the host writes event identifiers into these */
     int32_t eventCount;
     const EventHandlerEntry* eventHandlers;
     int32_t eventHandlerCount;
-    const char* interfaces;  /* implemented interface names as one text; null for none */
-    const AttributeEntry* attributes;  /* from version 10 */
+    const char* interfaces;           /* implemented interface names as one text; null for none */
+    const AttributeEntry* attributes; /* from version 10 */
     int32_t attributeCount;
-    const ConstantEntry* constants;    /* from version 6 */
+    const ConstantEntry* constants; /* from version 6 */
     int32_t constantCount;
-    uint32_t flags;                    /* compatibility flags, from version 7 */
-    const PropertyEntry* sharedProperties;  /* from version 9 */
+    uint32_t flags;                        /* compatibility flags, from version 7 */
+    const PropertyEntry* sharedProperties; /* from version 9 */
     int32_t sharedPropertyCount;
-    const MethodEntry* sharedMethods;       /* from version 9 */
+    const MethodEntry* sharedMethods; /* from version 9 */
     int32_t sharedMethodCount;
-    const DelegateEntry* delegates;    /* from version 11 */
+    const DelegateEntry* delegates; /* from version 11 */
     int32_t delegateCount;
-    const EnumEntry* enums;            /* from version 11 */
+    const EnumEntry* enums; /* from version 11 */
     int32_t enumCount;
     int32_t reserved;
 } ClassRecord;
@@ -225,7 +225,7 @@ typedef struct ControlRecord {
     int32_t version;
     const char* name;
     int32_t dataSize;
-    uint32_t flags;            /* control flags, also its compatibility flags */
+    uint32_t flags; /* control flags, also its compatibility flags */
     int32_t toolbarPicture;
     int32_t toolbarDownPicture;
     int32_t defaultWidth;
@@ -236,31 +236,31 @@ typedef struct ControlRecord {
     int32_t methodCount;
     EventEntry* events;
     int32_t eventCount;
-    const ControlBehaviour* behaviour;  /* null for none */
-    int32_t dataOffset;        /* written by whoever makes an instance */
+    const ControlBehaviour* behaviour; /* null for none */
+    int32_t dataOffset;                /* written by whoever makes an instance */
     const EventHandlerEntry* eventHandlers;
     int32_t eventHandlerCount;
     const char* interfaces;
-    const AttributeEntry* attributes;       /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
     int32_t attributeCount;
-    const ConstantEntry* constants;         /* from version 6 */
+    const ConstantEntry* constants; /* from version 6 */
     int32_t constantCount;
-    const PropertyEntry* sharedProperties;  /* from version 11 */
+    const PropertyEntry* sharedProperties; /* from version 11 */
     int32_t sharedPropertyCount;
-    const MethodEntry* sharedMethods;       /* from version 11 */
+    const MethodEntry* sharedMethods; /* from version 11 */
     int32_t sharedMethodCount;
-    const DelegateEntry* delegates;         /* from version 11 */
+    const DelegateEntry* delegates; /* from version 11 */
     int32_t delegateCount;
-    const EnumEntry* enums;                 /* from version 11 */
+    const EnumEntry* enums; /* from version 11 */
     int32_t enumCount;
 } ControlRecord;
 
 typedef struct InterfaceRecord {
     int32_t version;
     const char* name;
-    const MethodEntry* methods;  /* declarations only; function fields null */
+    const MethodEntry* methods; /* declarations only; function fields null */
     int32_t methodCount;
-    const AttributeEntry* attributes;  /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
     int32_t attributeCount;
 } InterfaceRecord;
 
@@ -272,23 +272,23 @@ typedef struct ModuleRecord {
     int32_t methodCount;
     const ConstantEntry* constants;
     int32_t constantCount;
-    const PropertyEntry* properties;    /* from version 9 */
+    const PropertyEntry* properties; /* from version 9 */
     int32_t propertyCount;
-    const StructureEntry* structures;   /* from version 9 */
+    const StructureEntry* structures; /* from version 9 */
     int32_t structureCount;
-    const EnumEntry* enums;             /* from version 9 */
+    const EnumEntry* enums; /* from version 9 */
     int32_t enumCount;
-    const AttributeEntry* attributes;   /* from version 10 */
+    const AttributeEntry* attributes; /* from version 10 */
     int32_t attributeCount;
-    const DelegateEntry* delegates;     /* from version 11 */
+    const DelegateEntry* delegates; /* from version 11 */
     int32_t delegateCount;
-    ClassRecord* const* classes;        /* from version 13 */
+    ClassRecord* const* classes; /* from version 13 */
     int32_t classCount;
-    const InterfaceRecord* interfaces;  /* from version 13, inline */
+    const InterfaceRecord* interfaces; /* from version 13, inline */
     int32_t interfaceCount;
-    struct ModuleRecord* const* modules;  /* from version 13 */
+    struct ModuleRecord* const* modules; /* from version 13 */
     int32_t moduleCount;
-    ControlRecord* const* controls;     /* from version 13 */
+    ControlRecord* const* controls; /* from version 13 */
     int32_t controlCount;
 } ModuleRecord;
 
@@ -296,11 +296,11 @@ typedef struct ModuleRecord {
  * for the length of one call (the engine must not keep it). The texts are host strings as the IDE
  * passed them, not locked again. */
 typedef struct ColumnEntry {
-    struct ColumnEntry* next;  /* null at the end */
+    struct ColumnEntry* next; /* null at the end */
     TULEstring name;
     int32_t typeId;
-    int32_t nullable;          /* allowNull(i) from CreateTable, the mandatory flag from AddColumn */
-    TULEstring typeName;       /* null when not known */
+    int32_t nullable;    /* allowNull(i) from CreateTable, the mandatory flag from AddColumn */
+    TULEstring typeName; /* null when not known */
 } ColumnEntry;
 
 /* A database engine's schema functions, all cdecl; db is the engine's own database handle and
@@ -349,7 +349,11 @@ static inline uint32_t TarnMethodEntryStride(int32_t version)
     return version >= 10 ? 24 : version >= 7 ? 16 : 12;
 }
 static inline uint32_t TarnEventEntryStride(int32_t version) { return version >= 10 ? 16 : 8; }
-static inline uint32_t TarnEventHandlerEntryStride(int32_t version) { (void)version; return 8; }
+static inline uint32_t TarnEventHandlerEntryStride(int32_t version)
+{
+    (void)version;
+    return 8;
+}
 static inline uint32_t TarnConstantEntryStride(int32_t version) { return version >= 10 ? 20 : 12; }
 static inline uint32_t TarnEnumEntryStride(int32_t version) { return version >= 10 ? 28 : 20; }
 static inline uint32_t TarnStructureEntryStride(int32_t version) { return version >= 10 ? 24 : 16; }
@@ -357,7 +361,7 @@ static inline uint32_t TarnDelegateEntryStride(int32_t version) { return version
 static inline uint32_t TarnModuleInterfaceStride(int32_t version) { return version >= 13 ? 24 : 0; }
 
 /* Layout table: offset and size of every field, size of every record and entry. */
-#define TARN_FIELD(type, field, offset) \
+#define TARN_FIELD(type, field, offset)                                                                      \
     TARN_STATIC_ASSERT(offsetof(type, field) == (offset), #type "." #field " offset")
 #define TARN_SIZE(type, size) TARN_STATIC_ASSERT(sizeof(type) == (size), #type " size")
 

@@ -29,7 +29,11 @@ enum class PropertyAccess { ReadWrite, ReadOnly };
 inline PropertyEntry DirectProperty(const char* name, const char* type, size_t offset,
                                     PropertyAccess access = PropertyAccess::ReadWrite)
 {
-    return PropertyEntry{nullptr, name, type, 0, kTarnDirectAccess,
+    return PropertyEntry{nullptr,
+                         name,
+                         type,
+                         0,
+                         kTarnDirectAccess,
                          access == PropertyAccess::ReadWrite ? kTarnDirectAccess : nullptr,
                          static_cast<int32_t>(offset)};
 }
@@ -87,8 +91,8 @@ inline const char* CompatibilityText(uint32_t flags)
 // The entry at index when a record's own entries are followed by its shared ones (sharedCount 0
 // when the record's version has none): shared indexes run on after the own ones.
 template <typename Entry>
-const Entry* OwnOrSharedEntryAt(const Entry* own, int32_t ownCount, const Entry* shared,
-                                int32_t sharedCount, uint32_t index, uint32_t stride, bool& isShared)
+const Entry* OwnOrSharedEntryAt(const Entry* own, int32_t ownCount, const Entry* shared, int32_t sharedCount,
+                                uint32_t index, uint32_t stride, bool& isShared)
 {
     uint32_t owned = static_cast<uint32_t>(EntryCount(ownCount));
     isShared = index >= owned;

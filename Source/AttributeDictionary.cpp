@@ -20,8 +20,8 @@ TULEobject MakeAttributeDictionary(const AttributeEntry* pairs, int32_t count)
     if (!dictionary)
         return nullptr;
     auto loadMethod = HostService::TULELoadObjectMethod();
-    auto assign = loadMethod ? reinterpret_cast<AssignValue>(loadMethod(
-                                   dictionary, "Value(key As Variant, assigns value As Variant)"))
+    auto assign = loadMethod ? reinterpret_cast<AssignValue>(
+                                   loadMethod(dictionary, "Value(key As Variant, assigns value As Variant)"))
                              : nullptr;
     auto toVariant = HostService::StringToVariant();
     if (!assign || !toVariant || !pairs)

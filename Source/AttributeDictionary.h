@@ -17,5 +17,6 @@ TULEobject MakeAttributeDictionary(const AttributeEntry* pairs, int32_t count);
 template <typename Source>
 TULEobject AttributeDictionaryOf(const Source& source)
 {
-    return source.attributeCount > 0 ? MakeAttributeDictionary(source.attributes, source.attributeCount) : nullptr;
+    return source.attributeCount > 0 ? MakeAttributeDictionary(source.attributes, source.attributeCount)
+                                     : nullptr;
 }

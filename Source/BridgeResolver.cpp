@@ -33,10 +33,7 @@ stringmap<PluginDefinition*> sPluginClassOwners;
 stringmap<char*> sFauxClassRefs;
 void* sLastDatabaseEngine = nullptr;
 
-EncodedString ClassKey(const char* name)
-{
-    return EncodedString::Create(name, kEncodingUTF8, name ? -1 : 0);
-}
+EncodedString ClassKey(const char* name) { return EncodedString::Create(name, kEncodingUTF8, name ? -1 : 0); }
 
 template <typename Value>
 Value LookupLive(stringmap<Value>& map, const char* name)
@@ -110,10 +107,7 @@ void RecordDataSourceInterface(void* name, void* action)
     RecordPair(&PluginDefinition::dataSourceInterfaces, name, action);
 }
 
-void RecordDataSource(void* name, void* action)
-{
-    RecordPair(&PluginDefinition::dataSources, name, action);
-}
+void RecordDataSource(void* name, void* action) { RecordPair(&PluginDefinition::dataSources, name, action); }
 
 TULEobject DatabaseFromEngineDatabase(void* database, void* engine)
 {
@@ -307,7 +301,4 @@ void ForgetPluginClasses(PluginDefinition* definition)
     }
 }
 
-void* LastDatabaseEngine()
-{
-    return sLastDatabaseEngine;
-}
+void* LastDatabaseEngine() { return sLastDatabaseEngine; }

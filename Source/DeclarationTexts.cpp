@@ -17,10 +17,7 @@ bool IsNameByte(unsigned char c, bool first)
     return IsASCIILetter(c) || c == '_' || c == '~' || c >= 0x80 || (!first && c >= '0' && c <= '9');
 }
 
-bool IsLowerOrUpper(char c, char letter)
-{
-    return c == letter || c == letter - 'a' + 'A';
-}
+bool IsLowerOrUpper(char c, char letter) { return c == letter || c == letter - 'a' + 'A'; }
 
 // The parameter list's text; length 0 when there is none.
 TextRange ParameterList(const char* d)
@@ -58,8 +55,8 @@ TextRange ReturnTypeRange(const char* declaration)
             --depth;
         else if (d[i] == '(')
             ++depth;
-        if (depth == 0 && d[i - 3] == ' ' && IsLowerOrUpper(d[i - 2], 'a') &&
-            IsLowerOrUpper(d[i - 1], 's') && d[i] == ' ')
+        if (depth == 0 && d[i - 3] == ' ' && IsLowerOrUpper(d[i - 2], 'a') && IsLowerOrUpper(d[i - 1], 's') &&
+            d[i] == ' ')
             return {d + i + 1, static_cast<uint32_t>(length - i - 1)};
     }
     return {d, 0};
@@ -75,11 +72,11 @@ TULEstring UTF8HostString(TextRange range)
     return range.length ? HostStringFromBytes(range.start, range.length, kEncodingUTF8) : nullptr;
 }
 
-void AppendType(const TextRange& list, uint32_t start, uint32_t end, bool hadParentheses,
-                int innerCommas, SimpleVector<EncodedString>* types)
+void AppendType(const TextRange& list, uint32_t start, uint32_t end, bool hadParentheses, int innerCommas,
+                SimpleVector<EncodedString>* types)
 {
-    EncodedString item = EncodedString::Create(list.start + start, kEncodingUTF8,
-                                               static_cast<int32_t>(end - start));
+    EncodedString item =
+        EncodedString::Create(list.start + start, kEncodingUTF8, static_cast<int32_t>(end - start));
     if (hadParentheses && innerCommas <= 9) {
         const char dimensions[] = {'(', static_cast<char>('0' + innerCommas), ')', 0};
         item.Append(dimensions);

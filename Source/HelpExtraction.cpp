@@ -93,8 +93,7 @@ bool LiesInside(FolderItemImp* child, FolderItemImp* folder)
         return false;
     const std::wstring inner = FullPath(child);
     const std::wstring outer = FullPath(folder);
-    if (inner.empty() || outer.empty() || inner.size() <= outer.size() + 1 ||
-        inner[outer.size()] != L'\\')
+    if (inner.empty() || outer.empty() || inner.size() <= outer.size() + 1 || inner[outer.size()] != L'\\')
         return false;
     return CompareStringOrdinal(inner.c_str(), static_cast<int>(outer.size()), outer.c_str(),
                                 static_cast<int>(outer.size()), TRUE) == CSTR_EQUAL;

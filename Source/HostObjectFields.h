@@ -20,9 +20,9 @@ TULEobject NewHostObject(HostLookupOnce& classReference);
 // Member-table entries of Portage's classes (version-11 layouts). A direct property is served
 // by the host straight from the instance data; a computed one calls getter(instance, param).
 // Every property of these views is read-only.
-#define TARN_DIRECT_PROPERTY(Data, name, type, field) \
+#define TARN_DIRECT_PROPERTY(Data, name, type, field)                                                        \
     DirectProperty(name, type, offsetof(Data, field), PropertyAccess::ReadOnly)
-#define TARN_COMPUTED_PROPERTY(name, type, getter, param) \
+#define TARN_COMPUTED_PROPERTY(name, type, getter, param)                                                    \
     ComputedProperty(name, type, HostEntryAddress<getter>(), nullptr, param)
 #define TARN_METHOD(declaration, function) Method(HostEntryAddress<function>(), declaration)
 

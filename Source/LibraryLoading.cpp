@@ -60,9 +60,8 @@ void ReportLoadError(DWORD error)
 {
     wchar_t* text = nullptr;
     DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
-        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
-        0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+        error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (length && text) {
         OutputDebugStringW(text);
         LocalFree(text);
@@ -172,7 +171,8 @@ bool CreateTempLibraryFile(FolderItemImp*& file, ByteStream*& stream)
     wchar_t name[MAX_PATH] = {};
     UINT id = SystemCall::GetTempFileNameW(tempDir, L"qzx", 0, name);
     Check(0 != id, __LINE__, "0 != id");
-    HANDLE handle = SystemCall::CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = SystemCall::CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
 

@@ -106,7 +106,8 @@ PluginPackage* OpenVolumePackage(FolderItemImp* file)
         delete volume;
         return nullptr;
     }
-    auto* package = new PluginPackage(file->Clone(), new FolderItemImpVirtual(volume, volume->RootRecord()), true);
+    auto* package =
+        new PluginPackage(file->Clone(), new FolderItemImpVirtual(volume, volume->RootRecord()), true);
     package->ownsVolume = true;
     package->volume = volume;
     return package;
@@ -116,14 +117,19 @@ PluginPackage* OpenVolumePackage(FolderItemImp* file)
 
 ItemPointer ChildOf(FolderItemImp* folder, const char* name)
 {
-    return ItemPointer(
-        folder ? folder->Child(EncodedString::CreateFromCString(name), kResolveAliases) : nullptr);
+    return ItemPointer(folder ? folder->Child(EncodedString::CreateFromCString(name), kResolveAliases)
+                              : nullptr);
 }
 
 const char* TargetFolderName(int32_t target)
 {
     static constexpr const char* kNames[kTargetCount] = {
-        "Mac Classic", "Windows", "Mac Carbon", "Mac Carbon Mach-O", "Linux X86", "Mac Cocoa",
+        "Mac Classic",
+        "Windows",
+        "Mac Carbon",
+        "Mac Carbon Mach-O",
+        "Linux X86",
+        "Mac Cocoa",
         "Mac Carbon Mach-O Universal",
     };
     return target >= 0 && target < kTargetCount ? kNames[target] : nullptr;
@@ -230,8 +236,8 @@ bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPacka
         if (!IsDirectory(target.get()))
             continue;
         const bool load = targetFolder.target == kWindows && !windowsLoaded;
-        const bool present = LoadTargetFolder(loader, target.get(), package, definitions,
-                                              targetFolder.target, load);
+        const bool present =
+            LoadTargetFolder(loader, target.get(), package, definitions, targetFolder.target, load);
         if (load)
             windowsLoaded = present;
     }
@@ -266,12 +272,10 @@ bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackag
         FolderItemImp* entry = entries[position].get();
         if (entry->IsDirectory())
             continue;
-        PluginDefinition* definition =
-            DefinitionAt(definitions, static_cast<int32_t>(position), package);
+        PluginDefinition* definition = DefinitionAt(definitions, static_cast<int32_t>(position), package);
         bool present = true;
         if (load) {
-            definition->mLibraryFile =
-                PrepareDiskCopy(entry, package, &definition->libraryIsTemporary);
+            definition->mLibraryFile = PrepareDiskCopy(entry, package, &definition->libraryIsTemporary);
             // A library that could not be copied out whole did not load, as one Windows refused.
             present = definition->mLibraryFile && StartLibrary(loader, definition->mLibraryFile, definition);
         }

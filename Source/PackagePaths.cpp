@@ -45,8 +45,7 @@ EncodedString DefinitionID(const PluginDefinition& definition)
 {
     std::string id = "plugin:";
     if (definition.package && definition.package->root)
-        id += UTF8Text(definition.package->root->Name()) + ":" +
-              std::to_string(definition.libraryIndex);
+        id += UTF8Text(definition.package->root->Name()) + ":" + std::to_string(definition.libraryIndex);
     else if (definition.mLibraryFile)
         id += UTF8Text(definition.mLibraryFile->Name()) + ":0";
     else

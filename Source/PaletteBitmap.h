@@ -18,27 +18,27 @@
 #include <vector>
 
 struct PaletteBitmap {
-  int32_t width = 0;
-  int32_t height = 0;
-  // width × height × 3 bytes: red, green, blue per pixel, top row first, rows not padded. This is
-  // the buffer TULEBuildPictureFromBuffer takes with a row length of width × 3.
-  std::vector<uint8_t> rgb;
+    int32_t width = 0;
+    int32_t height = 0;
+    // width × height × 3 bytes: red, green, blue per pixel, top row first, rows not padded. This is
+    // the buffer TULEBuildPictureFromBuffer takes with a row length of width × 3.
+    std::vector<uint8_t> rgb;
 };
 
 constexpr int32_t kLongestPaletteBitmapSide = 4096;
 
 // Why a file gives no bitmap.
 enum class BitmapRejection : uint8_t {
-  kNone,
-  kNoBytes,            // no file bytes at all
-  kTruncatedHeader,    // the file ends inside its headers
-  kUnknownHeaderSize,  // an information header of neither 12 nor 40 bytes
-  kNotPositiveSize,    // width or height 0 or negative (top-down)
-  kCompressed,         // run-length or embedded-image compression
-  kUnsupportedDepth,   // bits per pixel not 1, 4, 8, 24 or 32
-  kTooLarge,           // a side longer than kLongestPaletteBitmapSide
-  kPixelsOutside,      // the pixel rows do not lie inside the file
-  kOutOfMemory,
+    kNone,
+    kNoBytes,            // no file bytes at all
+    kTruncatedHeader,    // the file ends inside its headers
+    kUnknownHeaderSize,  // an information header of neither 12 nor 40 bytes
+    kNotPositiveSize,    // width or height 0 or negative (top-down)
+    kCompressed,         // run-length or embedded-image compression
+    kUnsupportedDepth,   // bits per pixel not 1, 4, 8, 24 or 32
+    kTooLarge,           // a side longer than kLongestPaletteBitmapSide
+    kPixelsOutside,      // the pixel rows do not lie inside the file
+    kOutOfMemory,
 };
 
 // A short English description of a rejection, for diagnostics.

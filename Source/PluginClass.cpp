@@ -23,13 +23,8 @@ static_assert(sizeof(PluginClassData) == 8);
 
 // The one count getter takes a count number: the index into this table.
 constexpr MemberKind kCountKinds[] = {
-    MemberKind::Events,
-    MemberKind::Methods,
-    MemberKind::Properties,
-    MemberKind::Constants,
-    MemberKind::NewEvents,
-    MemberKind::Delegates,
-    MemberKind::Enums,
+    MemberKind::Events,    MemberKind::Methods,   MemberKind::Properties, MemberKind::Constants,
+    MemberKind::NewEvents, MemberKind::Delegates, MemberKind::Enums,
 };
 
 constexpr auto Record = ViewedRecord<PluginClassData, sPluginClassClass>;
@@ -37,13 +32,17 @@ constexpr auto Record = ViewedRecord<PluginClassData, sPluginClassClass>;
 bool GetHasInitializer(TULEobject self, int32_t) { return Record(self).constructor != nullptr; }
 bool GetHasFinalizer(TULEobject self, int32_t) { return Record(self).destructor != nullptr; }
 int32_t GetDataSize(TULEobject self, int32_t) { return Record(self).dataSize; }
-int32_t GetDataOffset(TULEobject self, int32_t) { return kHostObjectHeaderSize + ClassDataSize(Record(self).superclass); }
+int32_t GetDataOffset(TULEobject self, int32_t)
+{
+    return kHostObjectHeaderSize + ClassDataSize(Record(self).superclass);
+}
 TULEstring GetSuperclass(TULEobject self, int32_t) { return NewUTF8String(Record(self).superclass); }
 TULEstring GetInterfaces(TULEobject self, int32_t) { return NewUTF8String(Record(self).interfaces); }
 
 TULEobject Create(TULEobject self)
 {
-    return NewPluginClassInstance(ObjectData<PluginClassData>(self, sPluginClassClass)->record, HeldDefinition(self));
+    return NewPluginClassInstance(ObjectData<PluginClassData>(self, sPluginClassClass)->record,
+                                  HeldDefinition(self));
 }
 
 }  // namespace
@@ -98,12 +97,11 @@ void DestroyPluginClass(TULEobject self)
 
 }  // namespace
 
-ClassRecord sPluginClassClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginClass",
-    .dataSize = sizeof(PluginClassData),
-    .destructor = HostEntry<DestroyPluginClass>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties),
-    .methods = kMethods,
-    .methodCount = std::size(kMethods)};
+ClassRecord sPluginClassClass = {.version = kPortageRecordVersion,
+                                 .name = "PluginClass",
+                                 .dataSize = sizeof(PluginClassData),
+                                 .destructor = HostEntry<DestroyPluginClass>,
+                                 .properties = kProperties,
+                                 .propertyCount = std::size(kProperties),
+                                 .methods = kMethods,
+                                 .methodCount = std::size(kMethods)};

@@ -7,7 +7,6 @@
 
 #include "PluginRecords.h"
 
-
 class PluginDefinition;
 
 // A new PluginClass bound to record, owned by the caller, keeping owner (whose library holds the

@@ -75,15 +75,15 @@ const PropertyEntry kProperties[] = {
 
 constexpr auto DestroyPluginConstant =
     ReleaseInstanceFields<PluginConstantData, sPluginConstantClass, &PluginConstantData::name,
-                          &PluginConstantData::declaration, &PluginConstantData::value, &PluginConstantData::attributes>;
+                          &PluginConstantData::declaration, &PluginConstantData::value,
+                          &PluginConstantData::attributes>;
 
 }  // namespace
 
-ClassRecord sPluginConstantClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginConstant",
-    .dataSize = sizeof(PluginConstantData),
-    .constructor = HostEntry<ZeroInstanceData<sPluginConstantClass>>,
-    .destructor = HostEntry<DestroyPluginConstant>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties)};
+ClassRecord sPluginConstantClass = {.version = kPortageRecordVersion,
+                                    .name = "PluginConstant",
+                                    .dataSize = sizeof(PluginConstantData),
+                                    .constructor = HostEntry<ZeroInstanceData<sPluginConstantClass>>,
+                                    .destructor = HostEntry<DestroyPluginConstant>,
+                                    .properties = kProperties,
+                                    .propertyCount = std::size(kProperties)};

@@ -25,19 +25,11 @@ static_assert(sizeof(PluginControlData) == 16);
 
 // The one count getter takes a count number: the index into this table.
 constexpr MemberKind kCountKinds[] = {
-    MemberKind::Events,
-    MemberKind::NewEvents,
-    MemberKind::Methods,
-    MemberKind::Properties,
-    MemberKind::Constants,
-    MemberKind::Delegates,
-    MemberKind::Enums,
+    MemberKind::Events,    MemberKind::NewEvents, MemberKind::Methods, MemberKind::Properties,
+    MemberKind::Constants, MemberKind::Delegates, MemberKind::Enums,
 };
 
-PluginControlData* Data(TULEobject self)
-{
-    return ObjectData<PluginControlData>(self, sPluginControlClass);
-}
+PluginControlData* Data(TULEobject self) { return ObjectData<PluginControlData>(self, sPluginControlClass); }
 constexpr auto Record = ViewedRecord<PluginControlData, sPluginControlClass>;
 
 int32_t GetDefaultHeight(TULEobject self, int32_t) { return Record(self).defaultHeight; }
@@ -112,19 +104,18 @@ const MethodEntry kMethods[] = {
 
 void DestroyPluginControl(TULEobject self)
 {
-    ReleaseInstanceFields<PluginControlData, sPluginControlClass, &PluginControlData::icon, &PluginControlData::iconMask,
-                          &PluginControlData::attributes>(self);
+    ReleaseInstanceFields<PluginControlData, sPluginControlClass, &PluginControlData::icon,
+                          &PluginControlData::iconMask, &PluginControlData::attributes>(self);
     DropDefinition(self);
 }
 
 }  // namespace
 
-ClassRecord sPluginControlClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginControl",
-    .dataSize = sizeof(PluginControlData),
-    .destructor = HostEntry<DestroyPluginControl>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties),
-    .methods = kMethods,
-    .methodCount = std::size(kMethods)};
+ClassRecord sPluginControlClass = {.version = kPortageRecordVersion,
+                                   .name = "PluginControl",
+                                   .dataSize = sizeof(PluginControlData),
+                                   .destructor = HostEntry<DestroyPluginControl>,
+                                   .properties = kProperties,
+                                   .propertyCount = std::size(kProperties),
+                                   .methods = kMethods,
+                                   .methodCount = std::size(kMethods)};

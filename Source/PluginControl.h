@@ -5,7 +5,6 @@
 
 #include "PluginRecords.h"
 
-
 class PluginDefinition;
 
 // A new PluginControl bound to record, owned by the caller, keeping owner (whose library holds the

@@ -335,7 +335,8 @@ const MethodEntry kDatabaseEngineMethods[] = {
 #undef HAS
 
 constexpr auto DestroyPluginDatabaseEngine =
-    ReleaseInstanceFields<DatabaseEngineData, sPluginDatabaseEngineClass, &DatabaseEngineData::supportedTypes>;
+    ReleaseInstanceFields<DatabaseEngineData, sPluginDatabaseEngineClass,
+                          &DatabaseEngineData::supportedTypes>;
 
 // ---- The dialog delegate ----
 

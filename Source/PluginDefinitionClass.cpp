@@ -53,8 +53,18 @@ PluginDefinition& Definition(TULEobject self)
 
 // The list numbers the one count getter takes.
 enum ListNumber : int32_t {
-    kClassesList, kControlsList, kInterfacesList, kMethodsList, kModulesList, kClassExtensionsList, kDatabaseEnginesList,
-    kDataSourceInterfacesList, kDataSourcesList, kEnumsList, kStructuresList, kDatabaseConnectionsList,
+    kClassesList,
+    kControlsList,
+    kInterfacesList,
+    kMethodsList,
+    kModulesList,
+    kClassExtensionsList,
+    kDatabaseEnginesList,
+    kDataSourceInterfacesList,
+    kDataSourcesList,
+    kEnumsList,
+    kStructuresList,
+    kDatabaseConnectionsList,
 };
 
 int32_t GetCount(TULEobject self, int32_t which)
@@ -62,18 +72,42 @@ int32_t GetCount(TULEobject self, int32_t which)
     const PluginDefinition& d = Definition(self);
     uint32_t count = 0;
     switch (which) {
-    case kClassesList: count = d.classes.Count(); break;
-    case kControlsList: count = d.controls.Count(); break;
-    case kInterfacesList: count = d.interfaces.Count(); break;
-    case kMethodsList: count = d.methods.Count(); break;
-    case kModulesList: count = d.modules.Count(); break;
-    case kClassExtensionsList: count = d.classExtensions.Count(); break;
-    case kDatabaseEnginesList: count = d.databaseEngines.Count(); break;
-    case kDataSourceInterfacesList: count = d.dataSourceInterfaces.Count(); break;
-    case kDataSourcesList: count = d.dataSources.Count(); break;
-    case kEnumsList: count = d.enums.Count(); break;
-    case kStructuresList: count = d.structures.Count(); break;
-    case kDatabaseConnectionsList: count = d.databaseConnections.Count(); break;
+    case kClassesList:
+        count = d.classes.Count();
+        break;
+    case kControlsList:
+        count = d.controls.Count();
+        break;
+    case kInterfacesList:
+        count = d.interfaces.Count();
+        break;
+    case kMethodsList:
+        count = d.methods.Count();
+        break;
+    case kModulesList:
+        count = d.modules.Count();
+        break;
+    case kClassExtensionsList:
+        count = d.classExtensions.Count();
+        break;
+    case kDatabaseEnginesList:
+        count = d.databaseEngines.Count();
+        break;
+    case kDataSourceInterfacesList:
+        count = d.dataSourceInterfaces.Count();
+        break;
+    case kDataSourcesList:
+        count = d.dataSources.Count();
+        break;
+    case kEnumsList:
+        count = d.enums.Count();
+        break;
+    case kStructuresList:
+        count = d.structures.Count();
+        break;
+    case kDatabaseConnectionsList:
+        count = d.databaseConnections.Count();
+        break;
     }
     return static_cast<int32_t>(count);
 }
@@ -207,7 +241,6 @@ TULEstring GetLibraryName(TULEobject self, int32_t target)
     return file ? ToHostString(file->Name()) : nullptr;
 }
 
-
 constexpr auto ViewCount = GetCount;
 
 #define TARGET(name, which) TARN_COMPUTED_PROPERTY(name, "Boolean", GetIsTarget, which)
@@ -246,7 +279,8 @@ const MethodEntry kMethods[] = {
     TARN_METHOD("GetEnum( index as integer ) as PluginEnum", GetEnum),
     TARN_METHOD("GetModule( index as integer ) as PluginModule", GetModule),
     TARN_METHOD("GetClassExtension( index As Integer ) As PluginClass", GetClassExtension),
-    TARN_METHOD("GetDataSourceInterface( index As Integer) as PluginDataSourceInterface", GetDataSourceInterface),
+    TARN_METHOD("GetDataSourceInterface( index As Integer) as PluginDataSourceInterface",
+                GetDataSourceInterface),
     TARN_METHOD("GetDataSource( index As Integer) as PluginDataSource", GetDataSource),
     TARN_METHOD("GetLibrary( whichTarget as integer ) as string", GetLibrary),
     TARN_METHOD("GetLibraryName( whichTarget as integer ) as string", GetLibraryName),
@@ -254,21 +288,20 @@ const MethodEntry kMethods[] = {
 };
 
 const ConstantEntry kConstants[] = {
-    {"kMacClassic = 0"}, {"kWindows = 1"}, {"kMacCarbon = 2"}, {"kMachO = 3"},
-    {"kLinuxX86 = 4"}, {"kMacCocoa = 5"}, {"kMachOUniversal = 6"},
+    {"kMacClassic = 0"}, {"kWindows = 1"},  {"kMacCarbon = 2"},      {"kMachO = 3"},
+    {"kLinuxX86 = 4"},   {"kMacCocoa = 5"}, {"kMachOUniversal = 6"},
 };
 
 }  // namespace
 
-ClassRecord sPluginDefinitionClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginDefinition",
-    .dataSize = 4,
-    .constructor = HostEntry<ConstructPluginDefinition>,
-    .destructor = HostEntry<DestroyPluginDefinition>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties),
-    .methods = kMethods,
-    .methodCount = std::size(kMethods),
-    .constants = kConstants,
-    .constantCount = std::size(kConstants)};
+ClassRecord sPluginDefinitionClass = {.version = kPortageRecordVersion,
+                                      .name = "PluginDefinition",
+                                      .dataSize = 4,
+                                      .constructor = HostEntry<ConstructPluginDefinition>,
+                                      .destructor = HostEntry<DestroyPluginDefinition>,
+                                      .properties = kProperties,
+                                      .propertyCount = std::size(kProperties),
+                                      .methods = kMethods,
+                                      .methodCount = std::size(kMethods),
+                                      .constants = kConstants,
+                                      .constantCount = std::size(kConstants)};

@@ -21,10 +21,7 @@ constexpr int kTargetSlot[kTargetCount] = {
     4,  // kMachOUniversal
 };
 
-bool IsTargetNumber(int32_t target)
-{
-    return target >= 0 && target < kTargetCount;
-}
+bool IsTargetNumber(int32_t target) { return target >= 0 && target < kTargetCount; }
 
 void FreePairs(SimpleVector<DataSourcePair*>& pairs)
 {

@@ -97,13 +97,13 @@ public:
     // Mac Carbon, Mac Classic, Linux X86, Mac Carbon Mach-O, Mac Carbon Mach-O Universal,
     // Windows, Mac Cocoa; read and written through IsTarget and SetTarget.
     bool targetFlags[kTargetCount] = {};
-    HMODULE module = nullptr;               // the loaded library; null when not loaded
-    FolderItemImp* mLibraryFile = nullptr;  // owned: the library file that was loaded
-    FolderItemImp* mPluginFolder = nullptr; // owned: the package's plug-in folder
-    PluginPackage* package = nullptr;       // one reference; null for a library on its own
-    bool libraryIsTemporary = false;        // mLibraryFile is a copy to delete at the end
-    int32_t libraryIndex = 0;               // position of the library in each target folder
-    int32_t sdkVersion = 0;                 // from "RegisterPluginVersion"; 0 when never called
+    HMODULE module = nullptr;                // the loaded library; null when not loaded
+    FolderItemImp* mLibraryFile = nullptr;   // owned: the library file that was loaded
+    FolderItemImp* mPluginFolder = nullptr;  // owned: the package's plug-in folder
+    PluginPackage* package = nullptr;        // one reference; null for a library on its own
+    bool libraryIsTemporary = false;         // mLibraryFile is a copy to delete at the end
+    int32_t libraryIndex = 0;                // position of the library in each target folder
+    int32_t sdkVersion = 0;                  // from "RegisterPluginVersion"; 0 when never called
 
 private:
     ~PluginDefinition();

@@ -57,16 +57,16 @@ const PropertyEntry kProperties[] = {
     DIRECT("AttributeList", "Dictionary", attributes),
 };
 
-constexpr auto DestroyPluginDelegate = ReleaseInstanceFields<PluginDelegateData, sPluginDelegateClass,
-                                                             &PluginDelegateData::texts, &PluginDelegateData::attributes>;
+constexpr auto DestroyPluginDelegate =
+    ReleaseInstanceFields<PluginDelegateData, sPluginDelegateClass, &PluginDelegateData::texts,
+                          &PluginDelegateData::attributes>;
 
 }  // namespace
 
-ClassRecord sPluginDelegateClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginDelegate",
-    .dataSize = sizeof(PluginDelegateData),
-    .constructor = HostEntry<ZeroInstanceData<sPluginDelegateClass>>,
-    .destructor = HostEntry<DestroyPluginDelegate>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties)};
+ClassRecord sPluginDelegateClass = {.version = kPortageRecordVersion,
+                                    .name = "PluginDelegate",
+                                    .dataSize = sizeof(PluginDelegateData),
+                                    .constructor = HostEntry<ZeroInstanceData<sPluginDelegateClass>>,
+                                    .destructor = HostEntry<DestroyPluginDelegate>,
+                                    .properties = kProperties,
+                                    .propertyCount = std::size(kProperties)};

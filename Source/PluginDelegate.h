@@ -4,7 +4,6 @@
 
 #include "PluginRecords.h"
 
-
 // A new PluginDelegate owned by the caller; null for a null entry or when the host cannot make
 // the object.
 TULEobject NewPluginDelegate(const DelegateEntry* entry);

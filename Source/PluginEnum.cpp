@@ -58,18 +58,19 @@ const PropertyEntry kProperties[] = {
 };
 
 const MethodEntry kMethods[] = {
-    TARN_METHOD("GetField( index as Integer ) as String", (FieldTextMethod<PluginEnumData, sPluginEnumClass>)),
+    TARN_METHOD("GetField( index as Integer ) as String",
+                (FieldTextMethod<PluginEnumData, sPluginEnumClass>)),
 };
 
 }  // namespace
 
-ClassRecord sPluginEnumClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginEnum",
-    .dataSize = sizeof(PluginEnumData),
-    .constructor = HostEntry<ConstructFieldListView<PluginEnumData, sPluginEnumClass>>,
-    .destructor = HostEntry<Destruct>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties),
-    .methods = kMethods,
-    .methodCount = std::size(kMethods)};
+ClassRecord sPluginEnumClass = {.version = kPortageRecordVersion,
+                                .name = "PluginEnum",
+                                .dataSize = sizeof(PluginEnumData),
+                                .constructor =
+                                    HostEntry<ConstructFieldListView<PluginEnumData, sPluginEnumClass>>,
+                                .destructor = HostEntry<Destruct>,
+                                .properties = kProperties,
+                                .propertyCount = std::size(kProperties),
+                                .methods = kMethods,
+                                .methodCount = std::size(kMethods)};

@@ -5,7 +5,6 @@
 
 #include "PluginRecords.h"
 
-
 // A new PluginEnum owned by the caller, with the entry's attribute list when withAttributes and
 // the list is not empty; null for a null entry or when the host cannot make the object.
 TULEobject NewPluginEnum(const EnumEntry* entry, bool withAttributes);

@@ -60,12 +60,11 @@ void DestroyPluginInterface(TULEobject self)
 
 }  // namespace
 
-ClassRecord sPluginInterfaceClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginInterface",
-    .dataSize = sizeof(PluginInterfaceData),
-    .destructor = HostEntry<DestroyPluginInterface>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties),
-    .methods = kMethods,
-    .methodCount = std::size(kMethods)};
+ClassRecord sPluginInterfaceClass = {.version = kPortageRecordVersion,
+                                     .name = "PluginInterface",
+                                     .dataSize = sizeof(PluginInterfaceData),
+                                     .destructor = HostEntry<DestroyPluginInterface>,
+                                     .properties = kProperties,
+                                     .propertyCount = std::size(kProperties),
+                                     .methods = kMethods,
+                                     .methodCount = std::size(kMethods)};

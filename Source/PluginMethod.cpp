@@ -30,7 +30,6 @@ static_assert(sizeof(PluginMethodData) == 36);
 
 PluginMethodData* Data(TULEobject self) { return ObjectData<PluginMethodData>(self, sPluginMethodClass); }
 
-
 TULEobject NewObject()
 {
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginMethod");
@@ -126,16 +125,16 @@ const PropertyEntry kProperties[] = {
     DIRECT("AttributeList", "Dictionary", attributes),
 };
 
-constexpr auto DestroyPluginMethod = ReleaseInstanceFields<PluginMethodData, sPluginMethodClass, &PluginMethodData::texts,
-                                                           &PluginMethodData::attributes>;
+constexpr auto DestroyPluginMethod =
+    ReleaseInstanceFields<PluginMethodData, sPluginMethodClass, &PluginMethodData::texts,
+                          &PluginMethodData::attributes>;
 
 }  // namespace
 
-ClassRecord sPluginMethodClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginMethod",
-    .dataSize = sizeof(PluginMethodData),
-    .constructor = HostEntry<ZeroInstanceData<sPluginMethodClass>>,
-    .destructor = HostEntry<DestroyPluginMethod>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties)};
+ClassRecord sPluginMethodClass = {.version = kPortageRecordVersion,
+                                  .name = "PluginMethod",
+                                  .dataSize = sizeof(PluginMethodData),
+                                  .constructor = HostEntry<ZeroInstanceData<sPluginMethodClass>>,
+                                  .destructor = HostEntry<DestroyPluginMethod>,
+                                  .properties = kProperties,
+                                  .propertyCount = std::size(kProperties)};

@@ -7,7 +7,6 @@
 
 #include "PluginRecords.h"
 
-
 // The four texts of a declaration, as PluginMethod and PluginDelegate keep them: the leading
 // identifier, the parameter list (null when empty), the return type (null when none) and the
 // whole text. Each field holds one host reference.

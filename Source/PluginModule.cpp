@@ -30,8 +30,16 @@ constexpr auto Record = ViewedRecord<PluginModuleData, sPluginModuleClass>;
 
 // The count numbers the one count getter takes.
 enum CountNumber : int32_t {
-    kMethods, kConstants, kStructures, kEnums, kProperties, kDelegates,
-    kClasses, kModules, kInterfaces, kControls,
+    kMethods,
+    kConstants,
+    kStructures,
+    kEnums,
+    kProperties,
+    kDelegates,
+    kClasses,
+    kModules,
+    kInterfaces,
+    kControls,
 };
 
 int32_t CountOf(const ModuleRecord& r, int32_t which)
@@ -143,7 +151,8 @@ TULEobject GetInterface(TULEobject self, int32_t index)
 TULEobject GetControl(TULEobject self, int32_t index)
 {
     const ModuleRecord& r = Record(self);
-    return NewPluginControl(NestedAt(r.controls, r, kControls, index), HeldDefinition(self), nullptr, nullptr);
+    return NewPluginControl(NestedAt(r.controls, r, kControls, index), HeldDefinition(self), nullptr,
+                            nullptr);
 }
 
 }  // namespace
@@ -195,12 +204,11 @@ void DestroyPluginModule(TULEobject self)
 
 }  // namespace
 
-ClassRecord sPluginModuleClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginModule",
-    .dataSize = sizeof(PluginModuleData),
-    .destructor = HostEntry<DestroyPluginModule>,
-    .properties = kPropertyTable,
-    .propertyCount = std::size(kPropertyTable),
-    .methods = kMethodTable,
-    .methodCount = std::size(kMethodTable)};
+ClassRecord sPluginModuleClass = {.version = kPortageRecordVersion,
+                                  .name = "PluginModule",
+                                  .dataSize = sizeof(PluginModuleData),
+                                  .destructor = HostEntry<DestroyPluginModule>,
+                                  .properties = kPropertyTable,
+                                  .propertyCount = std::size(kPropertyTable),
+                                  .methods = kMethodTable,
+                                  .methodCount = std::size(kMethodTable)};

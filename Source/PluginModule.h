@@ -8,7 +8,6 @@
 
 class PluginDefinition;
 
-
 // A new PluginModule bound to record, owned by the caller, carrying the record's attribute list
 // (from version 10, when not empty). Null for a null record or when the host cannot make the
 // object.

@@ -5,8 +5,7 @@
 
 PluginPackage::PluginPackage(FolderItemImp* location, FolderItemImp* root, bool needsExtraction)
     : location(location), root(root), needsExtraction(needsExtraction)
-{
-}
+{}
 
 void PluginPackage::Release()
 {

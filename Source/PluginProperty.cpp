@@ -136,13 +136,12 @@ const MethodEntry kMethods[] = {
 
 }  // namespace
 
-ClassRecord sPluginPropertyClass = {
-    .version = kPortageRecordVersion,
-    .name = "PluginProperty",
-    .dataSize = sizeof(PluginPropertyData),
-    .constructor = HostEntry<ZeroInstanceData<sPluginPropertyClass>>,
-    .destructor = HostEntry<Destruct>,
-    .properties = kProperties,
-    .propertyCount = std::size(kProperties),
-    .methods = kMethods,
-    .methodCount = std::size(kMethods)};
+ClassRecord sPluginPropertyClass = {.version = kPortageRecordVersion,
+                                    .name = "PluginProperty",
+                                    .dataSize = sizeof(PluginPropertyData),
+                                    .constructor = HostEntry<ZeroInstanceData<sPluginPropertyClass>>,
+                                    .destructor = HostEntry<Destruct>,
+                                    .properties = kProperties,
+                                    .propertyCount = std::size(kProperties),
+                                    .methods = kMethods,
+                                    .methodCount = std::size(kMethods)};

@@ -4,7 +4,6 @@
 
 #include "PluginRecords.h"
 
-
 // A new PluginStructure owned by the caller, with the entry's attribute list when withAttributes
 // and the list is not empty; null for a null entry or when the host cannot make the object.
 TULEobject NewPluginStructure(const StructureEntry* entry, bool withAttributes);

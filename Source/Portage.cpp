@@ -38,10 +38,7 @@ void DestroyPortage(TULEobject self)
 }
 
 // Indexes from the IDE are compared unsigned, so negative ones are out of range too.
-bool InRange(int32_t index, uint32_t count)
-{
-    return static_cast<uint32_t>(index) < count;
-}
+bool InRange(int32_t index, uint32_t count) { return static_cast<uint32_t>(index) < count; }
 
 int32_t PortageCount(TULEobject self, int32_t)
 {
@@ -96,10 +93,9 @@ bool LoadPlugin(TULEobject self, TULEobject location)
     if (!file)
         return false;
     const EncodedString name = file->Name();
-    const bool isLibrary =
-        name.Length() >= 4 && CompareNoCase(name.RightBytes(4), EncodedString::CreateFromCString(".dll")) == 0;
-    const bool loaded =
-        isLibrary ? LoadLibraryFile(loader, file) : LoadPluginPackage(loader, file);
+    const bool isLibrary = name.Length() >= 4 &&
+                           CompareNoCase(name.RightBytes(4), EncodedString::CreateFromCString(".dll")) == 0;
+    const bool loaded = isLibrary ? LoadLibraryFile(loader, file) : LoadPluginPackage(loader, file);
     delete file;
     return loaded;
 }
@@ -132,9 +128,12 @@ const PropertyEntry kPortageProperties[] = {
 };
 
 const MethodEntry kPortageMethods[] = {
-    {.function = HostEntryAddress<GetPluginDefinition>(), .declaration = "GetPluginDefinition( index as integer ) as PluginDefinition"},
-    {.function = HostEntryAddress<LoadPlugin>(), .declaration = "LoadPlugin( location as FolderItem ) as Boolean"},
-    {.function = HostEntryAddress<GetDependency>(), .declaration = "GetDependency( index as Integer ) as String"},
+    {.function = HostEntryAddress<GetPluginDefinition>(),
+     .declaration = "GetPluginDefinition( index as integer ) as PluginDefinition"},
+    {.function = HostEntryAddress<LoadPlugin>(),
+     .declaration = "LoadPlugin( location as FolderItem ) as Boolean"},
+    {.function = HostEntryAddress<GetDependency>(),
+     .declaration = "GetDependency( index as Integer ) as String"},
     {.function = HostEntryAddress<ExtractHelp>(), .declaration = "ExtractHelp() as FolderItem"},
 };
 
@@ -153,20 +152,18 @@ void PortageSetDefaultFontAndSize(TULEstring fontName, int32_t size)
 
 }  // namespace
 
-ClassRecord sPortageClass = {
-    .version = kPortageRecordVersion,
-    .name = "Portage",
-    .dataSize = 4,
-    .constructor = HostEntry<ConstructPortage>,
-    .destructor = HostEntry<DestroyPortage>,
-    .properties = kPortageProperties,
-    .propertyCount = std::size(kPortageProperties),
-    .methods = kPortageMethods,
-    .methodCount = std::size(kPortageMethods)};
+ClassRecord sPortageClass = {.version = kPortageRecordVersion,
+                             .name = "Portage",
+                             .dataSize = 4,
+                             .constructor = HostEntry<ConstructPortage>,
+                             .destructor = HostEntry<DestroyPortage>,
+                             .properties = kPortageProperties,
+                             .propertyCount = std::size(kPortageProperties),
+                             .methods = kPortageMethods,
+                             .methodCount = std::size(kPortageMethods)};
 
-MethodEntry sPortageSetProjFolderMethod = {
-    .function = HostEntryAddress<PortageSetProjFolder>(),
-    .declaration = "PortageSetProjFolder( file as FolderItem )"};
+MethodEntry sPortageSetProjFolderMethod = {.function = HostEntryAddress<PortageSetProjFolder>(),
+                                           .declaration = "PortageSetProjFolder( file as FolderItem )"};
 
 MethodEntry sPortageSetDefaultFontAndSizeMethod = {
     .function = HostEntryAddress<PortageSetDefaultFontAndSize>(),

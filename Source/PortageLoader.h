@@ -23,10 +23,10 @@ public:
     PortageLoader& operator=(const PortageLoader&) = delete;
     ~PortageLoader();
 
-    EncodedString name;                      // the plug-in folder processed last; empty at first
-    FolderItemImp* helpFolder = nullptr;     // the package's "Help" folder holding "index.html"
-    FolderItemImp* extractedHelp = nullptr;  // the plain-disk copy of the help folder, once made
-    PluginPackage* package = nullptr;        // the package of the latest successful package load
-    SimpleVector<TULEstring> dependencies;   // class names asked for while starting, in call order
+    EncodedString name;                           // the plug-in folder processed last; empty at first
+    FolderItemImp* helpFolder = nullptr;          // the package's "Help" folder holding "index.html"
+    FolderItemImp* extractedHelp = nullptr;       // the plain-disk copy of the help folder, once made
+    PluginPackage* package = nullptr;             // the package of the latest successful package load
+    SimpleVector<TULEstring> dependencies;        // class names asked for while starting, in call order
     SimpleVector<PluginDefinition*> definitions;  // in load order
 };

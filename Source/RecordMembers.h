@@ -96,9 +96,9 @@ template <typename Record>
 TULEobject RecordMethod(const Record& r, int32_t index)
 {
     bool shared = false;
-    const MethodEntry* entry = OwnOrSharedEntryAt(r.methods, r.methodCount, r.sharedMethods,
-                                                  SharedMethodCount(r), index,
-                                                  TarnMethodEntryStride(r.version), shared);
+    const MethodEntry* entry =
+        OwnOrSharedEntryAt(r.methods, r.methodCount, r.sharedMethods, SharedMethodCount(r), index,
+                           TarnMethodEntryStride(r.version), shared);
     return NewPluginMethod(entry, MethodPartsOfRecord(r.version), shared);
 }
 
@@ -106,9 +106,9 @@ template <typename Record>
 TULEobject RecordProperty(const Record& r, int32_t index)
 {
     bool shared = false;
-    const PropertyEntry* entry = OwnOrSharedEntryAt(r.properties, r.propertyCount, r.sharedProperties,
-                                                    SharedPropertyCount(r), index,
-                                                    TarnPropertyEntryStride(r.version), shared);
+    const PropertyEntry* entry =
+        OwnOrSharedEntryAt(r.properties, r.propertyCount, r.sharedProperties, SharedPropertyCount(r), index,
+                           TarnPropertyEntryStride(r.version), shared);
     return NewPluginProperty(entry, r.version >= kVersionAttributes, shared);
 }
 
@@ -134,7 +134,8 @@ TULEobject RecordDelegate(const Record& r, int32_t index)
 {
     if (r.version < kVersionDelegates)
         return nullptr;
-    return NewPluginDelegate(EntryAt(r.delegates, r.delegateCount, index, TarnDelegateEntryStride(r.version)));
+    return NewPluginDelegate(
+        EntryAt(r.delegates, r.delegateCount, index, TarnDelegateEntryStride(r.version)));
 }
 
 // A host method of a view class: the member at index of the record the object views, where

@@ -18,7 +18,7 @@
 // A read-only property the host serves straight from a field of the instance data.
 #define DIRECT(name, type, field) TARN_DIRECT_PROPERTY(ViewData, name, type, field)
 // A property computed by getter<kViewClass> from the field at its offset.
-#define COMPUTED(name, type, getter, field) \
+#define COMPUTED(name, type, getter, field)                                                                  \
     TARN_COMPUTED_PROPERTY(name, type, getter<kViewClass>, offsetof(ViewData, field))
 // An Integer count property: ViewCount(self, which).
 #define COUNT(name, which) TARN_COMPUTED_PROPERTY(name, "Integer", ViewCount, which)

@@ -29,7 +29,10 @@ bool ReadBits(ByteStream& stream, Bits& bits, bool swap)
 }
 }
 
-bool ByteStream::WriteInt32(int32_t value) { return WriteBits(*this, static_cast<uint32_t>(value), bigEndian); }
+bool ByteStream::WriteInt32(int32_t value)
+{
+    return WriteBits(*this, static_cast<uint32_t>(value), bigEndian);
+}
 
 bool ByteStream::ReadInt32(int32_t& value)
 {

@@ -211,8 +211,8 @@ void DataFile::FlushAgain() { Flush(); }
 
 bool DataFile::CreateAt(const EncodedString& path)
 {
-    return TakeHandle(OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL));
+    return TakeHandle(
+        OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
 }
 
 bool DataFile::OpenAt(const EncodedString& path, int32_t flags)

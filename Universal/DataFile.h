@@ -35,16 +35,16 @@ public:
     int32_t NativeHandle(int32_t kind) override;
 
     // Adopts a Win32 handle (kind 1), the handle behind a C runtime FILE (2) or descriptor (3).
-    virtual bool AttachHandle(intptr_t value, int32_t kind);     // 13
+    virtual bool AttachHandle(intptr_t value, int32_t kind);  // 13
     // Opens the file at path, or a new "qzt" file in the temporary folder when path is empty,
     // as a temporary file deleted when it is closed.
-    virtual bool OpenTemporary(const EncodedString& path);      // 14
+    virtual bool OpenTemporary(const EncodedString& path);  // 14
     // Closes the handle but keeps its value.
-    virtual void ReleaseHandle();                               // 15
-    virtual void ReservedOperation16();                         // 16
-    virtual void FlushAgain();                                  // 17
+    virtual void ReleaseHandle();        // 15
+    virtual void ReservedOperation16();  // 16
+    virtual void FlushAgain();           // 17
     // Creates or truncates the file for reading and writing, sharing reads only.
-    virtual bool CreateAt(const EncodedString& path);           // 18
+    virtual bool CreateAt(const EncodedString& path);  // 18
     // Opens an existing file: bit 0 of flags asks for reading, bit 1 for writing; bit 2 opens it
     // unshared, otherwise reads, writes and deletes are shared.
     virtual bool OpenAt(const EncodedString& path, int32_t flags);  // 19

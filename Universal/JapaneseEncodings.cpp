@@ -32,8 +32,7 @@ bool IsEUCByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
 // The collected bytes as a string, tagged as byte-wise appending would leave them.
 EncodedString Finish(const std::string& bytes)
 {
-    const bool ascii =
-        std::none_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; });
+    const bool ascii = std::none_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; });
     return EncodedString::Create(bytes.data(), ascii ? kEncodingASCII : kEncodingUnknown,
                                  static_cast<int32_t>(bytes.size()));
 }
@@ -42,8 +41,7 @@ class ByteReader {
 public:
     explicit ByteReader(const EncodedString& s)
         : mText(reinterpret_cast<const unsigned char*>(s.Data())), mLength(s.Length())
-    {
-    }
+    {}
     bool AtEnd() const { return mPosition >= mLength; }
     bool Has(uint32_t ahead) const { return mPosition + ahead < mLength; }
     unsigned char Peek(uint32_t ahead = 0) const { return mText[mPosition + ahead]; }

@@ -18,21 +18,21 @@
 #include <cstdlib>
 
 // X(name, result, calling convention, (parameters), (arguments), the system's function)
-#define TARN_SYSTEM_CALLS(X)                                                                             \
-    X(GetTempPathW, DWORD, WINAPI, (DWORD length, LPWSTR buffer), (length, buffer), ::GetTempPathW)      \
-    X(GetTempFileNameW, UINT, WINAPI, (LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR name),        \
-      (folder, prefix, unique, name), ::GetTempFileNameW)                                                \
-    X(CreateFileW, HANDLE, WINAPI,                                                                       \
-      (LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,       \
-       DWORD flags, HANDLE templateFile),                                                                \
-      (name, access, share, security, disposition, flags, templateFile), ::CreateFileW)                  \
-    X(CreateDirectoryW, BOOL, WINAPI, (LPCWSTR name, LPSECURITY_ATTRIBUTES security), (name, security),  \
-      ::CreateDirectoryW)                                                                                \
-    X(LoadLibraryW, HMODULE, WINAPI, (LPCWSTR name), (name), ::LoadLibraryW)                             \
-    X(CoCreateInstance, HRESULT, WINAPI,                                                                 \
-      (REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID interfaceId, LPVOID * object),           \
-      (classId, outer, context, interfaceId, object), ::CoCreateInstance)                                \
-    /* operator new's source of memory: null means out of memory */                                     \
+#define TARN_SYSTEM_CALLS(X)                                                                                 \
+    X(GetTempPathW, DWORD, WINAPI, (DWORD length, LPWSTR buffer), (length, buffer), ::GetTempPathW)          \
+    X(GetTempFileNameW, UINT, WINAPI, (LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR name),            \
+      (folder, prefix, unique, name), ::GetTempFileNameW)                                                    \
+    X(CreateFileW, HANDLE, WINAPI,                                                                           \
+      (LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,           \
+       DWORD flags, HANDLE templateFile),                                                                    \
+      (name, access, share, security, disposition, flags, templateFile), ::CreateFileW)                      \
+    X(CreateDirectoryW, BOOL, WINAPI, (LPCWSTR name, LPSECURITY_ATTRIBUTES security), (name, security),      \
+      ::CreateDirectoryW)                                                                                    \
+    X(LoadLibraryW, HMODULE, WINAPI, (LPCWSTR name), (name), ::LoadLibraryW)                                 \
+    X(CoCreateInstance, HRESULT, WINAPI,                                                                     \
+      (REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID interfaceId, LPVOID * object),               \
+      (classId, outer, context, interfaceId, object), ::CoCreateInstance)                                    \
+    /* operator new's source of memory: null means out of memory */                                          \
     X(Allocate, void*, __cdecl, (std::size_t size), (size), std::malloc)
 
 enum class SystemCallId : unsigned {
@@ -52,13 +52,13 @@ bool SetSystemCall(const char* name, void* replacement);
 void ResetSystemCalls();
 
 namespace SystemCall {
-#define TARN_SYSTEM_CALL_WRAPPER(name, result, convention, parameters, arguments, system)       \
-    using name##Function = result(convention*) parameters;                                      \
-    inline result name parameters                                                                \
-    {                                                                                            \
-        if (auto replacement = reinterpret_cast<name##Function>(SystemCallReplacement(SystemCallId::name))) \
-            return replacement arguments;                                                        \
-        return system arguments;                                                                 \
+#define TARN_SYSTEM_CALL_WRAPPER(name, result, convention, parameters, arguments, system)                    \
+    using name##Function = result(convention*) parameters;                                                   \
+    inline result name parameters                                                                            \
+    {                                                                                                        \
+        if (auto replacement = reinterpret_cast<name##Function>(SystemCallReplacement(SystemCallId::name)))  \
+            return replacement arguments;                                                                    \
+        return system arguments;                                                                             \
     }
 TARN_SYSTEM_CALLS(TARN_SYSTEM_CALL_WRAPPER)
 #undef TARN_SYSTEM_CALL_WRAPPER

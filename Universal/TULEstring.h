@@ -17,12 +17,12 @@
 #include "EncodingTags.h"
 
 struct EncodedStringBlock {
-    int32_t usageCount;      // 1 when created
-    unsigned char* buffer;   // the length byte inside this block; the text starts right after it
-    uint32_t reserved1;      // 0, never read
-    uint32_t length;         // text length in bytes
-    uint32_t mEncoding;      // encoding tag; kEncodingUnknown when first allocated
-    uint32_t reserved2;      // 0, never read
+    int32_t usageCount;     // 1 when created
+    unsigned char* buffer;  // the length byte inside this block; the text starts right after it
+    uint32_t reserved1;     // 0, never read
+    uint32_t length;        // text length in bytes
+    uint32_t mEncoding;     // encoding tag; kEncodingUnknown when first allocated
+    uint32_t reserved2;     // 0, never read
     // length + 6 bytes of storage follow here.
 };
 static_assert(offsetof(EncodedStringBlock, usageCount) == 0);
@@ -38,7 +38,7 @@ public:
     EncodedString() = default;
     EncodedString(const EncodedString& other);
     EncodedString(EncodedString&& other) noexcept;
-    EncodedString& operator=(const EncodedString& other);   // Assign
+    EncodedString& operator=(const EncodedString& other);  // Assign
     EncodedString& operator=(EncodedString&& other) noexcept;
     ~EncodedString();
 
@@ -50,9 +50,9 @@ public:
     static EncodedString CreateFromCString(const char* text);
     // 2 x count bytes of UTF-16 units tagged kEncodingUTF16; count 0 gives empty.
     static EncodedString CreateUTF16(const wchar_t* units, uint32_t count);
-    static EncodedString FromInteger(int32_t value);            // signed decimal, kEncodingASCII
-    static EncodedString FromShortCode(uint16_t code);          // low byte first
-    static EncodedString FromFourCharCode(uint32_t code);       // most significant byte first
+    static EncodedString FromInteger(int32_t value);       // signed decimal, kEncodingASCII
+    static EncodedString FromShortCode(uint16_t code);     // low byte first
+    static EncodedString FromFourCharCode(uint32_t code);  // most significant byte first
 
     // The reference-count primitives on raw blocks (null: nothing). Release reports "usageCount"
     // when the count is already 0 and then frees nothing.

@@ -12,25 +12,23 @@ constexpr uint32_t kEUCJPCodePage = 900000;
 constexpr uint32_t kISO2022JPCodePage = 900001;
 
 struct TagCodePage {
-    uint16_t base;      // low 16 bits of the tag
+    uint16_t base;  // low 16 bits of the tag
     uint32_t codePage;
 };
 
 // Base encodings with a code page of their own. Where several share a page, the first listed is
 // the one CodePageToTag gives.
 constexpr TagCodePage kCodePages[] = {
-    {0x0000, 10000}, {0x0001, 10001}, {0x0002, 10002}, {0x0003, 10003}, {0x0004, 10004},
-    {0x0005, 10005}, {0x0006, 10006}, {0x0007, 10007}, {0x0015, 10021}, {0x0019, 10008},
-    {0x001D, 10029}, {0x0023, 10081}, {0x0024, 10082}, {0x0025, 10079}, {0x0026, 10010},
-    {0x0201, 28591}, {0x0202, 28592}, {0x0203, 28593}, {0x0204, 28594}, {0x0205, 28595},
-    {0x0206, 708},   {0x0207, 28597}, {0x0208, 28598}, {0x0209, 28599}, {0x020F, 28605},
-    {0x0400, 437},   {0x0405, 737},   {0x0406, 775},   {0x0410, 850},   {0x0411, 851},
-    {0x0412, 852},   {0x0413, 855},   {0x0414, 857},   {0x0415, 860},   {0x0416, 861},
-    {0x0417, 862},   {0x0418, 863},   {0x0419, 864},   {0x041A, 865},   {0x041B, 866},
-    {0x041C, 869},   {0x041D, 874},   {0x0A01, 932},   {0x0420, 932},   {0x0421, 936},
-    {0x0631, 936},   {0x0422, 949},   {0x0423, 950},   {0x0500, 1252},  {0x0501, 1250},
-    {0x0502, 1251},  {0x0503, 1253},  {0x0504, 1254},  {0x0505, 1255},  {0x0506, 1256},
-    {0x0507, 1257},  {0x0508, 1258},  {0x0510, 1361},  {0x0A02, 20866}, {0x0C01, 37},
+    {0x0000, 10000}, {0x0001, 10001}, {0x0002, 10002}, {0x0003, 10003}, {0x0004, 10004}, {0x0005, 10005},
+    {0x0006, 10006}, {0x0007, 10007}, {0x0015, 10021}, {0x0019, 10008}, {0x001D, 10029}, {0x0023, 10081},
+    {0x0024, 10082}, {0x0025, 10079}, {0x0026, 10010}, {0x0201, 28591}, {0x0202, 28592}, {0x0203, 28593},
+    {0x0204, 28594}, {0x0205, 28595}, {0x0206, 708},   {0x0207, 28597}, {0x0208, 28598}, {0x0209, 28599},
+    {0x020F, 28605}, {0x0400, 437},   {0x0405, 737},   {0x0406, 775},   {0x0410, 850},   {0x0411, 851},
+    {0x0412, 852},   {0x0413, 855},   {0x0414, 857},   {0x0415, 860},   {0x0416, 861},   {0x0417, 862},
+    {0x0418, 863},   {0x0419, 864},   {0x041A, 865},   {0x041B, 866},   {0x041C, 869},   {0x041D, 874},
+    {0x0A01, 932},   {0x0420, 932},   {0x0421, 936},   {0x0631, 936},   {0x0422, 949},   {0x0423, 950},
+    {0x0500, 1252},  {0x0501, 1250},  {0x0502, 1251},  {0x0503, 1253},  {0x0504, 1254},  {0x0505, 1255},
+    {0x0506, 1256},  {0x0507, 1257},  {0x0508, 1258},  {0x0510, 1361},  {0x0A02, 20866}, {0x0C01, 37},
     {0x0C02, 37},
 };
 
@@ -41,10 +39,9 @@ struct UnicodeTagCodePage {
 
 // The tags CodePageToTag gives for the Unicode pages, US-ASCII and the two pseudo pages.
 constexpr UnicodeTagCodePage kPreferredTags[] = {
-    {kEncodingUTF32, 12002},       {kEncodingUTF32BE, 12001},      {kEncodingUTF32LE, 12000},
-    {kEncodingUTF16LE, 1200},      {kEncodingUTF16BE, 1201},       {kEncodingUTF8, 65001},
-    {kEncodingASCII, 20127},       {kEncodingEUCJP, kEUCJPCodePage},
-    {kEncodingISO2022JP, kISO2022JPCodePage},
+    {kEncodingUTF32, 12002},  {kEncodingUTF32BE, 12001},        {kEncodingUTF32LE, 12000},
+    {kEncodingUTF16LE, 1200}, {kEncodingUTF16BE, 1201},         {kEncodingUTF8, 65001},
+    {kEncodingASCII, 20127},  {kEncodingEUCJP, kEUCJPCodePage}, {kEncodingISO2022JP, kISO2022JPCodePage},
 };
 
 bool IsCodePageForm(uint32_t tag) { return tag >= kEncodingCodePageBase && tag != 0xFFFFFFFF; }
@@ -141,9 +138,9 @@ EncodedString ConvertEncodingAs(const EncodedString& s, uint32_t sourceTag, uint
     if (cache.source.Block() == s.Block() && cache.result.Encoding() == target)
         return cache.result;
     cache.source = s;
-    const bool mustConvert = (target != kEncodingUTF8 &&
-                              ((target >= 0x100 && target <= 0x200) || target > 0xFFFF)) ||
-                             sourceTag != kEncodingASCII;
+    const bool mustConvert =
+        (target != kEncodingUTF8 && ((target >= 0x100 && target <= 0x200) || target > 0xFFFF)) ||
+        sourceTag != kEncodingASCII;
     cache.result = mustConvert ? Convert(s, sourceTag, target) : Retagged(s, target);
     return cache.result;
 }
@@ -269,8 +266,7 @@ EncodedString UTF16ToUTF32(const EncodedString& s)
             points.push_back(unit);
         }
     }
-    return EncodedString::Create(points.data(), kEncodingUTF32LE,
-                                 static_cast<int32_t>(points.size() * 4));
+    return EncodedString::Create(points.data(), kEncodingUTF32LE, static_cast<int32_t>(points.size() * 4));
 }
 
 EncodedString Convert(const EncodedString& s, uint32_t from, uint32_t to)
@@ -396,8 +392,7 @@ uint32_t MakeSameEncoding(EncodedString* s1, EncodedString* s2)
     if (common != kEncodingUnknown)
         return common;
     const uint32_t target =
-        (tag1 != kEncodingUTF8 && tag2 != kEncodingUTF8 &&
-         (tag1 == kEncodingUTF16 || tag2 == kEncodingUTF16))
+        (tag1 != kEncodingUTF8 && tag2 != kEncodingUTF8 && (tag1 == kEncodingUTF16 || tag2 == kEncodingUTF16))
             ? kEncodingUTF16
             : kEncodingUTF8;
     for (EncodedString* s : {s1, s2}) {
@@ -417,8 +412,8 @@ EncodedString PercentEncode(const EncodedString& s)
     out.reserve(s.Length());
     for (uint32_t i = 0; i < s.Length(); ++i) {
         const auto b = static_cast<unsigned char>(s.Data()[i]);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-            b == '-' || b == '.' || b == '_') {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+            b == '.' || b == '_') {
             out += static_cast<char>(b);
         } else {
             out += '%';

@@ -14,7 +14,7 @@
 #include "TULEstring.h"
 
 struct CodePageLookup {
-    uint32_t codePage;   // 0 when the tag has no code page
+    uint32_t codePage;  // 0 when the tag has no code page
     bool valid;
 };
 

@@ -13,10 +13,7 @@ uint32_t StringMapHash(const EncodedString& key)
     return h;
 }
 
-bool StringMapKeysEqual(const EncodedString& a, const EncodedString& b)
-{
-    return CompareNoCase(a, b) == 0;
-}
+bool StringMapKeysEqual(const EncodedString& a, const EncodedString& b) { return CompareNoCase(a, b) == 0; }
 
 const StringMapOperations kStringMapOperations = {StringMapHash, StringMapKeysEqual};
 

@@ -28,7 +28,7 @@ class stringmap {
 public:
     class Entry {
     public:
-        EncodedString key;   // UTF-8, as first stored
+        EncodedString key;  // UTF-8, as first stored
         V value;
 
     private:
@@ -106,13 +106,11 @@ public:
     explicit stringmap(uint32_t bucketCount = 256,
                        const StringMapOperations* operations = &kStringMapOperations)
         : mOperations(operations), mBucketCount(bucketCount)
-    {
-    }
+    {}
     // Takes over other's entries and open iterators; other is left empty.
     stringmap(stringmap&& other) noexcept
-        : mOperations(other.mOperations), mBucketCount(other.mBucketCount),
-          mEntryCount(other.mEntryCount), mBuckets(other.mBuckets), mFirst(other.mFirst),
-          mLast(other.mLast), mIterators(other.mIterators)
+        : mOperations(other.mOperations), mBucketCount(other.mBucketCount), mEntryCount(other.mEntryCount),
+          mBuckets(other.mBuckets), mFirst(other.mFirst), mLast(other.mLast), mIterators(other.mIterators)
     {
         for (Iterator* it = mIterators; it; it = it->mNextOpen)
             it->mMap = this;

@@ -114,8 +114,8 @@ size_t StartExtracted(const std::vector<Member>& members, const std::wstring& fo
     size_t started = 0;
     for (const Member& member : members) {
         const std::wstring path = folder + Wide(member.name.c_str());
-        std::unique_ptr<FolderItemImpWin32> library(FolderItemImpWin32::ForLongPath(
-            EncodedString::CreateUTF16(path.c_str(), uint32_t(path.size()))));
+        std::unique_ptr<FolderItemImpWin32> library(
+            FolderItemImpWin32::ForLongPath(EncodedString::CreateUTF16(path.c_str(), uint32_t(path.size()))));
         definitions.push_back(new PluginDefinition);
         started += StartLibrary(&loader, library.get(), definitions.back()) ? 1 : 0;
     }
@@ -211,11 +211,11 @@ int main(int argc, char** argv)
     RemoveDirectoryW(extractFolder.c_str());
     tarnhost::Reset();
 
-    if (loaded != members.size() || copied != members.size() || started != members.size() ||
-        !extracted || members.empty()) {
+    if (loaded != members.size() || copied != members.size() || started != members.size() || !extracted ||
+        members.empty()) {
         std::printf("failed: of %zu libraries %zu loaded, %zu copied, %zu started after a zlib "
-                    "extraction that was %s\n", members.size(), loaded, copied, started,
-                    extracted ? "complete" : "incomplete");
+                    "extraction that was %s\n",
+                    members.size(), loaded, copied, started, extracted ? "complete" : "incomplete");
         return 1;
     }
     std::printf("zip package of %zu libraries\n", members.size());

@@ -18,7 +18,8 @@
 namespace {
 std::string MixedUTF8(size_t size)
 {
-    const std::string piece = "Plug-in \xC3\xA9l\xC3\xA8ve \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 path\\to\\file.txt\n";
+    const std::string piece =
+        "Plug-in \xC3\xA9l\xC3\xA8ve \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 path\\to\\file.txt\n";
     std::string text;
     text.reserve(size + piece.size());
     while (text.size() + piece.size() <= size)
@@ -46,9 +47,8 @@ int main()
     const double warm = BestSeconds(5, 4, [&](int) {
         sink = sink + MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, reused.data(), length);
     });
-    const double query = BestSeconds(5, 4, [&](int) {
-        sink = sink + MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
-    });
+    const double query = BestSeconds(
+        5, 4, [&](int) { sink = sink + MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0); });
     const double sameWork = BestSeconds(5, 4, [&](int) {
         const int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
         auto* fresh = static_cast<wchar_t*>(std::malloc(static_cast<size_t>(units) * sizeof(wchar_t)));
@@ -70,12 +70,10 @@ int main()
         EncodedString::Create(path.data(), kEncodingWindowsLatin1, static_cast<int32_t>(path.size())),
         EncodedString::Create(path.data(), kEncodingWindowsLatin1, static_cast<int32_t>(path.size())),
     };
-    const double miss = BestSeconds(5, 20000, [&](int i) {
-        sink = sink + ConvertEncoding(paths[i & 1], kEncodingUTF16).Length();
-    });
-    const double hit = BestSeconds(5, 20000, [&](int) {
-        sink = sink + ConvertEncoding(paths[0], kEncodingUTF16).Length();
-    });
+    const double miss = BestSeconds(
+        5, 20000, [&](int i) { sink = sink + ConvertEncoding(paths[i & 1], kEncodingUTF16).Length(); });
+    const double hit =
+        BestSeconds(5, 20000, [&](int) { sink = sink + ConvertEncoding(paths[0], kEncodingUTF16).Length(); });
     std::printf("Conversion cache on a %u-byte path: hit %.3f us, miss %.3f us, hit/miss %.3f\n",
                 static_cast<unsigned>(path.size()), hit * 1e6, miss * 1e6, hit / miss);
     return ratio <= 2.5 ? 0 : 1;

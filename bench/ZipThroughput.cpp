@@ -26,8 +26,8 @@ constexpr char kMemberName[] = "large.bin";
 // Words and numbers from a fixed generator: compresses about 3:1, like code and text do.
 std::vector<uint8_t> MemberBytes()
 {
-    static const char* const kWords[] = {"alpha ", "bravo ", "charlie ", "delta ", "echo ",
-                                         "foxtrot ", "golf ", "hotel "};
+    static const char* const kWords[] = {"alpha ", "bravo ",   "charlie ", "delta ",
+                                         "echo ",  "foxtrot ", "golf ",    "hotel "};
     std::vector<uint8_t> bytes;
     bytes.reserve(kMemberSize + 32);
     uint32_t state = 12345;
@@ -74,20 +74,45 @@ std::vector<uint8_t> Archive(const std::vector<uint8_t>& compressed, uint32_t si
 {
     const uint32_t nameLength = sizeof kMemberName - 1;
     std::vector<uint8_t> zip;
-    Put32(zip, 0x04034B50); Put16(zip, 20); Put16(zip, 0); Put16(zip, 8); Put32(zip, 0);
-    Put32(zip, crc32(0, nullptr, 0)); Put32(zip, uint32_t(compressed.size())); Put32(zip, size);
-    Put16(zip, nameLength); Put16(zip, 0);
+    Put32(zip, 0x04034B50);
+    Put16(zip, 20);
+    Put16(zip, 0);
+    Put16(zip, 8);
+    Put32(zip, 0);
+    Put32(zip, crc32(0, nullptr, 0));
+    Put32(zip, uint32_t(compressed.size()));
+    Put32(zip, size);
+    Put16(zip, nameLength);
+    Put16(zip, 0);
     zip.insert(zip.end(), kMemberName, kMemberName + nameLength);
     zip.insert(zip.end(), compressed.begin(), compressed.end());
     const uint32_t directory = uint32_t(zip.size());
-    Put32(zip, 0x02014B50); Put16(zip, 20); Put16(zip, 20); Put16(zip, 0); Put16(zip, 8);
-    Put32(zip, 0); Put32(zip, 0); Put32(zip, uint32_t(compressed.size())); Put32(zip, size);
-    Put16(zip, nameLength); Put16(zip, 0); Put16(zip, 0); Put16(zip, 0); Put16(zip, 0);
-    Put32(zip, 0); Put32(zip, 0);
+    Put32(zip, 0x02014B50);
+    Put16(zip, 20);
+    Put16(zip, 20);
+    Put16(zip, 0);
+    Put16(zip, 8);
+    Put32(zip, 0);
+    Put32(zip, 0);
+    Put32(zip, uint32_t(compressed.size()));
+    Put32(zip, size);
+    Put16(zip, nameLength);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put32(zip, 0);
+    Put32(zip, 0);
     zip.insert(zip.end(), kMemberName, kMemberName + nameLength);
     const uint32_t directorySize = uint32_t(zip.size()) - directory;
-    Put32(zip, 0x06054B50); Put16(zip, 0); Put16(zip, 0); Put16(zip, 1); Put16(zip, 1);
-    Put32(zip, directorySize); Put32(zip, directory); Put16(zip, 0);
+    Put32(zip, 0x06054B50);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, 1);
+    Put16(zip, 1);
+    Put32(zip, directorySize);
+    Put32(zip, directory);
+    Put16(zip, 0);
     return zip;
 }
 
@@ -160,8 +185,7 @@ int main()
     GetTempPathW(MAX_PATH, folder);
     GetTempFileNameW(folder, L"zbn", 0, name);
     const std::wstring path = name;
-    HANDLE out = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE out = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(out, zip.data(), DWORD(zip.size()), &written, nullptr);
     CloseHandle(out);
@@ -171,23 +195,21 @@ int main()
     const auto viaZip = ReadThroughZipItem(path, buffer);
     const auto viaZlib = ReadWithZlib(path, dataOffset, uint32_t(compressed.size()), buffer);
     int status = 0;
-    if (viaZip.first != kMemberSize || viaZip.second != expectedCrc ||
-        viaZlib.first != kMemberSize || viaZlib.second != expectedCrc) {
-        std::printf("wrong bytes: zip item %llu, zlib %llu of %u\n",
-                    (unsigned long long)viaZip.first, (unsigned long long)viaZlib.first, kMemberSize);
+    if (viaZip.first != kMemberSize || viaZip.second != expectedCrc || viaZlib.first != kMemberSize ||
+        viaZlib.second != expectedCrc) {
+        std::printf("wrong bytes: zip item %llu, zlib %llu of %u\n", (unsigned long long)viaZip.first,
+                    (unsigned long long)viaZlib.first, kMemberSize);
         status = 1;
     } else {
         const double zipSeconds = BestSeconds(5, 1, [&](int) { ReadThroughZipItem(path, buffer); });
-        const double zlibSeconds = BestSeconds(5, 1, [&](int) {
-            ReadWithZlib(path, dataOffset, uint32_t(compressed.size()), buffer);
-        });
+        const double zlibSeconds = BestSeconds(
+            5, 1, [&](int) { ReadWithZlib(path, dataOffset, uint32_t(compressed.size()), buffer); });
         const double megabytes = kMemberSize / 1048576.0;
         std::printf("deflated member of %.0f MiB (%.1f MiB compressed), 64 KiB reads\n", megabytes,
                     compressed.size() / 1048576.0);
         std::printf("  FolderItemImpZip: %8.1f MiB/s\n", megabytes / zipSeconds);
         std::printf("  zlib loop:        %8.1f MiB/s\n", megabytes / zlibSeconds);
-        std::printf("  ratio (zip item time / zlib time): %.3f (goal <= 1.15)\n",
-                    zipSeconds / zlibSeconds);
+        std::printf("  ratio (zip item time / zlib time): %.3f (goal <= 1.15)\n", zipSeconds / zlibSeconds);
     }
     DeleteFileW(name);
     return status;

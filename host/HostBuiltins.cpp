@@ -41,20 +41,23 @@ struct VariantState : NativeState {
 };
 using VariantClass = NativeClass<VariantState, &sVariant>;
 
-
 std::string ValueText(const Value& value)
 {
     char text[64];
     switch (value.type) {
-    case Value::Type::String: return tarnhost::Utf8(value.string);
+    case Value::Type::String:
+        return tarnhost::Utf8(value.string);
     case Value::Type::Integer:
-    case Value::Type::Color: return std::to_string(value.integer);
-    case Value::Type::Boolean: return value.boolean ? "True" : "False";
+    case Value::Type::Color:
+        return std::to_string(value.integer);
+    case Value::Type::Boolean:
+        return value.boolean ? "True" : "False";
     case Value::Type::Double:
     case Value::Type::Single:
         std::snprintf(text, sizeof text, "%.15g", value.real);
         return text;
-    default: return "";
+    default:
+        return "";
     }
 }
 
@@ -163,7 +166,6 @@ struct FolderItemState : NativeState {
 };
 using FolderItemClass = NativeClass<FolderItemState, &sFolderItem>;
 
-
 void FolderItemConstruct(TULEobject self, TULEstring path, int32_t)
 {
     if (FolderItemState* state = FolderItemClass::Of(self))
@@ -233,7 +235,6 @@ struct DictionaryState : NativeState {
 };
 using DictionaryClass = NativeClass<DictionaryState, &sDictionary>;
 
-
 // Keys are equal when their variants hold equal values (texts compared without case).
 bool SameKeyObject(TULEobject a, TULEobject b)
 {
@@ -300,7 +301,6 @@ struct CollectionState : NativeState {
 };
 using CollectionClass = NativeClass<CollectionState, &sCollection>;
 
-
 void CollectionAdd(TULEobject self, TULEobject value, TULEstring key)
 {
     CollectionState* state = CollectionClass::Of(self);
@@ -323,7 +323,6 @@ struct MemoryBlockState : NativeState {
     std::vector<uint8_t> bytes;
 };
 using MemoryBlockClass = NativeClass<MemoryBlockState, &sMemoryBlock>;
-
 
 void MemoryBlockConstruct(TULEobject self, int32_t size)
 {
@@ -353,7 +352,8 @@ int32_t StrComp(TULEstring lhs, TULEstring rhs, int32_t compareMode)
     } else {
         std::wstring a = Wide(lhs), b = Wide(rhs);
         order = CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                               b.data(), static_cast<int>(b.size())) - CSTR_EQUAL;
+                               b.data(), static_cast<int>(b.size())) -
+                CSTR_EQUAL;
     }
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
@@ -433,8 +433,8 @@ void InstallBuiltins()
     AddNativeProperty(sVariant, "StringValue", "String", VariantString, nullptr);
     AddNativeProperty(sVariant, "ObjectValue", "Object", VariantObject, nullptr);
 
-    sRuntimeException = DefineClass("RuntimeException", "", sizeof(ExceptionData), nullptr,
-                                    ExceptionDestructor);
+    sRuntimeException =
+        DefineClass("RuntimeException", "", sizeof(ExceptionData), nullptr, ExceptionDestructor);
     AddNativeProperty(sRuntimeException, "Message", "String", GetMessage, SetMessage);
     AddNativeProperty(sRuntimeException, "ErrorNumber", "Integer", GetErrorNumber, SetErrorNumber);
     for (const char* name : {"NilObjectException", "OutOfMemoryException", "UnsupportedFormatException"})
@@ -508,14 +508,22 @@ std::string VariantType(TULEobject variant)
 {
     const Value* value = VariantValue(variant);
     switch (value ? value->type : Value::Type::None) {
-    case Value::Type::Integer: return "Integer";
-    case Value::Type::Double: return "Double";
-    case Value::Type::Single: return "Single";
-    case Value::Type::Boolean: return "Boolean";
-    case Value::Type::String: return "String";
-    case Value::Type::Color: return "Color";
-    case Value::Type::Object: return "Object";
-    default: return "";
+    case Value::Type::Integer:
+        return "Integer";
+    case Value::Type::Double:
+        return "Double";
+    case Value::Type::Single:
+        return "Single";
+    case Value::Type::Boolean:
+        return "Boolean";
+    case Value::Type::String:
+        return "String";
+    case Value::Type::Color:
+        return "Color";
+    case Value::Type::Object:
+        return "Object";
+    default:
+        return "";
     }
 }
 

@@ -80,8 +80,7 @@ HostClass* DefineClass(const std::string& name, const std::string& superclass, i
     cls->superclassName = superclass;
     cls->superclass = superclass.empty() ? nullptr : FindClass(superclass);
     cls->dataSize = std::max<int32_t>(dataSize, 0);
-    cls->dataOffset = cls->superclass ? cls->superclass->objectSize
-                                      : static_cast<int32_t>(kObjectHeaderSize);
+    cls->dataOffset = cls->superclass ? cls->superclass->objectSize : static_cast<int32_t>(kObjectHeaderSize);
     cls->objectSize = cls->dataOffset + cls->dataSize;
     cls->constructor = constructor;
     cls->destructor = destructor;
@@ -92,8 +91,8 @@ HostClass* DefineClass(const std::string& name, const std::string& superclass, i
     return raw;
 }
 
-void AddNativeProperty(HostClass* cls, const std::string& name, const std::string& type,
-                       NativeGetter get, NativeSetter set)
+void AddNativeProperty(HostClass* cls, const std::string& name, const std::string& type, NativeGetter get,
+                       NativeSetter set)
 {
     PropertyDef property;
     property.name = name;
@@ -228,8 +227,7 @@ void ServiceRuntimeRaiseException(TULEobject exception)
 
 void ServiceRegisterPluginVersion(int32_t version) { State().announcedVersion = version; }
 
-void ServiceTarnAssert(const char* source, int32_t line, const char* condition, const char*,
-                       const char*)
+void ServiceTarnAssert(const char* source, int32_t line, const char* condition, const char*, const char*)
 {
     State().asserts.push_back({source ? source : "", line, condition ? condition : ""});
 }
@@ -353,8 +351,8 @@ std::vector<std::string> Leaks()
     std::sort(objects.begin(), objects.end(),
               [](ObjectHeader* a, ObjectHeader* b) { return a->serial < b->serial; });
     for (ObjectHeader* header : objects)
-        leaks.push_back("object " + header->cls->name + " (" +
-                        std::to_string(header->references) + " references)");
+        leaks.push_back("object " + header->cls->name + " (" + std::to_string(header->references) +
+                        " references)");
     for (HostString* string : State().strings)
         leaks.push_back("string \"" + std::string(string->bytes, string->length) + "\" (" +
                         std::to_string(string->references) + " references)");

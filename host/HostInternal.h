@@ -78,7 +78,7 @@ struct PropertyDef {
     std::string type;
     NativeGetter nativeGet = nullptr;  // built-in classes
     NativeSetter nativeSet = nullptr;
-    uint32_t getterWord = 0;           // registered classes: 0, 0xFFFFFFFF or a function
+    uint32_t getterWord = 0;  // registered classes: 0, 0xFFFFFFFF or a function
     uint32_t setterWord = 0;
     int32_t param = 0;
 };
@@ -162,7 +162,7 @@ struct RegisteredEntry {
 struct HostState {
     std::vector<std::unique_ptr<HostClass>> classes;
     std::map<std::string, HostClass*> classesByName;  // lower-case names
-    std::deque<RegisteredEntry> registrations;  // stable references while nested records register
+    std::deque<RegisteredEntry> registrations;        // stable references while nested records register
     std::vector<MethodDef> globals;
     std::set<ObjectHeader*> objects;
     std::set<HostString*> strings;
@@ -188,8 +188,8 @@ std::string Lower(std::string text);
 HostClass* FindClass(const std::string& name);
 HostClass* DefineClass(const std::string& name, const std::string& superclass, int32_t dataSize,
                        void (*constructor)(TULEobject), void (*destructor)(TULEobject));
-void AddNativeProperty(HostClass* cls, const std::string& name, const std::string& type,
-                       NativeGetter get, NativeSetter set);
+void AddNativeProperty(HostClass* cls, const std::string& name, const std::string& type, NativeGetter get,
+                       NativeSetter set);
 void AddMethod(HostClass* cls, const std::string& declaration, AnyFunction function);
 // The assigning form of a method declared as declaration: its parameters and then "assigns" of
 // its result type, found as "Name( ..., assigns value as Type )".

@@ -210,11 +210,18 @@ bool IntFromValue(const Value& value, int32_t* out)
 {
     switch (value.type) {
     case Value::Type::Integer:
-    case Value::Type::Color: *out = value.integer; return true;
-    case Value::Type::Boolean: *out = value.boolean ? 1 : 0; return true;
+    case Value::Type::Color:
+        *out = value.integer;
+        return true;
+    case Value::Type::Boolean:
+        *out = value.boolean ? 1 : 0;
+        return true;
     case Value::Type::Double:
-    case Value::Type::Single: *out = static_cast<int32_t>(value.real); return true;
-    default: return false;
+    case Value::Type::Single:
+        *out = static_cast<int32_t>(value.real);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -222,10 +229,15 @@ bool DoubleFromValue(const Value& value, double* out)
 {
     switch (value.type) {
     case Value::Type::Double:
-    case Value::Type::Single: *out = value.real; return true;
+    case Value::Type::Single:
+        *out = value.real;
+        return true;
     case Value::Type::Integer:
-    case Value::Type::Color: *out = value.integer; return true;
-    default: return false;
+    case Value::Type::Color:
+        *out = value.integer;
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -94,18 +94,15 @@ struct MemberReader {
         });
     }
 
-    void Texts(const uint8_t* record, uint32_t offset, uint32_t stride, uint32_t textOffset,
-               const char* kind)
+    void Texts(const uint8_t* record, uint32_t offset, uint32_t stride, uint32_t textOffset, const char* kind)
     {
-        ForEachEntry(record, offset, stride,
-                     [&](uint8_t* entry) { info.members.push_back({kind, Text(entry, textOffset)}); });
+        ForEachEntry(record, offset, stride, [&](uint8_t* entry) {
+            info.members.push_back({kind, Text(entry, textOffset)});
+        });
     }
 
     // Text arrays (fields of structures and enumerations): one pointer per text.
-    void Fields(const uint8_t* entry, uint32_t offset)
-    {
-        Texts(entry, offset, 4, 0, "field");
-    }
+    void Fields(const uint8_t* entry, uint32_t offset) { Texts(entry, offset, 4, 0, "field"); }
 
     // Where a class or control record keeps its member arrays.
     struct ClassLikeLayout {
@@ -134,12 +131,26 @@ struct MemberReader {
 };
 
 // Controls have shared members only from version 11, and their arrays sit further on.
-constexpr MemberReader::ClassLikeLayout kClassMembers = {
-    .properties = 28, .methods = 36, .events = 44, .handlers = 52, .constants = 72,
-    .sharedFromVersion = 9, .sharedProperties = 84, .sharedMethods = 92, .delegates = 100, .enums = 108};
-constexpr MemberReader::ClassLikeLayout kControlMembers = {
-    .properties = 32, .methods = 40, .events = 48, .handlers = 64, .constants = 84,
-    .sharedFromVersion = 11, .sharedProperties = 92, .sharedMethods = 100, .delegates = 108, .enums = 116};
+constexpr MemberReader::ClassLikeLayout kClassMembers = {.properties = 28,
+                                                         .methods = 36,
+                                                         .events = 44,
+                                                         .handlers = 52,
+                                                         .constants = 72,
+                                                         .sharedFromVersion = 9,
+                                                         .sharedProperties = 84,
+                                                         .sharedMethods = 92,
+                                                         .delegates = 100,
+                                                         .enums = 108};
+constexpr MemberReader::ClassLikeLayout kControlMembers = {.properties = 32,
+                                                           .methods = 40,
+                                                           .events = 48,
+                                                           .handlers = 64,
+                                                           .constants = 84,
+                                                           .sharedFromVersion = 11,
+                                                           .sharedProperties = 92,
+                                                           .sharedMethods = 100,
+                                                           .delegates = 108,
+                                                           .enums = 116};
 
 RegisteredEntry& AddRegistration(Kind kind, const std::string& name, int32_t version, const void* record)
 {
@@ -314,14 +325,22 @@ namespace tarnhost {
 const char* KindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Class: return "class";
-    case Kind::ClassExtension: return "classExtension";
-    case Kind::Control: return "control";
-    case Kind::Interface: return "interface";
-    case Kind::Module: return "module";
-    case Kind::GlobalMethod: return "globalMethod";
-    case Kind::Structure: return "structure";
-    case Kind::Enum: return "enum";
+    case Kind::Class:
+        return "class";
+    case Kind::ClassExtension:
+        return "classExtension";
+    case Kind::Control:
+        return "control";
+    case Kind::Interface:
+        return "interface";
+    case Kind::Module:
+        return "module";
+    case Kind::GlobalMethod:
+        return "globalMethod";
+    case Kind::Structure:
+        return "structure";
+    case Kind::Enum:
+        return "enum";
     }
     return "";
 }

@@ -15,14 +15,22 @@ UINT CodePageOf(uint32_t encoding)
     if ((encoding & 0xFFFF0000) == kEncodingCodePageBase && encoding != kEncodingCodePageBase)
         return encoding & 0xFFFF;
     switch (encoding) {
-    case kEncodingUTF8: return CP_UTF8;
-    case kEncodingASCII: return 20127;
-    case 0x0000: return 10000;  // Mac Roman
-    case 0x0201: return 28591;  // ISO Latin 1
-    case kEncodingWindowsLatin1: return 1252;
-    case 0x0400: return 437;    // DOS Latin US
-    case 0x0A01: return 932;    // Shift-JIS
-    default: return 0;
+    case kEncodingUTF8:
+        return CP_UTF8;
+    case kEncodingASCII:
+        return 20127;
+    case 0x0000:
+        return 10000;  // Mac Roman
+    case 0x0201:
+        return 28591;  // ISO Latin 1
+    case kEncodingWindowsLatin1:
+        return 1252;
+    case 0x0400:
+        return 437;  // DOS Latin US
+    case 0x0A01:
+        return 932;  // Shift-JIS
+    default:
+        return 0;
     }
 }
 
@@ -60,13 +68,13 @@ bool Encode(const std::wstring& text, uint32_t encoding, std::string* out)
     UINT codePage = CodePageOf(encoding);
     if (!codePage)
         return false;
-    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                0, nullptr, nullptr);
+    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                nullptr);
     if (n <= 0)
         return false;
     out->resize(static_cast<size_t>(n));
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out->data(), n,
-                        nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out->data(), n, nullptr,
+                        nullptr);
     return true;
 }
 
@@ -242,10 +250,7 @@ uint32_t Encoding(TULEstring s) { return ServiceGetStringEncoding(s); }
 
 // Every string goes through UTF-16 with Windows' conversions, UTF-8 ones too: that turns each
 // ill-formed sequence of a string tagged UTF-8 into U+FFFD, so what is read is always UTF-8.
-std::string Utf8(TULEstring s)
-{
-    return WideToUtf8(Wide(s));
-}
+std::string Utf8(TULEstring s) { return WideToUtf8(Wide(s)); }
 
 int32_t StringReferenceCount(TULEstring s)
 {

@@ -30,20 +30,34 @@ std::map<HWND, TULEobject> sControlOfWindow;
 int32_t KeyCharacter(WPARAM key, LPARAM flags)
 {
     switch (key) {
-    case VK_HOME: return 1;
-    case VK_END: return 4;
-    case VK_RETURN: return (flags & (1 << 24)) ? 3 : 13;  // the keypad's Enter is an extended key
-    case VK_INSERT: return 5;
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_PRIOR: return 11;
-    case VK_NEXT: return 12;
-    case VK_LEFT: return 28;
-    case VK_RIGHT: return 29;
-    case VK_UP: return 30;
-    case VK_DOWN: return 31;
-    case VK_DELETE: return 127;
-    default: return static_cast<int32_t>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_CHAR) & 0xFFFF);
+    case VK_HOME:
+        return 1;
+    case VK_END:
+        return 4;
+    case VK_RETURN:
+        return (flags & (1 << 24)) ? 3 : 13;  // the keypad's Enter is an extended key
+    case VK_INSERT:
+        return 5;
+    case VK_BACK:
+        return 8;
+    case VK_TAB:
+        return 9;
+    case VK_PRIOR:
+        return 11;
+    case VK_NEXT:
+        return 12;
+    case VK_LEFT:
+        return 28;
+    case VK_RIGHT:
+        return 29;
+    case VK_UP:
+        return 30;
+    case VK_DOWN:
+        return 31;
+    case VK_DELETE:
+        return 127;
+    default:
+        return static_cast<int32_t>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_CHAR) & 0xFFFF);
     }
 }
 
@@ -179,7 +193,8 @@ void* ServiceGetWindowHandle(TULEobject window) { return NativeWindow(window); }
 
 BOOL CALLBACK NoteLeftProperty(HWND, LPWSTR name, HANDLE, ULONG_PTR)
 {
-    const std::wstring text = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(name)) : name;
+    const std::wstring text =
+        IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(name)) : name;
     ReportMisuse("a control's native window still has the property " + WideToUtf8(text) + " after close");
     return TRUE;
 }
@@ -244,18 +259,26 @@ bool CallControlSlots(TULEobject control, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-        SlotResult handled = ControlKeyDown(control, KeyCharacter(wParam, lParam), static_cast<int32_t>(wParam),
-                                            KeyModifiers());
+        SlotResult handled = ControlKeyDown(control, KeyCharacter(wParam, lParam),
+                                            static_cast<int32_t>(wParam), KeyModifiers());
         return handled.called && handled.value;
     }
-    case WM_LBUTTONDOWN: ControlMouseDown(control, x, y); break;
+    case WM_LBUTTONDOWN:
+        ControlMouseDown(control, x, y);
+        break;
     case WM_MOUSEMOVE:
         if (wParam & MK_LBUTTON)
             ControlMouseDrag(control, x, y);
         break;
-    case WM_LBUTTONUP: ControlMouseUp(control, x, y); break;
-    case WM_SETFOCUS: ControlGotFocus(control); break;
-    case WM_KILLFOCUS: ControlLostFocus(control); break;
+    case WM_LBUTTONUP:
+        ControlMouseUp(control, x, y);
+        break;
+    case WM_SETFOCUS:
+        ControlGotFocus(control);
+        break;
+    case WM_KILLFOCUS:
+        ControlLostFocus(control);
+        break;
     }
     return false;
 }

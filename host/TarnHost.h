@@ -71,9 +71,9 @@ enum class Kind { Class, ClassExtension, Control, Interface, Module, GlobalMetho
 const char* KindName(Kind kind);
 
 struct Member {
-    std::string kind;  // "property", "method", "event", "eventHandler", "constant",
-                       // "sharedProperty", "sharedMethod", "delegate", "enum", "field"
-    std::string text;  // declaration, or "Name As Type" for properties
+    std::string kind;                // "property", "method", "event", "eventHandler", "constant",
+                                     // "sharedProperty", "sharedMethod", "delegate", "enum", "field"
+    std::string text;                // declaration, or "Name As Type" for properties
     AnyFunction function = nullptr;  // methods and shared methods: the entry's function word
 };
 
@@ -243,7 +243,7 @@ TULEobject NewPicture(int32_t width, int32_t height);   // owned; empty unless b
 struct PicturePixels {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint8_t> rgb;  // red, green, blue; top row first, rows not padded
+    std::vector<uint8_t> rgb;                 // red, green, blue; top row first, rows not padded
     uint32_t At(int32_t x, int32_t y) const;  // 0xRRGGBB; 0xFFFFFFFF outside
 };
 // The pixels of a Picture or Graphics as they are now; null for other objects and for empty ones.
@@ -277,7 +277,7 @@ std::vector<TULEobject> RaisedExceptions();  // each held by the host until rele
 // itself carries on.
 const std::vector<std::string>& Misuses();
 void ReleaseRaisedExceptions();
-std::vector<std::string> DebugOutput();              // OutputDebugString texts, UTF-8
+std::vector<std::string> DebugOutput();  // OutputDebugString texts, UTF-8
 void ClearDebugOutput();
 
 // ---- Ledger ----

@@ -11,13 +11,13 @@
 std::string EncodeBackslashEscapes(std::string_view bytes);
 
 enum class BackslashDecodeStatus {
-  kDecoded,
-  kUndefinedEscape,  // a backslash followed by a character outside the escape alphabet, or by nothing
+    kDecoded,
+    kUndefinedEscape,  // a backslash followed by a character outside the escape alphabet, or by nothing
 };
 
 struct BackslashDecodeResult {
-  BackslashDecodeStatus status;
-  std::string bytes;  // empty unless status is kDecoded
+    BackslashDecodeStatus status;
+    std::string bytes;  // empty unless status is kDecoded
 };
 
 // Receives one report per input byte with the top bit set (such a byte is decoded as itself).

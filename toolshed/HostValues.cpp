@@ -2,7 +2,8 @@
 
 #include "HostServices.h"
 
-TULEobject NewEmptyHostArray(int32_t elementKind) {
-  auto create = HostService::RuntimeArrayCreateSingleDimBoundedArray();
-  return create ? create(elementKind, -1) : nullptr;
+TULEobject NewEmptyHostArray(int32_t elementKind)
+{
+    auto create = HostService::RuntimeArrayCreateSingleDimBoundedArray();
+    return create ? create(elementKind, -1) : nullptr;
 }

@@ -20,16 +20,17 @@ TULEobject NoList() { return nullptr; }
 // methods.
 template <size_t PropertyCount, size_t SharedMethodCount>
 ClassRecord FixedAnswerClass(const char* name, PropertyEntry (&properties)[PropertyCount],
-                             MethodEntry (&sharedMethods)[SharedMethodCount]) {
-  return ClassRecord{
-      .version = kToolshedRecordVersion,
-      .name = name,
-      .dataSize = 4,
-      .properties = properties,
-      .propertyCount = std::size(properties),
-      .sharedMethods = sharedMethods,
-      .sharedMethodCount = std::size(sharedMethods),
-  };
+                             MethodEntry (&sharedMethods)[SharedMethodCount])
+{
+    return ClassRecord{
+        .version = kToolshedRecordVersion,
+        .name = name,
+        .dataSize = 4,
+        .properties = properties,
+        .propertyCount = std::size(properties),
+        .sharedMethods = sharedMethods,
+        .sharedMethodCount = std::size(sharedMethods),
+    };
 }
 
 // ---- iOSSimulatorDevice ----
@@ -49,11 +50,11 @@ MethodEntry sDeviceSharedMethods[] = {
     Method(HostEntryAddress<AllDevices>(), "AllDevices() As iOSSimulatorDevice()"),
 };
 
-ClassRecord DeviceClass() {
-  ClassRecord record =
-      FixedAnswerClass("iOSSimulatorDevice", sDeviceProperties, sDeviceSharedMethods);
-  record.destructor = HostEntry<DestroyDevice>;
-  return record;
+ClassRecord DeviceClass()
+{
+    ClassRecord record = FixedAnswerClass("iOSSimulatorDevice", sDeviceProperties, sDeviceSharedMethods);
+    record.destructor = HostEntry<DestroyDevice>;
+    return record;
 }
 
 ClassRecord sDeviceClass = DeviceClass();
@@ -61,11 +62,11 @@ ClassRecord sDeviceClass = DeviceClass();
 // ---- iOSSimulatorLauncher ----
 
 struct LauncherData {
-  TULEobject application;
-  TULEobject environment;
-  TULEobject device;
-  TULEobject arguments;
-  int32_t unused[3];
+    TULEobject application;
+    TULEobject environment;
+    TULEobject device;
+    TULEobject arguments;
+    int32_t unused[3];
 };
 static_assert(sizeof(LauncherData) == 28);
 static_assert(offsetof(LauncherData, application) == 0);
@@ -75,27 +76,31 @@ static_assert(offsetof(LauncherData, arguments) == 12);
 
 LauncherData* Launcher(TULEobject instance);
 
-void ConstructLauncher(TULEobject instance) {
-  Launcher(instance)->arguments = NewEmptyHostArray(kStringArrayElements);
+void ConstructLauncher(TULEobject instance)
+{
+    Launcher(instance)->arguments = NewEmptyHostArray(kStringArrayElements);
 }
 
-void DestroyLauncher(TULEobject instance) {
-  LauncherData* launcher = Launcher(instance);
-  for (TULEobject* held :
-       {&launcher->application, &launcher->environment, &launcher->device, &launcher->arguments})
-    ReleaseObjectField(*held);
+void DestroyLauncher(TULEobject instance)
+{
+    LauncherData* launcher = Launcher(instance);
+    for (TULEobject* held :
+         {&launcher->application, &launcher->environment, &launcher->device, &launcher->arguments})
+        ReleaseObjectField(*held);
 }
 
-TULEobject GetArguments(TULEobject instance) {
-  TULEobject arguments = Launcher(instance)->arguments;
-  RetainHostObject(arguments);
-  return arguments;
+TULEobject GetArguments(TULEobject instance)
+{
+    TULEobject arguments = Launcher(instance)->arguments;
+    RetainHostObject(arguments);
+    return arguments;
 }
 
-void SetArguments(TULEobject instance, TULEobject value) {
-  LauncherData* launcher = Launcher(instance);
-  RetainHostObject(value);
-  SetObjectField(launcher->arguments, value);
+void SetArguments(TULEobject instance, TULEobject value)
+{
+    LauncherData* launcher = Launcher(instance);
+    RetainHostObject(value);
+    SetObjectField(launcher->arguments, value);
 }
 
 void DoNothing(TULEobject instance) {}
@@ -132,9 +137,7 @@ ClassRecord sLauncherClass = {
     .eventCount = std::size(sLauncherEvents),
 };
 
-LauncherData* Launcher(TULEobject instance) {
-  return ObjectData<LauncherData>(instance, sLauncherClass);
-}
+LauncherData* Launcher(TULEobject instance) { return ObjectData<LauncherData>(instance, sLauncherClass); }
 
 // ---- iOSProvisioningProfile ----
 
@@ -153,25 +156,26 @@ ClassRecord sProfileClass =
 // ---- iOSAppSigner ----
 
 struct SignerData {
-  TULEobject team;
+    TULEobject team;
 };
 static_assert(sizeof(SignerData) == 4);
 
 SignerData* Signer(TULEobject instance);
 
-void ConstructSigner(TULEobject instance, TULEobject team) {
-  if (!team) RaiseHostException(sNilObjectException);
-  RetainHostObject(team);
-  SetObjectField(Signer(instance)->team, team);
+void ConstructSigner(TULEobject instance, TULEobject team)
+{
+    if (!team)
+        RaiseHostException(sNilObjectException);
+    RetainHostObject(team);
+    SetObjectField(Signer(instance)->team, team);
 }
 
-void DestroySigner(TULEobject instance) {
-  ReleaseObjectField(Signer(instance)->team);
-}
+void DestroySigner(TULEobject instance) { ReleaseObjectField(Signer(instance)->team); }
 
-bool SignApp(TULEobject instance, TULEobject file, TULEobject entitlementsFile,
-             bool forDistribution, TULEstring* errorMessage) {
-  return false;
+bool SignApp(TULEobject instance, TULEobject file, TULEobject entitlementsFile, bool forDistribution,
+             TULEstring* errorMessage)
+{
+    return false;
 }
 
 MethodEntry sSignerMethods[] = {
@@ -190,9 +194,7 @@ ClassRecord sSignerClass = {
     .methodCount = std::size(sSignerMethods),
 };
 
-SignerData* Signer(TULEobject instance) {
-  return ObjectData<SignerData>(instance, sSignerClass);
-}
+SignerData* Signer(TULEobject instance) { return ObjectData<SignerData>(instance, sSignerClass); }
 
 // ---- iOSDevelopmentTeam ----
 

@@ -55,7 +55,8 @@ MethodEntry sMethods[] = {
     Method(HostEntryAddress<LinuxSelectInputMethod>(), "LinuxSelectInputMethod()"),
 };
 
-#define COMMAND_CONSTANT(name, value) ConstantEntry{#name " = \"" value "\"", 0, 0, 0, nullptr}
+#define COMMAND_CONSTANT(name, value)                                                                        \
+    ConstantEntry { #name " = \"" value "\"", 0, 0, 0, nullptr }
 
 ConstantEntry sConstants[] = {
     COMMAND_CONSTANT(CmdMoveForward, "moveForward:"),
@@ -83,10 +84,12 @@ ConstantEntry sConstants[] = {
     COMMAND_CONSTANT(CmdMoveDownAndModifySelection, "moveDownAndModifySelection:"),
     COMMAND_CONSTANT(CmdMoveToBeginningOfLineAndModifySelection, "moveToBeginningOfLineAndModifySelection:"),
     COMMAND_CONSTANT(CmdMoveToEndOfLineAndModifySelection, "moveToEndOfLineAndModifySelection:"),
-    COMMAND_CONSTANT(CmdMoveToBeginningOfParagraphAndModifySelection, "moveToBeginningOfParagraphAndModifySelection:"),
+    COMMAND_CONSTANT(CmdMoveToBeginningOfParagraphAndModifySelection,
+                     "moveToBeginningOfParagraphAndModifySelection:"),
     COMMAND_CONSTANT(CmdMoveToEndOfParagraphAndModifySelection, "moveToEndOfParagraphAndModifySelection:"),
     COMMAND_CONSTANT(CmdMoveToEndOfDocumentAndModifySelection, "moveToEndOfDocumentAndModifySelection:"),
-    COMMAND_CONSTANT(CmdMoveToBeginningOfDocumentAndModifySelection, "moveToBeginningOfDocumentAndModifySelection:"),
+    COMMAND_CONSTANT(CmdMoveToBeginningOfDocumentAndModifySelection,
+                     "moveToBeginningOfDocumentAndModifySelection:"),
     COMMAND_CONSTANT(CmdPageDownAndModifySelection, "pageDownAndModifySelection:"),
     COMMAND_CONSTANT(CmdPageUpAndModifySelection, "pageUpAndModifySelection:"),
     COMMAND_CONSTANT(CmdMoveParagraphForwardAndModifySelection, "moveParagraphForwardAndModifySelection:"),
@@ -130,7 +133,8 @@ ConstantEntry sConstants[] = {
     COMMAND_CONSTANT(CmdCapitalizeWord, "capitalizeWord:"),
     COMMAND_CONSTANT(CmdDeleteForward, "deleteForward:"),
     COMMAND_CONSTANT(CmdDeleteBackward, "deleteBackward:"),
-    COMMAND_CONSTANT(CmdDeleteBackwardByDecomposingPreviousCharacter, "deleteBackwardByDecomposingPreviousCharacter:"),
+    COMMAND_CONSTANT(CmdDeleteBackwardByDecomposingPreviousCharacter,
+                     "deleteBackwardByDecomposingPreviousCharacter:"),
     COMMAND_CONSTANT(CmdDeleteWordForward, "deleteWordForward:"),
     COMMAND_CONSTANT(CmdDeleteWordBackward, "deleteWordBackward:"),
     COMMAND_CONSTANT(CmdDeleteToBeginningOfLine, "deleteToBeginningOfLine:"),
@@ -161,141 +165,155 @@ ConstantEntry sConstants[] = {
 
 // The canvas's window-subclass record, made by the constructor callback and freed by close.
 struct CanvasSubclass {
-  TULEobject control;
-  WNDPROC previous;  // the window's procedure before subclassing; null until opened
+    TULEobject control;
+    WNDPROC previous;  // the window's procedure before subclassing; null until opened
 };
 
 constexpr wchar_t kSubclassProperty[] = L"TextInputWindow";
 
 CanvasSubclass*& Subclass(TULEobject instance);
 
-void Construct(TULEobject instance) {
-  Subclass(instance) = new (std::nothrow) CanvasSubclass{instance, nullptr};
+void Construct(TULEobject instance)
+{
+    Subclass(instance) = new (std::nothrow) CanvasSubclass{instance, nullptr};
 }
 
-void Redraw(TULEobject instance, TULEobject graphics) {
-  HostObjectReference areas(NewEmptyHostArray(kObjectArrayElements));
-  NotifyCanvasEvent(instance, CanvasEvent::Paint, graphics, areas.Get());
+void Redraw(TULEobject instance, TULEobject graphics)
+{
+    HostObjectReference areas(NewEmptyHostArray(kObjectArrayElements));
+    NotifyCanvasEvent(instance, CanvasEvent::Paint, graphics, areas.Get());
 }
 
 // The host passes coordinates in its window; the events take them relative to the control.
-POINT ControlRelative(TULEobject instance, int32_t x, int32_t y) {
-  ControlBounds bounds = {};
-  if (auto getBounds = HostService::GetControlBounds()) getBounds(instance, &bounds);
-  return POINT{x - bounds.left, y - bounds.top};
+POINT ControlRelative(TULEobject instance, int32_t x, int32_t y)
+{
+    ControlBounds bounds = {};
+    if (auto getBounds = HostService::GetControlBounds())
+        getBounds(instance, &bounds);
+    return POINT{x - bounds.left, y - bounds.top};
 }
 
-int MouseDown(TULEobject instance, int32_t x, int32_t y) {
-  const POINT at = ControlRelative(instance, x, y);
-  return RaiseCanvasEvent<bool>(instance, CanvasEvent::MouseDown, false, int32_t(at.x),
-                                int32_t(at.y));
+int MouseDown(TULEobject instance, int32_t x, int32_t y)
+{
+    const POINT at = ControlRelative(instance, x, y);
+    return RaiseCanvasEvent<bool>(instance, CanvasEvent::MouseDown, false, int32_t(at.x), int32_t(at.y));
 }
 
-void MouseDrag(TULEobject instance, int32_t x, int32_t y) {
-  const POINT at = ControlRelative(instance, x, y);
-  NotifyCanvasEvent(instance, CanvasEvent::MouseDrag, int32_t(at.x), int32_t(at.y));
+void MouseDrag(TULEobject instance, int32_t x, int32_t y)
+{
+    const POINT at = ControlRelative(instance, x, y);
+    NotifyCanvasEvent(instance, CanvasEvent::MouseDrag, int32_t(at.x), int32_t(at.y));
 }
 
-void MouseUp(TULEobject instance, int32_t x, int32_t y) {
-  const POINT at = ControlRelative(instance, x, y);
-  NotifyCanvasEvent(instance, CanvasEvent::MouseUp, int32_t(at.x), int32_t(at.y));
+void MouseUp(TULEobject instance, int32_t x, int32_t y)
+{
+    const POINT at = ControlRelative(instance, x, y);
+    NotifyCanvasEvent(instance, CanvasEvent::MouseUp, int32_t(at.x), int32_t(at.y));
 }
 
 void GotFocus(TULEobject instance) { NotifyCanvasEvent(instance, CanvasEvent::GotFocus); }
 
 void LostFocus(TULEobject instance) { NotifyCanvasEvent(instance, CanvasEvent::LostFocus); }
 
-int KeyDown(TULEobject instance, int32_t character, int32_t keyCode, int32_t modifiers) {
-  const char* selector = KeySelector(character, modifiers);
-  return selector ? RaiseDoCommand(instance, selector) : true;
+int KeyDown(TULEobject instance, int32_t character, int32_t keyCode, int32_t modifiers)
+{
+    const char* selector = KeySelector(character, modifiers);
+    return selector ? RaiseDoCommand(instance, selector) : true;
 }
 
 // The character of a WM_CHAR or WM_IME_CHAR raised as InsertText, in UTF-8 on its own.
-void InsertCharacter(TULEobject control, WPARAM character) {
-  char utf8[4];
-  const uint32_t length = EncodeUtf8(static_cast<uint32_t>(character), utf8);
-  HostStringReference text(HostStringFromBytes(utf8, length, kEncodingUTF8));
-  NotifyCanvasEvent(control, CanvasEvent::InsertText, text.Get(), TULEobject{nullptr});
+void InsertCharacter(TULEobject control, WPARAM character)
+{
+    char utf8[4];
+    const uint32_t length = EncodeUtf8(static_cast<uint32_t>(character), utf8);
+    HostStringReference text(HostStringFromBytes(utf8, length, kEncodingUTF8));
+    NotifyCanvasEvent(control, CanvasEvent::InsertText, text.Get(), TULEobject{nullptr});
 }
 
 constexpr WPARAM kReturnCharacter = 13;
 constexpr WPARAM kFirstPrintableCharacter = 32;
 
-LRESULT HandleCanvasMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* subclass = static_cast<CanvasSubclass*>(GetPropW(window, kSubclassProperty));
-  if (!subclass) return 0;
-  switch (message) {
+LRESULT HandleCanvasMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* subclass = static_cast<CanvasSubclass*>(GetPropW(window, kSubclassProperty));
+    if (!subclass)
+        return 0;
+    switch (message) {
     case WM_CHAR:
-      if (wParam == kReturnCharacter)
-        RaiseDoCommand(subclass->control, "insertNewline:");
-      else if (wParam >= kFirstPrintableCharacter)
-        InsertCharacter(subclass->control, wParam);
-      break;
+        if (wParam == kReturnCharacter)
+            RaiseDoCommand(subclass->control, "insertNewline:");
+        else if (wParam >= kFirstPrintableCharacter)
+            InsertCharacter(subclass->control, wParam);
+        break;
     case WM_IME_CHAR:
-      if (wParam == kReturnCharacter) {
-        RaiseDoCommand(subclass->control, "insertNewline:");
-        return 0;
-      }
-      if (wParam >= kFirstPrintableCharacter) {
-        InsertCharacter(subclass->control, wParam);
-        return 0;
-      }
-      break;
+        if (wParam == kReturnCharacter) {
+            RaiseDoCommand(subclass->control, "insertNewline:");
+            return 0;
+        }
+        if (wParam >= kFirstPrintableCharacter) {
+            InsertCharacter(subclass->control, wParam);
+            return 0;
+        }
+        break;
     case WM_IME_STARTCOMPOSITION:
-      PlaceComposition(window, subclass->control);
-      break;
-  }
-  return CallWindowProcW(subclass->previous, window, message, wParam, lParam);
+        PlaceComposition(window, subclass->control);
+        break;
+    }
+    return CallWindowProcW(subclass->previous, window, message, wParam, lParam);
 }
 
 // Called by Windows, so nothing thrown inside may leave it (as with every host entry).
-LRESULT CALLBACK CanvasWindowProcedure(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept {
-  try {
-    return HandleCanvasMessage(window, message, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+LRESULT CALLBACK CanvasWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    try {
+        return HandleCanvasMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
 }
 
-HWND NativeWindow(TULEobject instance) {
-  int32_t handle = 0;
-  auto getInt = HostService::TULEGetPropValueInt();
-  if (!getInt || !getInt(instance, "Handle", &handle)) return nullptr;
-  return reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+HWND NativeWindow(TULEobject instance)
+{
+    int32_t handle = 0;
+    auto getInt = HostService::TULEGetPropValueInt();
+    if (!getInt || !getInt(instance, "Handle", &handle))
+        return nullptr;
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
 }
 
 // The record is attached before the procedure is installed, so that the first message the new
 // procedure sees already finds it.
-void Open(TULEobject instance) {
-  CanvasSubclass* subclass = Subclass(instance);
-  HWND window = NativeWindow(instance);
-  if (!subclass || !window || subclass->previous) return;
-  if (!SetPropW(window, kSubclassProperty, subclass)) return;
-  subclass->previous = reinterpret_cast<WNDPROC>(GetWindowLongW(window, GWL_WNDPROC));
-  SetWindowLongW(window, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<uintptr_t>(
-                                          &CanvasWindowProcedure)));
+void Open(TULEobject instance)
+{
+    CanvasSubclass* subclass = Subclass(instance);
+    HWND window = NativeWindow(instance);
+    if (!subclass || !window || subclass->previous)
+        return;
+    if (!SetPropW(window, kSubclassProperty, subclass))
+        return;
+    subclass->previous = reinterpret_cast<WNDPROC>(GetWindowLongW(window, GWL_WNDPROC));
+    SetWindowLongW(window, GWL_WNDPROC,
+                   static_cast<LONG>(reinterpret_cast<uintptr_t>(&CanvasWindowProcedure)));
 }
 
-void Close(TULEobject instance) {
-  CanvasSubclass*& subclass = Subclass(instance);
-  HWND window = NativeWindow(instance);
-  if (window && subclass) {
-    RemovePropW(window, kSubclassProperty);
-    if (subclass->previous)
-      SetWindowLongW(window, GWL_WNDPROC,
-                     static_cast<LONG>(reinterpret_cast<uintptr_t>(subclass->previous)));
-  }
-  delete subclass;
-  subclass = nullptr;
+void Close(TULEobject instance)
+{
+    CanvasSubclass*& subclass = Subclass(instance);
+    HWND window = NativeWindow(instance);
+    if (window && subclass) {
+        RemovePropW(window, kSubclassProperty);
+        if (subclass->previous)
+            SetWindowLongW(window, GWL_WNDPROC,
+                           static_cast<LONG>(reinterpret_cast<uintptr_t>(subclass->previous)));
+    }
+    delete subclass;
+    subclass = nullptr;
 }
 
 // The host's own handle is the control's.
 uint32_t NativeHandle(TULEobject instance) { return 0; }
 
-void EnableMenuItems(TULEobject instance) {
-  NotifyCanvasEvent(instance, CanvasEvent::EnableMenuItems);
-}
+void EnableMenuItems(TULEobject instance) { NotifyCanvasEvent(instance, CanvasEvent::EnableMenuItems); }
 
 const ControlBehaviour sBehaviour = {
     .constructor = HostEntry<Construct>,
@@ -328,22 +346,26 @@ ControlRecord sCanvasControl = {
     .constantCount = std::size(sConstants),
 };
 
-CanvasSubclass*& Subclass(TULEobject instance) {
-  return *ObjectData<CanvasSubclass*>(instance, sCanvasControl);
+CanvasSubclass*& Subclass(TULEobject instance)
+{
+    return *ObjectData<CanvasSubclass*>(instance, sCanvasControl);
 }
 
 }  // namespace
 
-TarnFunction CanvasEventHandler(TULEobject control, CanvasEvent event) {
-  auto getHandler = HostService::GetEventInstance();
-  const auto index = static_cast<size_t>(event);
-  if (!getHandler || index >= std::size(sEvents)) return nullptr;
-  return getHandler(control, sEvents[index].eventId);
+TarnFunction CanvasEventHandler(TULEobject control, CanvasEvent event)
+{
+    auto getHandler = HostService::GetEventInstance();
+    const auto index = static_cast<size_t>(event);
+    if (!getHandler || index >= std::size(sEvents))
+        return nullptr;
+    return getHandler(control, sEvents[index].eventId);
 }
 
-bool RaiseDoCommand(TULEobject control, const char* selector) {
-  HostStringReference command(NewUTF8String(selector));
-  return RaiseCanvasEvent<bool>(control, CanvasEvent::DoCommand, false, command.Get());
+bool RaiseDoCommand(TULEobject control, const char* selector)
+{
+    HostStringReference command(NewUTF8String(selector));
+    return RaiseCanvasEvent<bool>(control, CanvasEvent::DoCommand, false, command.Get());
 }
 
 ControlRecord* TextInputCanvasControlRecord() { return &sCanvasControl; }

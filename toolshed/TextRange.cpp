@@ -6,8 +6,8 @@
 namespace {
 
 struct TextRangeData {
-  int32_t location;
-  int32_t length;
+    int32_t location;
+    int32_t length;
 };
 static_assert(sizeof(TextRangeData) == 8);
 static_assert(offsetof(TextRangeData, location) == 0);
@@ -15,24 +15,27 @@ static_assert(offsetof(TextRangeData, length) == 4);
 
 TextRangeData* Data(TULEobject instance);
 
-int32_t GetEndLocation(TULEobject instance, int32_t) {
-  const TextRangeData* range = Data(instance);
-  return static_cast<int32_t>(static_cast<uint32_t>(range->location) +
-                              static_cast<uint32_t>(range->length));
+int32_t GetEndLocation(TULEobject instance, int32_t)
+{
+    const TextRangeData* range = Data(instance);
+    return static_cast<int32_t>(static_cast<uint32_t>(range->location) +
+                                static_cast<uint32_t>(range->length));
 }
 
-void SetEndLocation(TULEobject instance, int32_t, int32_t value) {
-  TextRangeData* range = Data(instance);
-  range->length = static_cast<int32_t>(static_cast<uint32_t>(value) -
-                                       static_cast<uint32_t>(range->location));
+void SetEndLocation(TULEobject instance, int32_t, int32_t value)
+{
+    TextRangeData* range = Data(instance);
+    range->length =
+        static_cast<int32_t>(static_cast<uint32_t>(value) - static_cast<uint32_t>(range->location));
 }
 
 void ConstructEmpty(TULEobject instance) {}
 
-void ConstructWith(TULEobject instance, int32_t location, int32_t length) {
-  TextRangeData* range = Data(instance);
-  range->location = location;
-  range->length = length;
+void ConstructWith(TULEobject instance, int32_t location, int32_t length)
+{
+    TextRangeData* range = Data(instance);
+    range->location = location;
+    range->length = length;
 }
 
 PropertyEntry sProperties[] = {
@@ -57,9 +60,7 @@ ClassRecord sTextRangeClass = {
     .methodCount = std::size(sMethods),
 };
 
-TextRangeData* Data(TULEobject instance) {
-  return ObjectData<TextRangeData>(instance, sTextRangeClass);
-}
+TextRangeData* Data(TULEobject instance) { return ObjectData<TextRangeData>(instance, sTextRangeClass); }
 
 }  // namespace
 

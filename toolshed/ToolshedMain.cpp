@@ -16,39 +16,47 @@ namespace {
 
 constexpr int32_t kToolshedInterfaceVersion = 12;
 
-void RegisterModule(ModuleRecord* record) {
-  if (auto registerModule = HostService::PluginRegisterModule()) registerModule(record);
+void RegisterModule(ModuleRecord* record)
+{
+    if (auto registerModule = HostService::PluginRegisterModule())
+        registerModule(record);
 }
 
-void RegisterClass(ClassRecord* record) {
-  if (auto registerClass = HostService::PluginRegisterClass()) registerClass(record);
+void RegisterClass(ClassRecord* record)
+{
+    if (auto registerClass = HostService::PluginRegisterClass())
+        registerClass(record);
 }
 
-void RegisterControl(ControlRecord* record) {
-  if (auto registerControl = HostService::PluginRegisterControl()) registerControl(record);
+void RegisterControl(ControlRecord* record)
+{
+    if (auto registerControl = HostService::PluginRegisterControl())
+        registerControl(record);
 }
 
 }  // namespace
 
 namespace {
 
-void StartToolshed(HostResolver resolver) {
-  SetHostResolver(resolver);
-  if (auto announce = HostService::RegisterPluginVersion()) announce(kToolshedInterfaceVersion);
-  sUnsupportedFormatException.Get();
-  RegisterModule(ToolshedModuleRecord());
-  RegisterClass(TextRangeClassRecord());
-  RegisterControl(TextInputCanvasControlRecord());
-  sBrumeRect.Get();
-  RegisterClass(WindowRendererClassRecord());
-  RegisterModule(WindowTaskBarModuleRecord());
-  RegisterModule(CrashReporterModuleRecord());
-  RegisterClass(SimulatorDeviceClassRecord());
-  RegisterClass(SimulatorLauncherClassRecord());
-  RegisterClass(ProvisioningProfileClassRecord());
-  sNilObjectException.Get();
-  RegisterClass(AppSignerClassRecord());
-  RegisterClass(DevelopmentTeamClassRecord());
+void StartToolshed(HostResolver resolver)
+{
+    SetHostResolver(resolver);
+    if (auto announce = HostService::RegisterPluginVersion())
+        announce(kToolshedInterfaceVersion);
+    sUnsupportedFormatException.Get();
+    RegisterModule(ToolshedModuleRecord());
+    RegisterClass(TextRangeClassRecord());
+    RegisterControl(TextInputCanvasControlRecord());
+    sBrumeRect.Get();
+    RegisterClass(WindowRendererClassRecord());
+    RegisterModule(WindowTaskBarModuleRecord());
+    RegisterModule(CrashReporterModuleRecord());
+    RegisterClass(SimulatorDeviceClassRecord());
+    RegisterClass(SimulatorLauncherClassRecord());
+    RegisterClass(ProvisioningProfileClassRecord());
+    sNilObjectException.Get();
+    RegisterClass(AppSignerClassRecord());
+    RegisterClass(DevelopmentTeamClassRecord());
 }
 
 }  // namespace

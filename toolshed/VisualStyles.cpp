@@ -8,30 +8,35 @@ HMODULE sLibrary = nullptr;
 int sUseCount = 0;
 VisualStylesApi sApi = {};
 
-void BindEntryPoints() {
-#define TOOLSHED_VISUAL_STYLES_BIND(name) \
-  sApi.name = reinterpret_cast<decltype(sApi.name)>(GetProcAddress(sLibrary, #name));
-  TOOLSHED_VISUAL_STYLES_ENTRY_POINTS(TOOLSHED_VISUAL_STYLES_BIND)
+void BindEntryPoints()
+{
+#define TOOLSHED_VISUAL_STYLES_BIND(name)                                                                    \
+    sApi.name = reinterpret_cast<decltype(sApi.name)>(GetProcAddress(sLibrary, #name));
+    TOOLSHED_VISUAL_STYLES_ENTRY_POINTS(TOOLSHED_VISUAL_STYLES_BIND)
 #undef TOOLSHED_VISUAL_STYLES_BIND
 }
 
 }  // namespace
 
-void AcquireVisualStyles() {
-  ++sUseCount;
-  if (sLibrary) return;
-  sLibrary = sLoadLibrary("uxtheme.dll");
-  if (sLibrary) BindEntryPoints();
+void AcquireVisualStyles()
+{
+    ++sUseCount;
+    if (sLibrary)
+        return;
+    sLibrary = sLoadLibrary("uxtheme.dll");
+    if (sLibrary)
+        BindEntryPoints();
 }
 
-void ReleaseVisualStyles() {
-  const int previousCount = sUseCount--;
-  if (previousCount <= 1 && sLibrary) {
-    sFreeLibrary(sLibrary);
-    sLibrary = nullptr;
-    sApi = {};
-    sUseCount = 0;
-  }
+void ReleaseVisualStyles()
+{
+    const int previousCount = sUseCount--;
+    if (previousCount <= 1 && sLibrary) {
+        sFreeLibrary(sLibrary);
+        sLibrary = nullptr;
+        sApi = {};
+        sUseCount = 0;
+    }
 }
 
 const VisualStylesApi& VisualStyles() { return sApi; }
@@ -40,7 +45,8 @@ HMODULE VisualStylesLibrary() { return sLibrary; }
 
 int VisualStylesUseCount() { return sUseCount; }
 
-void SetVisualStylesLoader(VisualStylesLoadLibrary load, VisualStylesFreeLibrary free) {
-  sLoadLibrary = load ? load : LoadLibraryA;
-  sFreeLibrary = free ? free : FreeLibrary;
+void SetVisualStylesLoader(VisualStylesLoadLibrary load, VisualStylesFreeLibrary free)
+{
+    sLoadLibrary = load ? load : LoadLibraryA;
+    sFreeLibrary = free ? free : FreeLibrary;
 }

@@ -8,13 +8,14 @@
 #include <windows.h>
 #include <uxtheme.h>
 
-#define TOOLSHED_VISUAL_STYLES_ENTRY_POINTS(X)                                                   \
-  X(OpenThemeData) X(CloseThemeData) X(GetThemeSysColor) X(GetThemeSysColorBrush)              \
-  X(GetThemeColor) X(IsAppThemed) X(IsThemeActive) X(IsThemePartDefined) X(DrawThemeBackground) \
-  X(DrawThemeEdge) X(GetCurrentThemeName) X(GetThemeMetric) X(GetThemePartSize)                 \
-  X(GetThemeSysSize) X(SetThemeAppProperties) X(GetThemeRect) X(DrawThemeText)                 \
-  X(DrawThemeParentBackground) X(DrawThemeBorder) X(GetThemeBackgroundContentRect)             \
-  X(IsThemeBackgroundPartiallyTransparent)
+#define TOOLSHED_VISUAL_STYLES_ENTRY_POINTS(X)                                                               \
+    X(OpenThemeData)                                                                                         \
+    X(CloseThemeData) X(GetThemeSysColor) X(GetThemeSysColorBrush) X(GetThemeColor) X(IsAppThemed)           \
+        X(IsThemeActive) X(IsThemePartDefined) X(DrawThemeBackground) X(DrawThemeEdge)                       \
+            X(GetCurrentThemeName) X(GetThemeMetric) X(GetThemePartSize) X(GetThemeSysSize)                  \
+                X(SetThemeAppProperties) X(GetThemeRect) X(DrawThemeText) X(DrawThemeParentBackground)       \
+                    X(DrawThemeBorder) X(GetThemeBackgroundContentRect)                                      \
+                        X(IsThemeBackgroundPartiallyTransparent)
 
 namespace visual_styles_signatures {
 // Exported by every version of the library but left out of the SDK headers.
@@ -27,7 +28,7 @@ TOOLSHED_VISUAL_STYLES_ENTRY_POINTS(TOOLSHED_VISUAL_STYLES_SIGNATURE)
 
 struct VisualStylesApi {
 #define TOOLSHED_VISUAL_STYLES_MEMBER(name) visual_styles_signatures::name##Proc name;
-  TOOLSHED_VISUAL_STYLES_ENTRY_POINTS(TOOLSHED_VISUAL_STYLES_MEMBER)
+    TOOLSHED_VISUAL_STYLES_ENTRY_POINTS(TOOLSHED_VISUAL_STYLES_MEMBER)
 #undef TOOLSHED_VISUAL_STYLES_MEMBER
 };
 

@@ -15,43 +15,52 @@ ITaskbarList3* sTaskBarList = nullptr;
 
 constexpr DWORD kAnyClassContext = 0x17;
 
-ITaskbarList3* TaskBarList() {
-  if (!sTaskBarList) {
-    CoInitialize(nullptr);
-    CoCreateInstance(CLSID_TaskbarList, nullptr, kAnyClassContext, IID_ITaskbarList3,
-                     reinterpret_cast<void**>(&sTaskBarList));
-  }
-  return sTaskBarList;
+ITaskbarList3* TaskBarList()
+{
+    if (!sTaskBarList) {
+        CoInitialize(nullptr);
+        CoCreateInstance(CLSID_TaskbarList, nullptr, kAnyClassContext, IID_ITaskbarList3,
+                         reinterpret_cast<void**>(&sTaskBarList));
+    }
+    return sTaskBarList;
 }
 
-ULONGLONG CompletedCount(double percent) {
-  if (!(percent > 0)) return 0;  // also NaN
-  if (percent >= 18446744073709551616.0) return UINT64_MAX;
-  return static_cast<ULONGLONG>(std::trunc(percent));
+ULONGLONG CompletedCount(double percent)
+{
+    if (!(percent > 0))
+        return 0;  // also NaN
+    if (percent >= 18446744073709551616.0)
+        return UINT64_MAX;
+    return static_cast<ULONGLONG>(std::trunc(percent));
 }
 
 // The window's native handle from its "Handle" property; a failed read is reported.
-bool ReadWindowHandle(TULEobject win, HWND* window) {
-  int32_t handle = 0;
-  auto getInt = HostService::TULEGetPropValueInt();
-  if (!getInt || !getInt(win, "Handle", &handle)) {
-    ReportToTarnAssert("WindowTaskBar", __LINE__,
-                       "TULEGetPropValue(reinterpret_cast<TULEobject>(win), \"Handle\", &handle)");
-    return false;
-  }
-  *window = reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
-  return true;
+bool ReadWindowHandle(TULEobject win, HWND* window)
+{
+    int32_t handle = 0;
+    auto getInt = HostService::TULEGetPropValueInt();
+    if (!getInt || !getInt(win, "Handle", &handle)) {
+        ReportToTarnAssert("WindowTaskBar", __LINE__,
+                           "TULEGetPropValue(reinterpret_cast<TULEobject>(win), \"Handle\", &handle)");
+        return false;
+    }
+    *window = reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+    return true;
 }
 
 // A window whose handle cannot be read gets no taskbar call.
-void SetProgress(TULEobject w, double percent) {
-  HWND window;
-  if (TaskBarListAvailable() && ReadWindowHandle(w, &window)) SetTaskBarProgress(window, percent);
+void SetProgress(TULEobject w, double percent)
+{
+    HWND window;
+    if (TaskBarListAvailable() && ReadWindowHandle(w, &window))
+        SetTaskBarProgress(window, percent);
 }
 
-void SetState(TULEobject w, int32_t state) {
-  HWND window;
-  if (TaskBarListAvailable() && ReadWindowHandle(w, &window)) SetTaskBarState(window, state);
+void SetState(TULEobject w, int32_t state)
+{
+    HWND window;
+    if (TaskBarListAvailable() && ReadWindowHandle(w, &window))
+        SetTaskBarState(window, state);
 }
 
 MethodEntry sMethods[] = {
@@ -61,10 +70,8 @@ MethodEntry sMethods[] = {
 };
 
 ConstantEntry sConstants[] = {
-    {"NoProgress = 0", 0, kScopePublic, 0, nullptr},
-    {"Indeterminate = 1", 0, kScopePublic, 0, nullptr},
-    {"Normal = 2", 0, kScopePublic, 0, nullptr},
-    {"Error = 4", 0, kScopePublic, 0, nullptr},
+    {"NoProgress = 0", 0, kScopePublic, 0, nullptr}, {"Indeterminate = 1", 0, kScopePublic, 0, nullptr},
+    {"Normal = 2", 0, kScopePublic, 0, nullptr},     {"Error = 4", 0, kScopePublic, 0, nullptr},
     {"Paused = 8", 0, kScopePublic, 0, nullptr},
 };
 
@@ -83,16 +90,22 @@ ModuleRecord* WindowTaskBarModuleRecord() { return &sWindowTaskBarModule; }
 
 bool TaskBarListAvailable() { return TaskBarList() != nullptr; }
 
-void SetTaskBarProgress(HWND window, double percent) {
-  if (ITaskbarList3* list = TaskBarList()) list->SetProgressValue(window, CompletedCount(percent), 100);
+void SetTaskBarProgress(HWND window, double percent)
+{
+    if (ITaskbarList3* list = TaskBarList())
+        list->SetProgressValue(window, CompletedCount(percent), 100);
 }
 
-void SetTaskBarState(HWND window, int state) {
-  if (ITaskbarList3* list = TaskBarList()) list->SetProgressState(window, static_cast<TBPFLAG>(state));
+void SetTaskBarState(HWND window, int state)
+{
+    if (ITaskbarList3* list = TaskBarList())
+        list->SetProgressState(window, static_cast<TBPFLAG>(state));
 }
 
-void ReleaseTaskBarList() {
-  if (!sTaskBarList) return;
-  sTaskBarList->Release();
-  sTaskBarList = nullptr;
+void ReleaseTaskBarList()
+{
+    if (!sTaskBarList)
+        return;
+    sTaskBarList->Release();
+    sTaskBarList = nullptr;
 }

@@ -8,10 +8,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint32_t kEncodingUTF16 = 0x00000100;         // UTF-16, machine (little-endian) order
+constexpr uint32_t kEncodingUTF16 = 0x00000100;  // UTF-16, machine (little-endian) order
 constexpr uint32_t kEncodingUTF16LE = 0x14000100;
 constexpr uint32_t kEncodingUTF16BE = 0x10000100;
-constexpr uint32_t kEncodingUTF32 = 0x0C000100;         // order from a byte-order mark, default machine
+constexpr uint32_t kEncodingUTF32 = 0x0C000100;  // order from a byte-order mark, default machine
 constexpr uint32_t kEncodingUTF32BE = 0x18000100;
 constexpr uint32_t kEncodingUTF32LE = 0x1C000100;
 constexpr uint32_t kEncodingUTF8 = 0x08000100;

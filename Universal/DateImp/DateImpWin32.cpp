@@ -182,8 +182,8 @@ void DateImpWin32::Normalize()
     }
     uint64_t monthStart = 0;
     if (CalendarTicks(CalendarTime(year, month, 1), monthStart)) {
-        const int64_t offset =
-            ((static_cast<int64_t>(mDay) - 1) * 24 + mHour) * 3600 + static_cast<int64_t>(mMinute) * 60 + mSecond;
+        const int64_t offset = ((static_cast<int64_t>(mDay) - 1) * 24 + mHour) * 3600 +
+                               static_cast<int64_t>(mMinute) * 60 + mSecond;
         const FILETIME ft = ToFILETIME(monthStart + static_cast<uint64_t>(offset * kTicksPerSecond));
         SYSTEMTIME st;
         if (FileTimeToSystemTime(&ft, &st)) {
@@ -202,16 +202,27 @@ void DateImpWin32::SetField(int32_t kind, int32_t value)
     EnsureInitialized();
     const auto field = static_cast<int16_t>(value);
     switch (kind) {
-    case kDateYear: mYear = field; break;
-    case kDateMonth: mMonth = field; break;
-    case kDateDay: mDay = field; break;
-    case kDateHour: mHour = field; break;
-    case kDateMinute: mMinute = field; break;
+    case kDateYear:
+        mYear = field;
+        break;
+    case kDateMonth:
+        mMonth = field;
+        break;
+    case kDateDay:
+        mDay = field;
+        break;
+    case kDateHour:
+        mHour = field;
+        break;
+    case kDateMinute:
+        mMinute = field;
+        break;
     case kDateSecond:
         mSecond = field;
         mMilliseconds = 0;
         break;
-    default: return;
+    default:
+        return;
     }
     mChanged = true;
 }
@@ -221,13 +232,20 @@ int32_t DateImpWin32::GetField(int32_t kind)
     EnsureInitialized();
     Normalize();
     switch (kind) {
-    case kDateYear: return mYear;
-    case kDateMonth: return mMonth;
-    case kDateDay: return mDay;
-    case kDateHour: return mHour;
-    case kDateMinute: return mMinute;
-    case kDateSecond: return mSecond;
-    case kDateDayOfWeek: return mDayOfWeek;
+    case kDateYear:
+        return mYear;
+    case kDateMonth:
+        return mMonth;
+    case kDateDay:
+        return mDay;
+    case kDateHour:
+        return mHour;
+    case kDateMinute:
+        return mMinute;
+    case kDateSecond:
+        return mSecond;
+    case kDateDayOfWeek:
+        return mDayOfWeek;
     case kDateDayOfYear:
     case kDateWeekOfYear: {
         uint64_t date = 0;
@@ -245,7 +263,8 @@ int32_t DateImpWin32::GetField(int32_t kind)
             return 0;
         return (index + first.wDayOfWeek) / 7 + 1;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -11,15 +11,32 @@ int32_t MapFileError(uint32_t win32Error)
     switch (win32Error) {
     case 0:
         return kFileErrorNone;
-    case 2: case 3: case 15:
+    case 2:
+    case 3:
+    case 15:
         return kFileErrorNotFound;
-    case 5: case 16: case 19: case 29: case 30: case 65: case 108: case 148: case 266:
+    case 5:
+    case 16:
+    case 19:
+    case 29:
+    case 30:
+    case 65:
+    case 108:
+    case 148:
+    case 266:
         return kFileErrorAccessDenied;
-    case 8: case 14: case 39:
+    case 8:
+    case 14:
+    case 39:
         return kFileErrorNoSpace;
-    case 26: case 32: case 33:
+    case 26:
+    case 32:
+    case 33:
         return kFileErrorInUse;
-    case 123: case 161: case 267: case 1006:
+    case 123:
+    case 161:
+    case 267:
+    case 1006:
         return kFileErrorInvalidName;
     default:
         return static_cast<int32_t>(win32Error);

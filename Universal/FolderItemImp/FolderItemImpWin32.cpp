@@ -124,7 +124,10 @@ void ListFolder(const EncodedString& folder, Visit visit)
     FindClose(search);
 }
 
-uint64_t Ticks(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+uint64_t Ticks(const FILETIME& ft)
+{
+    return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
 
 double SecondsFromFileTime(const FILETIME& ft)
 {
@@ -170,8 +173,7 @@ FolderItemImpWin32::FolderItemImpWin32(const EncodedString& path, bool volumeRoo
 
 FolderItemImpWin32::FolderItemImpWin32(Copy, const EncodedString& path, bool volumeRoot)
     : mPath(path), mVolumeRoot(volumeRoot)
-{
-}
+{}
 
 FolderItemImpWin32* FolderItemImpWin32::ForLongPath(const EncodedString& path)
 {
@@ -218,7 +220,8 @@ bool FolderItemImpWin32::SetName(const EncodedString& name)
     EncodedString newPath = newName;
     if (SplitPath(Bytes(newName)).volume.empty()) {
         const PathParts parts = SplitPath(Bytes(mPath));
-        newPath = UTF8(std::string(parts.volume) + std::string(parts.directory) + std::string(Bytes(newName)));
+        newPath =
+            UTF8(std::string(parts.volume) + std::string(parts.directory) + std::string(Bytes(newName)));
     }
     const EncodedString from = WidePath(mPath);
     const EncodedString to = WidePath(newPath);
@@ -283,9 +286,9 @@ EncodedString FolderItemImpWin32::SaveInfo(FolderItemImp* relativeTo, int32_t ki
     std::string base;
     if (auto* native = dynamic_cast<FolderItemImpWin32*>(relativeTo)) {
         base = std::string(Bytes(native->mPath)) + "\\";
-        if (path.size() > base.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.data(),
-                                                        static_cast<int>(base.size()), base.data(),
-                                                        static_cast<int>(base.size())) == CSTR_EQUAL) {
+        if (path.size() > base.size() &&
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.data(), static_cast<int>(base.size()),
+                           base.data(), static_cast<int>(base.size())) == CSTR_EQUAL) {
             path.remove_prefix(base.size());
             record.push_back('\x01');
         } else {
@@ -314,8 +317,8 @@ double FolderItemImpWin32::FileDate(bool creation)
 {
     if (IsDirectory()) {
         const EncodedString wide = WidePath(mPath);
-        const HANDLE folder = SystemCall::CreateFileW(wide.WideData(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE folder = SystemCall::CreateFileW(wide.WideData(), GENERIC_READ, 0, nullptr,
+                                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (folder != INVALID_HANDLE_VALUE) {
             FILETIME created, written;
             const BOOL ok = GetFileTime(folder, &created, nullptr, &written);
@@ -341,7 +344,8 @@ bool FolderItemImpWin32::SetFileDate(bool creation, double seconds)
 
     const DWORD flags = IsDirectory() ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
     const EncodedString wide = WidePath(mPath);
-    const HANDLE file = SystemCall::CreateFileW(wide.WideData(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+    const HANDLE file =
+        SystemCall::CreateFileW(wide.WideData(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     SetFileTime(file, creation ? &time : nullptr, nullptr, creation ? nullptr : &time);
@@ -378,8 +382,8 @@ bool FolderItemImpWin32::AccessCheck(uint32_t access)
     }
 
     const EncodedString wide = WidePath(examined, true);
-    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                                        DACL_SECURITY_INFORMATION;
+    const SECURITY_INFORMATION wanted =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
     DWORD needed = 0;
     GetFileSecurityW(wide.WideData(), wanted, nullptr, 0, &needed);
     if (needed == 0)
@@ -399,8 +403,8 @@ bool FolderItemImpWin32::AccessCheck(uint32_t access)
         DWORD privilegesSize = sizeof privileges;
         DWORD granted = 0;
         BOOL status = FALSE;
-        if (::AccessCheck(descriptor.data(), token, desired, &mapping, &privileges, &privilegesSize,
-                          &granted, &status))
+        if (::AccessCheck(descriptor.data(), token, desired, &mapping, &privileges, &privilegesSize, &granted,
+                          &status))
             allowed = status != FALSE;
         CloseHandle(token);
     }
@@ -503,8 +507,8 @@ EncodedString FolderItemImpWin32::ShortcutTarget(bool resolve)
         ComRef<IPersistFile> file;
         const EncodedString wide = WidePath(mPath, true);
         wchar_t found[MAX_PATH] = {};
-        if (SUCCEEDED(SystemCall::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                       reinterpret_cast<void**>(&link.p))) &&
+        if (SUCCEEDED(SystemCall::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                   IID_IShellLinkW, reinterpret_cast<void**>(&link.p))) &&
             SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) &&
             SUCCEEDED(file.p->Load(wide.WideData(), STGM_READ)) &&
             (!resolve || SUCCEEDED(link.p->Resolve(nullptr, 0))) &&
@@ -614,9 +618,9 @@ bool FolderItemImpWin32::Launch(const EncodedString& arguments, bool activate)
     LastErrorCode = kFileErrorNone;
     const EncodedString file = WidePath(mPath, true);
     const EncodedString parameters = ToUTF16(arguments);
-    const HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", file.WideData(), parameters.IsEmpty() ? nullptr : parameters.WideData(),
-                      nullptr, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", file.WideData(),
+                                           parameters.IsEmpty() ? nullptr : parameters.WideData(), nullptr,
+                                           activate ? SW_SHOW : SW_SHOWNOACTIVATE);
     const auto code = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(result));
     if (code <= 32) {
         SetLastErrorFrom(code);

@@ -13,8 +13,7 @@ constexpr int32_t kReadOnlyMode = 1;
 // Names are tagged UTF-8 whatever the entry's flags say.
 EncodedString NodeName(const ZipNode& node)
 {
-    return EncodedString::Create(node.name.data(), kEncodingUTF8,
-                                 static_cast<int32_t>(node.name.size()));
+    return EncodedString::Create(node.name.data(), kEncodingUTF8, static_cast<int32_t>(node.name.size()));
 }
 
 }  // namespace
@@ -46,26 +45,16 @@ FolderItemImp* OpenZipArchive(FolderItemImp* zipFile, ZipRejection* rejection)
     return root;
 }
 
-FolderItemImpZip::FolderItemImpZip(ZipArchive& archive, const ZipNode& node)
-    : mArchive(archive), mNode(node)
+FolderItemImpZip::FolderItemImpZip(ZipArchive& archive, const ZipNode& node) : mArchive(archive), mNode(node)
 {
     mArchive.Retain();
 }
 
-FolderItemImpZip::~FolderItemImpZip()
-{
-    mArchive.Release();
-}
+FolderItemImpZip::~FolderItemImpZip() { mArchive.Release(); }
 
-FolderItemImp* FolderItemImpZip::Clone()
-{
-    return new FolderItemImpZip(mArchive, mNode);
-}
+FolderItemImp* FolderItemImpZip::Clone() { return new FolderItemImpZip(mArchive, mNode); }
 
-EncodedString FolderItemImpZip::Name()
-{
-    return NodeName(mNode);
-}
+EncodedString FolderItemImpZip::Name() { return NodeName(mNode); }
 
 ByteStream* FolderItemImpZip::OpenStream(int32_t mode)
 {
@@ -90,10 +79,7 @@ FolderItemImp* FolderItemImpZip::Child(const EncodedString& name, int32_t)
     return nullptr;
 }
 
-int32_t FolderItemImpZip::Count()
-{
-    return static_cast<int32_t>(mNode.children.size());
-}
+int32_t FolderItemImpZip::Count() { return static_cast<int32_t>(mNode.children.size()); }
 
 FolderItemImp* FolderItemImpZip::Item(int32_t index, int32_t)
 {

@@ -60,8 +60,7 @@ class DirectoryReader {
 public:
     DirectoryReader(ByteStream& stream, uint64_t start, uint64_t end)
         : mStream(stream), mNext(start), mEnd(end), mWindow(kDirectoryWindow)
-    {
-    }
+    {}
 
     // The next count bytes (at most the window), valid until the next call; null when they run
     // past the end of the directory or cannot be read.
@@ -125,24 +124,42 @@ uint32_t ComponentCount(std::string_view path)
 const char* ZipRejectionText(ZipRejection rejection)
 {
     switch (rejection) {
-    case ZipRejection::kNone: return "accepted";
-    case ZipRejection::kNoStream: return "no stream";
-    case ZipRejection::kNoEndRecord: return "no end record";
-    case ZipRejection::kSeveralDisks: return "spans several disks";
-    case ZipRejection::kEntryCountsDiffer: return "entry counts differ";
-    case ZipRejection::kDirectoryOutside: return "directory outside the archive";
-    case ZipRejection::kTruncatedDirectory: return "truncated directory";
-    case ZipRejection::kBadEntrySignature: return "bad directory entry signature";
-    case ZipRejection::kEncrypted: return "encrypted entry";
-    case ZipRejection::kUnsupportedMethod: return "unsupported compression method";
-    case ZipRejection::kNeedsNewerVersion: return "needs a newer zip version";
-    case ZipRejection::kMemberOutside: return "member outside the archive";
-    case ZipRejection::kBadNameLength: return "bad name length";
-    case ZipRejection::kAbsoluteName: return "absolute name";
-    case ZipRejection::kEmptyFolderName: return "empty folder name";
-    case ZipRejection::kTooDeep: return "path too deep";
-    case ZipRejection::kTooManyFolders: return "too many implied folders";
-    case ZipRejection::kOutOfMemory: return "out of memory";
+    case ZipRejection::kNone:
+        return "accepted";
+    case ZipRejection::kNoStream:
+        return "no stream";
+    case ZipRejection::kNoEndRecord:
+        return "no end record";
+    case ZipRejection::kSeveralDisks:
+        return "spans several disks";
+    case ZipRejection::kEntryCountsDiffer:
+        return "entry counts differ";
+    case ZipRejection::kDirectoryOutside:
+        return "directory outside the archive";
+    case ZipRejection::kTruncatedDirectory:
+        return "truncated directory";
+    case ZipRejection::kBadEntrySignature:
+        return "bad directory entry signature";
+    case ZipRejection::kEncrypted:
+        return "encrypted entry";
+    case ZipRejection::kUnsupportedMethod:
+        return "unsupported compression method";
+    case ZipRejection::kNeedsNewerVersion:
+        return "needs a newer zip version";
+    case ZipRejection::kMemberOutside:
+        return "member outside the archive";
+    case ZipRejection::kBadNameLength:
+        return "bad name length";
+    case ZipRejection::kAbsoluteName:
+        return "absolute name";
+    case ZipRejection::kEmptyFolderName:
+        return "empty folder name";
+    case ZipRejection::kTooDeep:
+        return "path too deep";
+    case ZipRejection::kTooManyFolders:
+        return "too many implied folders";
+    case ZipRejection::kOutOfMemory:
+        return "out of memory";
     }
     return "unknown";
 }
@@ -207,10 +224,7 @@ ZipRejection ZipArchive::ReadEndRecordAndDirectory()
     return ReadCentralDirectory(directoryOffset, entryCount);
 }
 
-ZipArchive::~ZipArchive()
-{
-    delete mStream;
-}
+ZipArchive::~ZipArchive() { delete mStream; }
 
 void ZipArchive::Release()
 {

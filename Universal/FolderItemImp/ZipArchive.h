@@ -38,38 +38,38 @@ constexpr uint32_t kImpliedFoldersPerEntry = 2;
 constexpr uint32_t kSpareImpliedFolders = 256;
 
 struct ZipNode {
-    std::string name;            // last component of the entry name, bytes as stored
-    bool isFolder = false;       // the root, implied folders, entries whose name ended in "/"
+    std::string name;       // last component of the entry name, bytes as stored
+    bool isFolder = false;  // the root, implied folders, entries whose name ended in "/"
     uint16_t method = kZipMethodStored;
     uint32_t localHeaderOffset = 0;
     uint32_t compressedSize = 0;
     uint32_t uncompressedSize = 0;
-    uint32_t crc32 = 0;          // of the uncompressed bytes; 0 when the writer recorded none
-    ZipNode* parent = nullptr;   // null for the root
+    uint32_t crc32 = 0;              // of the uncompressed bytes; 0 when the writer recorded none
+    ZipNode* parent = nullptr;       // null for the root
     std::vector<ZipNode*> children;  // in the order they were added
 };
 
 // Why ZipArchive::Open refused an archive.
 enum class ZipRejection : uint8_t {
     kNone,
-    kNoStream,             // there was no stream to read
-    kNoEndRecord,          // no end record whose comment reaches exactly to the end of the file
-    kSeveralDisks,         // the end record's disk numbers are not 0
-    kEntryCountsDiffer,    // the entries on this disk are not all the entries
-    kDirectoryOutside,     // the directory does not start before the end record with room for
-                           // every entry's fixed header
-    kTruncatedDirectory,   // a header, name, extra field or comment runs past the end record or
-                           // cannot be read
+    kNoStream,            // there was no stream to read
+    kNoEndRecord,         // no end record whose comment reaches exactly to the end of the file
+    kSeveralDisks,        // the end record's disk numbers are not 0
+    kEntryCountsDiffer,   // the entries on this disk are not all the entries
+    kDirectoryOutside,    // the directory does not start before the end record with room for
+                          // every entry's fixed header
+    kTruncatedDirectory,  // a header, name, extra field or comment runs past the end record or
+                          // cannot be read
     kBadEntrySignature,
     kEncrypted,
-    kUnsupportedMethod,    // neither stored nor deflated
-    kNeedsNewerVersion,    // needs a zip version above 2.0
-    kMemberOutside,        // the member's local header or data reaches the end record
-    kBadNameLength,        // 0 or more than 1023 bytes
-    kAbsoluteName,         // starts with "/"
-    kEmptyFolderName,      // two slashes in a row
-    kTooDeep,              // more than kDeepestZipPath components
-    kTooManyFolders,       // more implied folders than the bound allows
+    kUnsupportedMethod,  // neither stored nor deflated
+    kNeedsNewerVersion,  // needs a zip version above 2.0
+    kMemberOutside,      // the member's local header or data reaches the end record
+    kBadNameLength,      // 0 or more than 1023 bytes
+    kAbsoluteName,       // starts with "/"
+    kEmptyFolderName,    // two slashes in a row
+    kTooDeep,            // more than kDeepestZipPath components
+    kTooManyFolders,     // more implied folders than the bound allows
     kOutOfMemory,
 };
 

@@ -110,8 +110,7 @@ bool ZipMemberStream::ReadDeflated(uint8_t* buffer, uint32_t count, uint32_t& ac
     mInflate.avail_out = count;
     for (;;) {
         if (mInflate.avail_in == 0) {
-            const uint32_t wanted =
-                std::min<uint32_t>(mNode.compressedSize - mConsumed, sizeof mInput);
+            const uint32_t wanted = std::min<uint32_t>(mNode.compressedSize - mConsumed, sizeof mInput);
             uint32_t obtained = 0;
             if (wanted > 0 && mArchive.Stream().Read(mInput, wanted, obtained)) {
                 obtained = std::min(obtained, wanted);
@@ -137,8 +136,7 @@ bool ZipMemberStream::ReadDeflated(uint8_t* buffer, uint32_t count, uint32_t& ac
     }
     const uint32_t produced = count - mInflate.avail_out;
     if (produced > static_cast<uint32_t>(std::numeric_limits<int>::max()))
-        PluginRuntimeError(kSource, __LINE__,
-                           "bytesRead <= (size_t)std::numeric_limits<int>::max()");
+        PluginRuntimeError(kSource, __LINE__, "bytesRead <= (size_t)std::numeric_limits<int>::max()");
     actual = produced;
     if (mReady)
         mPosition = mInflate.total_out;

@@ -47,9 +47,9 @@ private:
     ZipArchive& mArchive;
     const ZipNode& mNode;
     uint64_t mDataOffset;
-    uint32_t mConsumed = 0;     // compressed bytes taken from the archive so far
-    uint64_t mPosition = 0;     // uncompressed bytes delivered so far
-    uint32_t mCrc32 = 0;        // of the bytes delivered so far
+    uint32_t mConsumed = 0;  // compressed bytes taken from the archive so far
+    uint64_t mPosition = 0;  // uncompressed bytes delivered so far
+    uint32_t mCrc32 = 0;     // of the bytes delivered so far
     bool mReady = false;
     z_stream mInflate{};
     uint8_t mInput[64 * 1024];

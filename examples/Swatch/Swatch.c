@@ -44,7 +44,10 @@ enum { kDefaultColour = 0x2E86C1, kBorderColour = 0x1B4F72 };
 
 static ControlRecord gSwatchControl;
 
-static SwatchData* Swatch(TULEobject instance) { return (SwatchData*)((char*)instance + gSwatchControl.dataOffset); }
+static SwatchData* Swatch(TULEobject instance)
+{
+    return (SwatchData*)((char*)instance + gSwatchControl.dataOffset);
+}
 
 static void SwatchConstructor(TULEobject instance)
 {
@@ -59,8 +62,10 @@ static void Fill(TULEobject g, uint32_t colour, int32_t x, int32_t y, int32_t wi
     typedef void (*FillFunction)(TULEobject, int32_t, int32_t, int32_t, int32_t);
     SetIntFunction setInt = (SetIntFunction)gResolver("TULESetPropValueInt");
     LoadMethodFunction loadMethod = (LoadMethodFunction)gResolver("TULELoadObjectMethod");
-    FillFunction fill = loadMethod ? (FillFunction)loadMethod(
-        g, "FillRect( X as Integer, Y as Integer, Width as Integer, Height as Integer )") : NULL;
+    FillFunction fill =
+        loadMethod ? (FillFunction)loadMethod(
+                         g, "FillRect( X as Integer, Y as Integer, Width as Integer, Height as Integer )")
+                   : NULL;
     if (!setInt || !fill || width <= 0 || height <= 0)
         return;
     setInt(g, "ForeColor", (int32_t)colour);
@@ -79,14 +84,15 @@ static void SwatchRedraw(TULEobject instance, TULEobject g)
     const int32_t width = b.right - b.left, height = b.bottom - b.top;
     const int32_t border = Swatch(instance)->borderWidth;
     Fill(g, kBorderColour, b.left, b.top, width, height);
-    Fill(g, Swatch(instance)->colour, b.left + border, b.top + border, width - 2 * border, height - 2 * border);
+    Fill(g, Swatch(instance)->colour, b.left + border, b.top + border, width - 2 * border,
+         height - 2 * border);
 }
 
 static const ControlBehaviour gSwatchBehaviour = {.constructor = SwatchConstructor, .redraw = SwatchRedraw};
 
 static const PropertyEntry gSwatchProperties[] = {
-    {"Appearance", "Colour", "Color", 0x1, kTarnDirectAccess, kTarnDirectAccess,
-     offsetof(SwatchData, colour), NULL, 0, NULL, 0, NULL},
+    {"Appearance", "Colour", "Color", 0x1, kTarnDirectAccess, kTarnDirectAccess, offsetof(SwatchData, colour),
+     NULL, 0, NULL, 0, NULL},
     {"Appearance", "BorderWidth", "Integer", 0x1, kTarnDirectAccess, kTarnDirectAccess,
      offsetof(SwatchData, borderWidth), NULL, 0, NULL, 0, NULL},
     {"Appearance", "Rounded", "Boolean", 0x1, kTarnDirectAccess, kTarnDirectAccess,
@@ -144,8 +150,7 @@ static ClassRecord gMixerClass = {
 };
 
 static const MethodEntry gKitMethods[] = {
-    {(TarnFunction)SwatchKitLuminance, NULL, "Luminance( colour as Color ) as Integer", 0, 0,
-     NULL},
+    {(TarnFunction)SwatchKitLuminance, NULL, "Luminance( colour as Color ) as Integer", 0, 0, NULL},
 };
 
 static const ConstantEntry gKitConstants[] = {
@@ -171,8 +176,7 @@ static void Register(HostResolver resolver, const char* service, void* record)
 void TULEPluginMain(HostResolver resolver)
 {
     gResolver = resolver;
-    RegisterVersionFunction registerVersion =
-        (RegisterVersionFunction)resolver("RegisterPluginVersion");
+    RegisterVersionFunction registerVersion = (RegisterVersionFunction)resolver("RegisterPluginVersion");
     if (registerVersion)
         registerVersion(12);
     Register(resolver, "PluginRegisterControl", &gSwatchControl);

@@ -48,7 +48,9 @@ TEST_F(HostBindingTest, NullHandlesAreIgnoredWithoutAskingForAService)
     ReleaseHostString(nullptr);
     RetainHostObject(nullptr);
     ReleaseHostObject(nullptr);
-    { HostStringReference none; }
+    {
+        HostStringReference none;
+    }
     for (const char* name : {"TULELockString", "TULEUnlockString", "TULELockObject", "TULEUnlockObject"})
         EXPECT_EQ(tarnhost::Lookups(name), 0) << name;
 }

@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, RecordVersionTest,
                                            VersionCase{1000, false}),
                          [](const ::testing::TestParamInfo<VersionCase>& info) {
                              const int32_t version = info.param.version;
-                             return (version < 0 ? "Minus" : "") + std::to_string(version < 0 ? -version : version);
+                             return (version < 0 ? "Minus" : "") +
+                                    std::to_string(version < 0 ? -version : version);
                          });
 
 TEST_F(BridgeResolverTest, RefusesEvenWhenNothingIsBeingLoadedAndIgnoresRegistrationsOutsideAnEntry)
@@ -143,13 +144,14 @@ TEST_F(BridgeResolverTest, NullRecordsAreIgnored)
 {
     auto* definition = new PluginDefinition;
     BeginLoad(definition);
-    for (const char* service : {"PluginRegisterClass", "PluginRegisterClassExtension", "PluginRegisterControl",
-                                "PluginRegisterInterface", "PluginRegisterModule"})
+    for (const char* service : {"PluginRegisterClass", "PluginRegisterClassExtension",
+                                "PluginRegisterControl", "PluginRegisterInterface", "PluginRegisterModule"})
         Service<void (*)(void*)>(service)(nullptr);
     EndLoad();
     EXPECT_EQ(RaisedCount(), 0u);
-    for (uint32_t count : {definition->classes.Count(), definition->classExtensions.Count(),
-                           definition->controls.Count(), definition->interfaces.Count(), definition->modules.Count()})
+    for (uint32_t count :
+         {definition->classes.Count(), definition->classExtensions.Count(), definition->controls.Count(),
+          definition->interfaces.Count(), definition->modules.Count()})
         EXPECT_EQ(count, 0u);
     definition->Release();
 }
@@ -201,7 +203,8 @@ TEST_F(BridgeResolverTest, PluginSeesItsOwnClassesThroughFakeReferencesAndItsQue
     FolderItemImp* file = FileItem(BinPath(L"BridgeProbe.dll"));
     auto* definition = new PluginDefinition;
     ASSERT_TRUE(StartLibrary(&mLoader, file, definition));
-    auto results = reinterpret_cast<ProbeResultsFunction>(GetProcAddress(definition->module, "ProbeResults"))();
+    auto results =
+        reinterpret_cast<ProbeResultsFunction>(GetProcAddress(definition->module, "ProbeResults"))();
 
     EXPECT_EQ(results->resolverPPC, reinterpret_cast<void*>(BridgeResolver));
     ASSERT_NE(results->ownClassReference, nullptr);
@@ -221,7 +224,8 @@ TEST_F(BridgeResolverTest, PluginSeesItsOwnClassesThroughFakeReferencesAndItsQue
     ASSERT_EQ(definition->dataSources.Count(), 2u);
     EXPECT_STREQ(static_cast<const char*>(definition->dataSources.ElementAt(1)->name), "ProbeSourceB");
     EXPECT_EQ(definition->dataSources.ElementAt(1)->action, reinterpret_cast<void*>(0x32));
-    EXPECT_STREQ(static_cast<const char*>(definition->dataSourceInterfaces.ElementAt(0)->name), "ProbeSourceInterface");
+    EXPECT_STREQ(static_cast<const char*>(definition->dataSourceInterfaces.ElementAt(0)->name),
+                 "ProbeSourceInterface");
 
     auto objectType = Service<void* (*)(const char*)>("pluginObjectType");
     EXPECT_EQ(objectType("PROBEDERIVED"), results->ownClassReference);
@@ -235,7 +239,8 @@ TEST_F(BridgeResolverTest, ClassDataSizeAddsPluginSuperclassesAndTheHostClassIns
     auto* definition = new PluginDefinition;
     ASSERT_TRUE(StartLibrary(&mLoader, file, definition));
 
-    const int32_t dictionary = reinterpret_cast<const int32_t*>(tarnhost::ClassReference("Dictionary"))[3] - 24;
+    const int32_t dictionary =
+        reinterpret_cast<const int32_t*>(tarnhost::ClassReference("Dictionary"))[3] - 24;
     EXPECT_EQ(ClassDataSize("Dictionary"), dictionary);
     EXPECT_EQ(ClassDataSize("ProbeBase"), 12 + dictionary);
     EXPECT_EQ(ClassDataSize("probederived"), 8 + 12 + dictionary);

@@ -84,13 +84,12 @@ TEST_F(DeclarationHelpers, NameParametersAndReturnType)
         {"2Foo", kNull, kNull, kNull},
         {"Foo()", "Foo", kNull, kNull},
         {"Foo(", "Foo", kNull, kNull},
-        {"Foo(a as Integer, b() as String) as Boolean", "Foo", "a as Integer, b() as String",
-         "Boolean"},
+        {"Foo(a as Integer, b() as String) as Boolean", "Foo", "a as Integer, b() as String", "Boolean"},
         {"Foo(a as Integer", "Foo", "a as Integer", "Integer"},
         {"Foo(x As Integer) As String", "Foo", "x As Integer", "String"},
         {"Foo(x As Integer)", "Foo", "x As Integer", kNull},
-        {"Get_It~x\xC3\xA9(f as Pair(Integer, String)) AS Pair(Integer, String)",
-         "Get_It~x\xC3\xA9", "f as Pair(Integer, String)", "Pair(Integer, String)"},
+        {"Get_It~x\xC3\xA9(f as Pair(Integer, String)) AS Pair(Integer, String)", "Get_It~x\xC3\xA9",
+         "f as Pair(Integer, String)", "Pair(Integer, String)"},
         {"Count As Integer", "Count", kNull, "Integer"},
         {" As X", kNull, kNull, kNull},
         {"", kNull, kNull, kNull},
@@ -109,10 +108,8 @@ TEST_F(DeclarationHelpers, ParameterTypesAreTheLastWordOfEachParameter)
     EXPECT_THAT(Types("Foo(x as Integer, y() as String)"), ElementsAre("Integer", "String(0)"));
     EXPECT_THAT(Types("Foo(a as Integer,b as String)"), ElementsAre("Integer", "String"));
     EXPECT_THAT(Types("Foo(m(,) as Double, ByRef t\tas Text)"), ElementsAre("Double(1)", "Text"));
-    EXPECT_THAT(Types(("Foo(m(" + std::string(9, ',') + ") as Double)").c_str()),
-                ElementsAre("Double(9)"));
-    EXPECT_THAT(Types(("Foo(m(" + std::string(10, ',') + ") as Double)").c_str()),
-                ElementsAre("Double"));
+    EXPECT_THAT(Types(("Foo(m(" + std::string(9, ',') + ") as Double)").c_str()), ElementsAre("Double(9)"));
+    EXPECT_THAT(Types(("Foo(m(" + std::string(10, ',') + ") as Double)").c_str()), ElementsAre("Double"));
     EXPECT_THAT(Types("Foo(x as Integer, )"), ElementsAre("Integer", ""));
     EXPECT_THAT(Types("Foo()"), IsEmpty());
     EXPECT_THAT(Types("Foo"), IsEmpty());
@@ -122,24 +119,27 @@ TEST_F(DeclarationHelpers, ParameterTypesAreTheLastWordOfEachParameter)
 TEST_F(DeclarationHelpers, AttributeDictionaryKeepsPairsWithKeysInOrder)
 {
     const AttributeEntry pairs[] = {
-        {"Name", "Value"}, {nullptr, "skipped"}, {"NoValue", nullptr}, {"Caf\xC3\xA9", "\xE2\x82\xAC"},
+        {"Name", "Value"},
+        {nullptr, "skipped"},
+        {"NoValue", nullptr},
+        {"Caf\xC3\xA9", "\xE2\x82\xAC"},
     };
     TULEobject dictionary = MakeAttributeDictionary(pairs, 4);
     ASSERT_NE(dictionary, nullptr);
     EXPECT_EQ(tarnhost::ClassNameOf(dictionary), "Dictionary");
     EXPECT_EQ(tarnhost::ReferenceCount(dictionary), 1);
-    EXPECT_THAT(Pairs(dictionary), ElementsAre(std::pair<std::string, std::string>("Name", "Value"),
-                                               std::pair<std::string, std::string>("NoValue", ""),
-                                               std::pair<std::string, std::string>(
-                                                   "Caf\xC3\xA9", "\xE2\x82\xAC")));
+    EXPECT_THAT(Pairs(dictionary),
+                ElementsAre(std::pair<std::string, std::string>("Name", "Value"),
+                            std::pair<std::string, std::string>("NoValue", ""),
+                            std::pair<std::string, std::string>("Caf\xC3\xA9", "\xE2\x82\xAC")));
     tarnhost::Release(dictionary);
 }
 
 TEST_F(DeclarationHelpers, AttributeDictionaryWithoutPairsIsEmpty)
 {
     const AttributeEntry pair = {"Name", "Value"};
-    for (auto [pairs, count] : {std::pair<const AttributeEntry*, int32_t>{&pair, 0},
-                                {&pair, -3}, {nullptr, 5}}) {
+    for (auto [pairs, count] :
+         {std::pair<const AttributeEntry*, int32_t>{&pair, 0}, {&pair, -3}, {nullptr, 5}}) {
         TULEobject dictionary = MakeAttributeDictionary(pairs, count);
         ASSERT_NE(dictionary, nullptr);
         EXPECT_THAT(Pairs(dictionary), IsEmpty());
@@ -182,8 +182,7 @@ TEST_F(DeclarationHelpers, EncodedStringsBecomeHostStringsWithTheirTag)
         std::string bytes;
         uint32_t encoding;
     } cases[] = {
-        {EncodedString::Create("caf\xE9", kEncodingWindowsLatin1, 4), "caf\xE9",
-         kEncodingWindowsLatin1},
+        {EncodedString::Create("caf\xE9", kEncodingWindowsLatin1, 4), "caf\xE9", kEncodingWindowsLatin1},
         {EncodedString::Create("caf\xC3\xA9", kEncodingUTF8, 5), "caf\xC3\xA9", kEncodingUTF8},
     };
     for (const Case& c : cases) {

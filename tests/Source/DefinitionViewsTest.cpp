@@ -162,7 +162,8 @@ TEST_F(DefinitionViewsTest, LibraryQueriesOutsideTheLoadedTargetGiveNil)
 {
     TULEobject definition = Definition(L"EmptyPlugin.dll");
     for (int32_t target : {-1, 0, 2, 6, 7}) {
-        EXPECT_EQ(Call<TULEstring>(definition, "GetLibrary( whichTarget as integer ) as string", target), nullptr)
+        EXPECT_EQ(Call<TULEstring>(definition, "GetLibrary( whichTarget as integer ) as string", target),
+                  nullptr)
             << target;
         EXPECT_EQ(Call<TULEstring>(definition, "GetLibraryName( whichTarget as integer ) as string", target),
                   nullptr)
@@ -172,7 +173,8 @@ TEST_F(DefinitionViewsTest, LibraryQueriesOutsideTheLoadedTargetGiveNil)
     EXPECT_EQ(tarnhost::Bytes(library), ReadAll(BinPath(L"EmptyPlugin.dll")));
     tarnhost::ReleaseString(library);
     for (int32_t index : {-1, 0})
-        EXPECT_EQ(Call<void*>(definition, "GetDatabaseConnection( index As Integer ) as Ptr", index), nullptr);
+        EXPECT_EQ(Call<void*>(definition, "GetDatabaseConnection( index As Integer ) as Ptr", index),
+                  nullptr);
     EXPECT_THAT(AssertConditions(), ::testing::IsEmpty());
 }
 
@@ -267,7 +269,8 @@ protected:
     }
     std::string Call(const char* declaration, int32_t target)
     {
-        TULEstring text = tarnhost::Call<TULEstring>(tarnhost::FindMethod(mObject, declaration), mObject, target);
+        TULEstring text =
+            tarnhost::Call<TULEstring>(tarnhost::FindMethod(mObject, declaration), mObject, target);
         std::string bytes = text ? tarnhost::Bytes(text) : "(nil)";
         tarnhost::ReleaseString(text);
         return bytes;

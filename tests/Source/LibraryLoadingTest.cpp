@@ -20,10 +20,7 @@ using ::testing::StartsWith;
 
 namespace {
 
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void WriteFile(const std::wstring& path, const char* text)
 {
@@ -83,11 +80,12 @@ TEST_F(LibraryLoadingTest, ABareLibraryIsLoadedInPlace)
     for (int32_t target = 0; target < kTargetCount; ++target)
         EXPECT_EQ(definition->IsTarget(target), target == kWindows) << target;
     EXPECT_EQ(definition->sdkVersion, 0);
-    for (uint32_t count : {definition->classes.Count(), definition->controls.Count(), definition->interfaces.Count(),
-                           definition->methods.Count(), definition->structures.Count(), definition->enums.Count(),
-                           definition->modules.Count(), definition->classExtensions.Count(),
-                           definition->databaseEngines.Count(), definition->dataSourceInterfaces.Count(),
-                           definition->dataSources.Count(), definition->databaseConnections.Count()})
+    for (uint32_t count :
+         {definition->classes.Count(), definition->controls.Count(), definition->interfaces.Count(),
+          definition->methods.Count(), definition->structures.Count(), definition->enums.Count(),
+          definition->modules.Count(), definition->classExtensions.Count(),
+          definition->databaseEngines.Count(), definition->dataSourceInterfaces.Count(),
+          definition->dataSources.Count(), definition->databaseConnections.Count()})
         EXPECT_EQ(count, 0u);
     EXPECT_THAT(FilesIn(PluginTempFolder()), IsEmpty());
     EXPECT_EQ(sCurrentPluginDefinition, nullptr);
@@ -122,7 +120,8 @@ TEST_F(LibraryLoadingTest, AFailedLoadWritesTheWindowsErrorTextToTheDebugger)
         SetLastError(0);
         EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr);
         wchar_t* text = nullptr;
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                           FORMAT_MESSAGE_FROM_SYSTEM,
                        nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         ASSERT_NE(text, nullptr);
         EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8(text)));
@@ -139,8 +138,9 @@ TEST_F(LibraryLoadingTest, ALibraryWindowsRefusesToLoadWritesThatErrorsTextToThe
         EXPECT_FALSE(LoadLibraryFile(&mLoader, file));
     }
     wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-                   ERROR_NOT_ENOUGH_MEMORY, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                       FORMAT_MESSAGE_FROM_SYSTEM,
+                   nullptr, ERROR_NOT_ENOUGH_MEMORY, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     ASSERT_NE(text, nullptr);
     EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8(text)));
     LocalFree(text);
@@ -157,7 +157,8 @@ TEST_F(LibraryLoadingTest, StartingWhileAnotherLoadIsCurrentIsReported)
     sCurrentPortage = &outerLoader;
     auto* definition = new PluginDefinition;
     EXPECT_TRUE(StartLibrary(&mLoader, file, definition));
-    EXPECT_THAT(AssertConditions(), ElementsAre("sCurrentPortage == nullptr", "sCurrentPluginDefinition == nullptr"));
+    EXPECT_THAT(AssertConditions(),
+                ElementsAre("sCurrentPortage == nullptr", "sCurrentPluginDefinition == nullptr"));
     EXPECT_EQ(sCurrentPluginDefinition, nullptr);
     EXPECT_EQ(sCurrentPortage, nullptr);
     EXPECT_EQ(tarnhost::AssertReports()[0].source, "Source\\PortageClass");
@@ -269,7 +270,8 @@ TEST_F(LibraryLoadingTest, ACopyIsNotMadeWhenWindowsRefusesAStep)
     const Case cases[] = {
         // Nothing is made, emptied or written relative to the current folder.
         {"GetTempPathW", reinterpret_cast<void*>(Refuse::GetTempPathW), {"0 != pathLength"}},
-        {"CreateDirectoryW", reinterpret_cast<void*>(Refuse::CreateDirectoryW),
+        {"CreateDirectoryW",
+         reinterpret_cast<void*>(Refuse::CreateDirectoryW),
          {"ERROR_ALREADY_EXISTS == ::GetLastError()", "0 != id"}},
         {"GetTempFileNameW", reinterpret_cast<void*>(Refuse::GetTempFileNameW), {"0 != id"}},
         {"CreateFileW", reinterpret_cast<void*>(Refuse::CreateFileW), {}},

@@ -69,10 +69,7 @@ FolderItemImp* LoaderTest::FileItem(const std::wstring& path)
     return new FolderItemImpWin32(EncodedString::Create(utf8.data(), kEncodingUTF8, utf8.size()), false);
 }
 
-std::wstring LoaderTest::PluginTempFolder() const
-{
-    return mTempRoot + L"TarnIDEPlugins\\";
-}
+std::wstring LoaderTest::PluginTempFolder() const { return mTempRoot + L"TarnIDEPlugins\\"; }
 
 std::vector<std::wstring> LoaderTest::FilesIn(const std::wstring& folder)
 {
@@ -92,9 +89,11 @@ std::vector<std::wstring> LoaderTest::FilesIn(const std::wstring& folder)
 
 std::string LoaderTest::Utf8(const std::wstring& text)
 {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                   nullptr, nullptr);
     std::string utf8(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr,
+                        nullptr);
     return utf8;
 }
 
@@ -139,8 +138,8 @@ TULEobject PortageObjectTest::FolderItem(const std::wstring& path)
 {
     TULEobject item = tarnhost::NewObject("FolderItem");
     TULEstring text = tarnhost::NewString(Utf8(path));
-    tarnhost::Call<void>(tarnhost::FindMethod(item, "Constructor(path as string, type as integer)"), item, text,
-                         int32_t{3});
+    tarnhost::Call<void>(tarnhost::FindMethod(item, "Constructor(path as string, type as integer)"), item,
+                         text, int32_t{3});
     tarnhost::ReleaseString(text);
     return item;
 }

@@ -155,12 +155,12 @@ TEST_F(PackageTest, RecognisesFolderAndZipPackagesByNameAndLayout)
 
 TEST_F(PackageTest, PositionsAreSharedAcrossTargetFoldersAndHiddenEntriesTakeNone)
 {
-    const std::wstring root = MakeTree(
-        L"Shared.tarn_plugin",
-        {L"Alpha/Build Resources/Mac Cocoa/A folder/", L"Alpha/Build Resources/Mac Cocoa/B.dylib",
-         L"Alpha/Build Resources/Windows/.first.dll", L"Alpha/Build Resources/Windows/0hidden.dll",
-         L"Alpha/Build Resources/Windows/a.dll", L"Alpha/Build Resources/Windows/B.dll",
-         L"Alpha/Build Resources/Mac Classic/Z.bin"});
+    const std::wstring root =
+        MakeTree(L"Shared.tarn_plugin",
+                 {L"Alpha/Build Resources/Mac Cocoa/A folder/", L"Alpha/Build Resources/Mac Cocoa/B.dylib",
+                  L"Alpha/Build Resources/Windows/.first.dll", L"Alpha/Build Resources/Windows/0hidden.dll",
+                  L"Alpha/Build Resources/Windows/a.dll", L"Alpha/Build Resources/Windows/B.dll",
+                  L"Alpha/Build Resources/Mac Classic/Z.bin"});
     const std::wstring windows = root + L"\\Alpha\\Build Resources\\Windows\\";
     ASSERT_TRUE(SetFileAttributesW((windows + L"0hidden.dll").c_str(), FILE_ATTRIBUTE_HIDDEN));
 
@@ -221,7 +221,8 @@ TEST_F(PackageTest, AZipPackageLoadsEveryPlugInFolderFromTemporaryCopies)
         EXPECT_EQ(definition->libraryIsTemporary, expected[i].windows);
         EXPECT_EQ(Text(DefinitionID(*definition)), "plugin::" + std::to_string(expected[i].index));
         std::unique_ptr<FolderItemImp> library(PackageLibraryEntry(*definition, kWindows));
-        EXPECT_EQ(library ? Text(library->Name()) : "", expected[i].libraryName ? expected[i].libraryName : "");
+        EXPECT_EQ(library ? Text(library->Name()) : "",
+                  expected[i].libraryName ? expected[i].libraryName : "");
         if (expected[i].windows) {
             EXPECT_EQ(ReadAll(LibraryPath(i)), ReadAll(BinPath(L"EmptyPlugin.dll")));
         }
@@ -454,8 +455,8 @@ TEST_F(PackageTest, ZipHelpIsNotCopiedWhileWindowsNamesNoTemporaryFolder)
 
 TEST_F(PackageTest, FolderHelpIsUsedInPlace)
 {
-    const std::wstring root = MakeTree(L"Help.tarn_plugin", {L"Beta/Build Resources/Windows/A.dll",
-                                                            L"Beta/IDE Resources/Help/index.html"});
+    const std::wstring root = MakeTree(
+        L"Help.tarn_plugin", {L"Beta/Build Resources/Windows/A.dll", L"Beta/IDE Resources/Help/index.html"});
     ASSERT_TRUE(Load(root));
     EXPECT_EQ(Extracted(), Utf8(root + L"\\Beta\\IDE Resources\\Help\\"));
     EXPECT_EQ(mLoader->extractedHelp, nullptr);
@@ -463,8 +464,8 @@ TEST_F(PackageTest, FolderHelpIsUsedInPlace)
 
 TEST_F(PackageTest, ExtractedHelpFollowsTheLastHelpLoaded)
 {
-    const std::wstring folder = MakeTree(L"Help.tarn_plugin", {L"Beta/Build Resources/Windows/A.dll",
-                                                              L"Beta/IDE Resources/Help/index.html"});
+    const std::wstring folder = MakeTree(
+        L"Help.tarn_plugin", {L"Beta/Build Resources/Windows/A.dll", L"Beta/IDE Resources/Help/index.html"});
     ASSERT_TRUE(Load(Fixture(L"mac.tarn_plugin")));
     EXPECT_EQ(Extracted(), Utf8(mTempRoot + L"Alpha\\"));
     // A folder package's help replaces the copy of the zip package's help.
@@ -486,10 +487,9 @@ TEST_F(PackageTest, NamesFromAPackageNeverWriteOutsideTheCopyFolder)
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const std::string& f) { return f.rfind("TarnIDEPlugins/", 0) == 0; }),
                 files.end());
-    EXPECT_THAT(files, UnorderedElementsAreArray({"Alpha/index.html", "Alpha/pages/one.html",
-                                                  "Alpha/pages/deeper/two.html", "Alpha/ok.txt",
-                                                  "Alpha/console.txt", "Alpha/COM10.txt",
-                                                  "Alpha/sub/kept.html"}));
+    EXPECT_THAT(files, UnorderedElementsAreArray(
+                           {"Alpha/index.html", "Alpha/pages/one.html", "Alpha/pages/deeper/two.html",
+                            "Alpha/ok.txt", "Alpha/console.txt", "Alpha/COM10.txt", "Alpha/sub/kept.html"}));
     const std::wstring outside = mTempRoot.substr(0, mTempRoot.find_last_of(L'\\', mTempRoot.size() - 2) + 1);
     for (const wchar_t* name : {L"escaped.txt", L"back.txt", L"drive.txt", L"inside.txt"})
         EXPECT_EQ(GetFileAttributesW((outside + name).c_str()), INVALID_FILE_ATTRIBUTES) << Utf8(name);
@@ -527,9 +527,9 @@ TEST_F(PackageTest, PalettePicturesPreferTheWindowsFolderAndFallBackToTheOlderNa
         Colour icon;
         Colour mask;
     } cases[] = {
-        {128, {10, 20, 30}, {0, 0, 0}},  // 128.bmp and 128mask.bmp: the older names
+        {128, {10, 20, 30}, {0, 0, 0}},     // 128.bmp and 128mask.bmp: the older names
         {7, {0, 200, 0}, {255, 255, 255}},  // the copy in "Windows" wins
-        {9, kNone, kNone},  // 9-small.bmp is no bitmap and there is no 9.bmp
+        {9, kNone, kNone},                  // 9-small.bmp is no bitmap and there is no 9.bmp
         {5, kNone, kNone},
     };
     for (const Case& c : cases) {
@@ -589,13 +589,35 @@ TEST(EntryNames, OnlyPlainNamesMayBeWritten)
         const char* name;
         bool writable;
     } cases[] = {
-        {"index.html", true}, {"console.txt", true}, {"COM10.txt", true}, {"LPT0", true},
-        {"com", true}, {"a.b.c", true}, {"\xC3\xA9t\xC3\xA9.html", true}, {".hidden", true},
-        {"", false}, {".", false}, {"..", false}, {"a\\b", false}, {"a/b", false}, {"C:", false},
-        {"x:y", false}, {"bell\x07", false}, {"tab\t", false}, {"del\x7F", false},
-        {"dot.", false}, {"space ", false}, {"CON", false}, {"con", false}, {"nul.txt", false},
-        {"Aux.tar.gz", false}, {"PRN .txt", false}, {"COM1", false}, {"com9.log", false},
-        {"LPT1", false}, {"lpt9.txt", false},
+        {"index.html", true},
+        {"console.txt", true},
+        {"COM10.txt", true},
+        {"LPT0", true},
+        {"com", true},
+        {"a.b.c", true},
+        {"\xC3\xA9t\xC3\xA9.html", true},
+        {".hidden", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a\\b", false},
+        {"a/b", false},
+        {"C:", false},
+        {"x:y", false},
+        {"bell\x07", false},
+        {"tab\t", false},
+        {"del\x7F", false},
+        {"dot.", false},
+        {"space ", false},
+        {"CON", false},
+        {"con", false},
+        {"nul.txt", false},
+        {"Aux.tar.gz", false},
+        {"PRN .txt", false},
+        {"COM1", false},
+        {"com9.log", false},
+        {"LPT1", false},
+        {"lpt9.txt", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsWritableEntryName(EncodedString::CreateFromCString(c.name)), c.writable) << c.name;
@@ -607,10 +629,16 @@ TEST(EntryNames, OnlyPlainNamesMayBeWritten)
         uint32_t encoding;
         bool writable;
     } encodedCases[] = {
-        {"COM\xC2\xB9", kEncodingUTF8, false},        {"lpt\xC2\xB2.txt", kEncodingUTF8, false},
-        {"Com\xC2\xB3 .log", kEncodingUTF8, false},   {"LPT\xB3", 0xFFFF0000 + 1252, false},
-        {"COM\xC2\xB4", kEncodingUTF8, true},         {"LPT\xE2\x81\xB4", kEncodingUTF8, true},
-        {"COM\xC2\xB9\xC2\xB9", kEncodingUTF8, true}, {"\xC2\xB9" "COM", kEncodingUTF8, true},
+        {"COM\xC2\xB9", kEncodingUTF8, false},
+        {"lpt\xC2\xB2.txt", kEncodingUTF8, false},
+        {"Com\xC2\xB3 .log", kEncodingUTF8, false},
+        {"LPT\xB3", 0xFFFF0000 + 1252, false},
+        {"COM\xC2\xB4", kEncodingUTF8, true},
+        {"LPT\xE2\x81\xB4", kEncodingUTF8, true},
+        {"COM\xC2\xB9\xC2\xB9", kEncodingUTF8, true},
+        {"\xC2\xB9"
+         "COM",
+         kEncodingUTF8, true},
     };
     for (const EncodedCase& c : encodedCases) {
         const EncodedString name =

@@ -33,7 +33,8 @@ protected:
     }
     TULEobject GetPluginDefinition(int32_t index)
     {
-        auto get = tarnhost::FindMethod(mPortage, "GetPluginDefinition( index as integer ) as PluginDefinition");
+        auto get =
+            tarnhost::FindMethod(mPortage, "GetPluginDefinition( index as integer ) as PluginDefinition");
         return tarnhost::Call<TULEobject>(get, mPortage, index);
     }
     std::vector<std::string> Dependencies()
@@ -130,8 +131,11 @@ TEST_F(PortageClassTest, RefusedRecordsRaisePortageExceptionsIntoTheEntryAndTheR
                                     "PortageException", "PortageException"));
     TULEobject definition = GetPluginDefinition(0);
     int32_t count = -1;
-    for (auto [name, expected] : {std::pair{"ClassCount", 1}, {"ClassExtensionCount", 0}, {"ControlCount", 0},
-                                  {"InterfaceCount", 1}, {"ModuleCount", 1}}) {
+    for (auto [name, expected] : {std::pair{"ClassCount", 1},
+                                  {"ClassExtensionCount", 0},
+                                  {"ControlCount", 0},
+                                  {"InterfaceCount", 1},
+                                  {"ModuleCount", 1}}) {
         EXPECT_TRUE(tarnhost::GetInt(definition, name, &count)) << name;
         EXPECT_EQ(count, expected) << name;
     }
@@ -157,7 +161,8 @@ TEST_F(PortageClassTest, HandedOutDefinitionsOutliveThePortageObject)
 TEST_F(PortageClassTest, GlobalMethodsKeepOneReferenceOnWhatTheyStore)
 {
     auto setFolder = tarnhost::FindGlobalMethod("PortageSetProjFolder( file as FolderItem )");
-    auto setFont = tarnhost::FindGlobalMethod("PortageSetDefaultFontAndSize( fontName as String, size as Integer )");
+    auto setFont =
+        tarnhost::FindGlobalMethod("PortageSetDefaultFontAndSize( fontName as String, size as Integer )");
     ASSERT_NE(setFolder, nullptr);
     ASSERT_NE(setFont, nullptr);
 

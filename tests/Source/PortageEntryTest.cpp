@@ -141,8 +141,8 @@ TEST_F(PortageDllTest, PortageObjectWithoutALoaderActsAsOneWithNothingLoaded)
               nullptr);
     EXPECT_EQ(tarnhost::Call<TULEobject>(method("ExtractHelp() as FolderItem"), portage), nullptr);
     TULEobject location = tarnhost::NewObject("FolderItem");
-    EXPECT_FALSE(tarnhost::Call<bool>(method("LoadPlugin( location as FolderItem ) as Boolean"), portage,
-                                      location));
+    EXPECT_FALSE(
+        tarnhost::Call<bool>(method("LoadPlugin( location as FolderItem ) as Boolean"), portage, location));
     tarnhost::Release(location);
 
     *slot = loader;

@@ -22,7 +22,8 @@ public:
     {
         if (++reads >= failingRead)
             return false;
-        actual = stalled ? 0 : static_cast<uint32_t>(std::min<size_t>({count, readLimit, data.size() - position}));
+        actual =
+            stalled ? 0 : static_cast<uint32_t>(std::min<size_t>({count, readLimit, data.size() - position}));
         std::memcpy(buffer, data.data() + position, actual);
         position += actual;
         return true;
@@ -41,7 +42,10 @@ public:
         position = static_cast<size_t>(to);
         return true;
     }
-    int64_t Length() override { return claimedLength >= 0 ? claimedLength : static_cast<int64_t>(data.size()); }
+    int64_t Length() override
+    {
+        return claimedLength >= 0 ? claimedLength : static_cast<int64_t>(data.size());
+    }
     bool SetLength(int64_t) override { return false; }
     int64_t Position() override { return static_cast<int64_t>(position); }
 
@@ -92,10 +96,20 @@ TEST(CopyStream, FailsAndStopsWhenACopyIsNotExact)
     };
     const Case cases[] = {
         {"a read delivers nothing", [](MemoryStream& f, MemoryStream&) { f.stalled = true; }, 0},
-        {"a read fails", [](MemoryStream& f, MemoryStream&) { f.readLimit = 4000; f.failingRead = 3; }, 8000},
-        {"the data ends before its length",
-         [](MemoryStream& f, MemoryStream&) { f.claimedLength = 20000; }, 10000},
-        {"a write fails", [](MemoryStream& f, MemoryStream& t) { f.readLimit = 4000; t.writeLimit = 5000; }, 4000},
+        {"a read fails",
+         [](MemoryStream& f, MemoryStream&) {
+             f.readLimit = 4000;
+             f.failingRead = 3;
+         },
+         8000},
+        {"the data ends before its length", [](MemoryStream& f, MemoryStream&) { f.claimedLength = 20000; },
+         10000},
+        {"a write fails",
+         [](MemoryStream& f, MemoryStream& t) {
+             f.readLimit = 4000;
+             t.writeLimit = 5000;
+         },
+         4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

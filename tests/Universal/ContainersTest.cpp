@@ -53,7 +53,7 @@ TEST(SimpleVector, GrowthSteps)
         int appends;
         uint32_t allocated;
     } cases[] = {
-        {0, 1, 16}, {0, 16, 16}, {0, 17, 32}, {0, 33, 64}, {0, 129, 256},
+        {0, 1, 16},  {0, 16, 16},  {0, 17, 32},  {0, 33, 64},     {0, 129, 256},
         {10, 1, 16}, {10, 17, 32}, {20, 21, 40}, {100, 101, 200},
     };
     for (const Case& c : cases) {
@@ -83,9 +83,9 @@ TEST(SimpleVector, RemoveAtMovesDownAndShrinks)
     EXPECT_EQ(doubling.AllocatedSize(), 64u);
     for (int i = 0; i < 18; ++i)
         doubling.RemoveAt(0);
-    EXPECT_EQ(doubling.AllocatedSize(), 64u);   // 2 x 22 < 64 - 22 is false
+    EXPECT_EQ(doubling.AllocatedSize(), 64u);  // 2 x 22 < 64 - 22 is false
     doubling.RemoveAt(0);
-    EXPECT_EQ(doubling.AllocatedSize(), 32u);   // 2 x 21 < 64 - 21: (21 / 16 + 1) x 16
+    EXPECT_EQ(doubling.AllocatedSize(), 32u);  // 2 x 21 < 64 - 21: (21 / 16 + 1) x 16
     EXPECT_EQ(doubling[0], 19);
     EXPECT_EQ(doubling[20], 39);
 

@@ -72,14 +72,10 @@ TEST(Date, FieldsOutOfRangeRollOver)
         int year, month, day;
         const char* expected;
     } cases[] = {
-        {kDateMonth, 13, 2015, 5, 10, "2016-1-10"},
-        {kDateMonth, 0, 2015, 5, 10, "2014-12-10"},
-        {kDateMonth, 25, 2015, 5, 10, "2017-1-10"},
-        {kDateMonth, -12, 2015, 5, 10, "2013-12-10"},
-        {kDateDay, 0, 2016, 3, 5, "2016-2-29"},
-        {kDateDay, 0, 2015, 3, 5, "2015-2-28"},
-        {kDateDay, 32, 2015, 12, 5, "2016-1-1"},
-        {kDateHour, 24, 2015, 12, 31, "2016-1-1"},
+        {kDateMonth, 13, 2015, 5, 10, "2016-1-10"},  {kDateMonth, 0, 2015, 5, 10, "2014-12-10"},
+        {kDateMonth, 25, 2015, 5, 10, "2017-1-10"},  {kDateMonth, -12, 2015, 5, 10, "2013-12-10"},
+        {kDateDay, 0, 2016, 3, 5, "2016-2-29"},      {kDateDay, 0, 2015, 3, 5, "2015-2-28"},
+        {kDateDay, 32, 2015, 12, 5, "2016-1-1"},     {kDateHour, 24, 2015, 12, 31, "2016-1-1"},
         {kDateMinute, -1, 2015, 1, 1, "2014-12-31"},
     };
     for (const auto& c : cases) {
@@ -96,12 +92,8 @@ TEST(Date, DayAndWeekOfYear)
         int year, month, day;
         int dayOfYear, weekOfYear, dayOfWeek;
     } cases[] = {
-        {2016, 12, 31, 366, 53, 7},
-        {2015, 12, 31, 365, 53, 5},
-        {2015, 1, 1, 1, 1, 5},
-        {2015, 1, 3, 3, 1, 7},
-        {2015, 1, 4, 4, 2, 1},
-        {2016, 3, 1, 61, 10, 3},
+        {2016, 12, 31, 366, 53, 7}, {2015, 12, 31, 365, 53, 5}, {2015, 1, 1, 1, 1, 5},
+        {2015, 1, 3, 3, 1, 7},      {2015, 1, 4, 4, 2, 1},      {2016, 3, 1, 61, 10, 3},
     };
     for (const auto& c : cases) {
         DateImpWin32 date = DateOf(c.year, c.month, c.day, 23, 59, 59);

@@ -154,11 +154,10 @@ TEST(EncodedString, MutableByteAtOutsideTheTextReportsAndTouchesNothing)
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_EQ(Bytes(s), "abc");
     EXPECT_EQ(std::memcmp(s.Data() + 3, "\0\0\0\0", 4), 0);
-    EXPECT_THAT(recorder.reports(),
-                ElementsAre("Universal\\TULEstring: !pos",
-                            "Universal\\TULEstring: not (pos < 0 || pos >= Length())",
-                            "Universal\\TULEstring: not (pos < 0 || pos >= Length())",
-                            "Universal\\TULEstring: not (pos < 0 || pos >= Length())"));
+    EXPECT_THAT(recorder.reports(), ElementsAre("Universal\\TULEstring: !pos",
+                                                "Universal\\TULEstring: not (pos < 0 || pos >= Length())",
+                                                "Universal\\TULEstring: not (pos < 0 || pos >= Length())",
+                                                "Universal\\TULEstring: not (pos < 0 || pos >= Length())"));
 }
 
 TEST(EncodedString, AppendTagging)
@@ -209,7 +208,8 @@ TEST(EncodedString, ConcatReturnsAnEmptySidesPartnerAndJoinsAcrossTags)
     EXPECT_EQ(joined.Encoding(), kEncodingUTF8);
 
     const EncodedString unknown = Concat(Text("\xE9", kEncodingUnknown), Text("cd", kEncodingUTF8));
-    EXPECT_EQ(Bytes(unknown), "\xE9" "cd");
+    EXPECT_EQ(Bytes(unknown), "\xE9"
+                              "cd");
     EXPECT_EQ(unknown.Encoding(), kEncodingUnknown);
 
     const EncodedString widened = Concat(Text("ab"), EncodedString::CreateUTF16(L"cd", 2));
@@ -245,26 +245,17 @@ TEST(EncodedString, ByteSlices)
     struct Case {
         const char* label;
         EncodedString result;
-        const char* expected;   // null: the same object as s
+        const char* expected;  // null: the same object as s
     } cases[] = {
-        {"Left 0", s.LeftBytes(0), ""},
-        {"Left -3", s.LeftBytes(-3), ""},
-        {"Left 3", s.LeftBytes(3), "abc"},
-        {"Left 7", s.LeftBytes(7), nullptr},
-        {"Left 10", s.LeftBytes(10), nullptr},
-        {"Right 0", s.RightBytes(0), ""},
-        {"Right 2", s.RightBytes(2), "fg"},
-        {"Right 9", s.RightBytes(9), nullptr},
-        {"Mid -4", s.MidBytes(-4), nullptr},
-        {"Mid 0", s.MidBytes(0), nullptr},
-        {"Mid 5", s.MidBytes(5), "fg"},
-        {"Mid 7", s.MidBytes(7), ""},
-        {"Mid -2,5", s.MidBytes(-2, 5), "abc"},
-        {"Mid -9,5", s.MidBytes(-9, 5), ""},
-        {"Mid 2,0", s.MidBytes(2, 0), ""},
-        {"Mid 2,3", s.MidBytes(2, 3), "cde"},
-        {"Mid 5,10", s.MidBytes(5, 10), "fg"},
-        {"Mid 7,1", s.MidBytes(7, 1), ""},
+        {"Left 0", s.LeftBytes(0), ""},         {"Left -3", s.LeftBytes(-3), ""},
+        {"Left 3", s.LeftBytes(3), "abc"},      {"Left 7", s.LeftBytes(7), nullptr},
+        {"Left 10", s.LeftBytes(10), nullptr},  {"Right 0", s.RightBytes(0), ""},
+        {"Right 2", s.RightBytes(2), "fg"},     {"Right 9", s.RightBytes(9), nullptr},
+        {"Mid -4", s.MidBytes(-4), nullptr},    {"Mid 0", s.MidBytes(0), nullptr},
+        {"Mid 5", s.MidBytes(5), "fg"},         {"Mid 7", s.MidBytes(7), ""},
+        {"Mid -2,5", s.MidBytes(-2, 5), "abc"}, {"Mid -9,5", s.MidBytes(-9, 5), ""},
+        {"Mid 2,0", s.MidBytes(2, 0), ""},      {"Mid 2,3", s.MidBytes(2, 3), "cde"},
+        {"Mid 5,10", s.MidBytes(5, 10), "fg"},  {"Mid 7,1", s.MidBytes(7, 1), ""},
         {"Mid 0,7", s.MidBytes(0, 7), nullptr},
     };
     for (const Case& c : cases) {
@@ -313,10 +304,9 @@ TEST(EncodedString, CompareRules)
         {"empty is less", EncodedString(), Text("a"), -1},
         {"unequal lengths compare signed", Text("\x80"), Text("AB"), -1},
         {"equal lengths compare unsigned", Text("\x80"), Text("A"), 1},
-        {"equal lengths stop at a common zero", Text(std::string("a\0x", 3)),
-         Text(std::string("a\0y", 3)), 0},
-        {"unknown compares bytes", Text("\xE9", kEncodingUnknown), Text("\xC3\xA9", kEncodingUTF8),
-         1},
+        {"equal lengths stop at a common zero", Text(std::string("a\0x", 3)), Text(std::string("a\0y", 3)),
+         0},
+        {"unknown compares bytes", Text("\xE9", kEncodingUnknown), Text("\xC3\xA9", kEncodingUTF8), 1},
         {"case matters", Text("a"), Text("A"), 1},
     };
     for (const Case& c : cases)

@@ -58,9 +58,9 @@ TEST(FileItemErrors, Win32CodesMapToTheFileErrorGroups)
         uint32_t win32;
         int32_t expected;
     } cases[] = {
-        {0, 0},     {2, 101},   {3, 101},   {15, 101},  {5, 102},   {16, 102},   {19, 102},
-        {29, 102},  {30, 102},  {65, 102},  {108, 102}, {148, 102}, {266, 102},  {8, 103},
-        {14, 103},  {39, 103},  {26, 104},  {32, 104},  {33, 104},  {123, 105},  {161, 105},
+        {0, 0},     {2, 101},    {3, 101},  {15, 101},  {5, 102},   {16, 102},  {19, 102},
+        {29, 102},  {30, 102},   {65, 102}, {108, 102}, {148, 102}, {266, 102}, {8, 103},
+        {14, 103},  {39, 103},   {26, 104}, {32, 104},  {33, 104},  {123, 105}, {161, 105},
         {267, 105}, {1006, 105}, {80, 80},  {145, 145}, {1, 1},     {183, 183},
     };
     for (const auto& c : cases)
@@ -431,8 +431,8 @@ TEST(FileItemTree, ShortcutsResolveToTheirTarget)
     {
         CoInitialize(nullptr);
         IShellLinkW* shellLink = nullptr;
-        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                               reinterpret_cast<void**>(&shellLink))));
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_IShellLinkW, reinterpret_cast<void**>(&shellLink))));
         shellLink->SetPath((scratch / L"target").c_str());
         IPersistFile* file = nullptr;
         ASSERT_TRUE(SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
@@ -445,7 +445,9 @@ TEST(FileItemTree, ShortcutsResolveToTheirTarget)
     Item shortcut = Native(link);
     EXPECT_TRUE(shortcut->IsAlias());
     Item resolved(shortcut->ResolveAlias(kResolveAliases));
-    EXPECT_EQ(CompareNoCase(dynamic_cast<FolderItemImpWin32*>(resolved.get())->Path(), Str(Utf8(scratch / L"target"))), 0)
+    EXPECT_EQ(CompareNoCase(dynamic_cast<FolderItemImpWin32*>(resolved.get())->Path(),
+                            Str(Utf8(scratch / L"target"))),
+              0)
         << PathOf(resolved.get());
     EXPECT_TRUE(resolved->IsDirectory());
 
@@ -500,7 +502,8 @@ namespace {
 class StreamCopyItem : public FolderItemImpWin32 {
 public:
     StreamCopyItem(const std::wstring& path, int64_t extra = 0)
-        : FolderItemImpWin32(Str(Utf8(path))), mExtra(extra) {}
+        : FolderItemImpWin32(Str(Utf8(path))), mExtra(extra)
+    {}
     bool IsVirtual() override { return true; }
     int64_t Length() override { return FolderItemImpWin32::Length() + mExtra; }
     bool CopyBytesTo(FolderItemImp* destination) { return FolderItemImp::CopyTo(destination); }

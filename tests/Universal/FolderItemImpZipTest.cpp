@@ -34,14 +34,18 @@ Bytes ReadFixture(const std::string& name)
 class MemoryStream final : public ByteStream {
 public:
     MemoryStream(const Bytes& bytes, uint32_t maxPerRead, int& live)
-        : mBytes(bytes), mMaxPerRead(maxPerRead), mLive(live) { ++mLive; }
+        : mBytes(bytes), mMaxPerRead(maxPerRead), mLive(live)
+    {
+        ++mLive;
+    }
     ~MemoryStream() override { --mLive; }
 
     bool Read(void* buffer, uint32_t count, uint32_t& actual) override
     {
         const uint64_t left = mPosition < mBytes.size() ? mBytes.size() - mPosition : 0;
         actual = static_cast<uint32_t>(std::min<uint64_t>({count, left, mMaxPerRead}));
-        if (actual) std::memcpy(buffer, mBytes.data() + mPosition, actual);
+        if (actual)
+            std::memcpy(buffer, mBytes.data() + mPosition, actual);
         mPosition += actual;
         return true;
     }
@@ -50,7 +54,8 @@ public:
     bool IsEOF() override { return mPosition >= mBytes.size(); }
     bool Seek(int64_t position) override
     {
-        if (position < 0) return false;
+        if (position < 0)
+            return false;
         mPosition = static_cast<uint64_t>(position);
         return true;
     }
@@ -69,7 +74,8 @@ private:
 class MemoryFile final : public FolderItemImp {
 public:
     explicit MemoryFile(Bytes bytes, uint32_t maxPerRead = UINT32_MAX)
-        : mBytes(std::move(bytes)), mMaxPerRead(maxPerRead) {}
+        : mBytes(std::move(bytes)), mMaxPerRead(maxPerRead)
+    {}
     FolderItemImp* Clone() override { return new MemoryFile(mBytes, mMaxPerRead); }
     ByteStream* OpenStream(int32_t mode) override
     {
@@ -126,7 +132,8 @@ Item Find(FolderItemImp& item, const std::string& path)
 std::vector<std::string> ChildNames(FolderItemImp& folder)
 {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < folder.Count(); ++i) names.push_back(NameOf(*Item(folder.Item(i, 0))));
+    for (int32_t i = 0; i < folder.Count(); ++i)
+        names.push_back(NameOf(*Item(folder.Item(i, 0))));
     return names;
 }
 
@@ -141,7 +148,8 @@ Bytes ReadAll(ByteStream& stream, uint32_t chunkSize)
             break;
         }
         uint32_t actual = 0;
-        if (!stream.Read(chunk.data(), chunkSize, actual)) break;
+        if (!stream.Read(chunk.data(), chunkSize, actual))
+            break;
         EXPECT_LE(actual, chunkSize);
         all.insert(all.end(), chunk.begin(), chunk.begin() + actual);
     }
@@ -215,12 +223,11 @@ TEST_P(ToolMadeArchive, OpensOrIsRejectedAndClosesItsStream)
     EXPECT_EQ(file.liveStreams, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ToolMadeArchive, testing::ValuesIn(kOpenCases),
-                         [](const auto& info) {
-                             std::string name = info.param.fixture;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ToolMadeArchive, testing::ValuesIn(kOpenCases), [](const auto& info) {
+    std::string name = info.param.fixture;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+});
 
 TEST(ZipTree, FoldersImpliedByEntryNamesAreCreatedOnTheWay)
 {
@@ -286,9 +293,8 @@ TEST(ZipTree, NamesThatWouldLeaveAFolderAreKeptAsStored)
     Item root = Open(file);
     ASSERT_TRUE(root);
     EXPECT_EQ(ChildNames(*root),
-              (std::vector<std::string>{"..", "a", "back\\slash.txt", "C:", "c:colon.txt",
-                                        "ctl\x01.txt", "dot.", "space ", "CON", "nul.txt",
-                                        "Lpt9.dat", "COM1", ".", ".."}));
+              (std::vector<std::string>{"..", "a", "back\\slash.txt", "C:", "c:colon.txt", "ctl\x01.txt",
+                                        "dot.", "space ", "CON", "nul.txt", "Lpt9.dat", "COM1", ".", ".."}));
     EXPECT_TRUE(Find(*root, "../up.txt"));
     EXPECT_TRUE(Find(*root, "a/../../up2.txt"));
     EXPECT_TRUE(Find(*root, "C:/drive.txt"));
@@ -379,8 +385,8 @@ TEST_P(DeflatedMember, ReadsTheSameBytesInAnyChunkSize)
 
 INSTANTIATE_TEST_SUITE_P(Chunks, DeflatedMember,
                          testing::Values(ChunkCase{1, UINT32_MAX}, ChunkCase{7, UINT32_MAX},
-                                         ChunkCase{4096, UINT32_MAX}, ChunkCase{4097, 1},
-                                         ChunkCase{1, 3}, ChunkCase{1 << 20, UINT32_MAX}),
+                                         ChunkCase{4096, UINT32_MAX}, ChunkCase{4097, 1}, ChunkCase{1, 3},
+                                         ChunkCase{1 << 20, UINT32_MAX}),
                          [](const auto& info) {
                              return std::to_string(info.param.chunkSize) + "_by_" +
                                     std::to_string(info.param.archiveBytesPerRead & 0xFFFF);
@@ -437,8 +443,7 @@ TEST(ZipOnDisk, MemberCopiesOutToANativeFolder)
 
     Item temporary(TemporaryFolder());
     ASSERT_TRUE(temporary);
-    Item destination(
-        temporary->Child(Text("zip-copy-" + std::to_string(GetCurrentProcessId())), 0));
+    Item destination(temporary->Child(Text("zip-copy-" + std::to_string(GetCurrentProcessId())), 0));
     ASSERT_TRUE(destination && destination->CreateAsFolder());
     EXPECT_TRUE(Find(*root, "large.bin")->CopyTo(destination.get()));
     Item copy(destination->Child(Text("large.bin"), 0));
@@ -474,8 +479,8 @@ TEST(ZipArchiveOpen, EveryTruncationIsRejected)
 
 // Where the records of an archive are, found independently of the reader.
 struct Layout {
-    size_t end = 0;                                     // end-of-central-directory record
-    std::map<std::string, size_t> directoryEntry;       // central-directory header by name
+    size_t end = 0;                                // end-of-central-directory record
+    std::map<std::string, size_t> directoryEntry;  // central-directory header by name
     std::map<std::string, size_t> localHeader;
 };
 
@@ -483,7 +488,8 @@ Layout Locate(const Bytes& zip)
 {
     Layout layout;
     layout.end = zip.size() - 22;
-    while (ReadLittleEndian32(&zip[layout.end]) != 0x06054B50) --layout.end;
+    while (ReadLittleEndian32(&zip[layout.end]) != 0x06054B50)
+        --layout.end;
     size_t at = ReadLittleEndian32(&zip[layout.end + 16]);
     for (unsigned i = 0; i < ReadLittleEndian16(&zip[layout.end + 10]); ++i) {
         const std::string name(reinterpret_cast<const char*>(&zip[at + 46]),
@@ -504,7 +510,8 @@ void Put16(Bytes& bytes, size_t at, uint16_t value)
 
 void Put32(Bytes& bytes, size_t at, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = uint8_t(value >> (8 * i));
 }
 
 struct Damage {
@@ -519,32 +526,69 @@ std::string TestName(const char* label)
 {
     std::string name;
     for (const char* p = label; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
     return name;
 }
 
 // Edits of basic.zip that must reject the whole archive. "stored.txt" is its first entry.
 const Damage kRejected[] = {
     {"disk number 1", [](Bytes& z, const Layout& l) { Put16(z, l.end + 4, 1); }, ZipRejection::kSeveralDisks},
-    {"directory disk 1", [](Bytes& z, const Layout& l) { Put16(z, l.end + 6, 1); }, ZipRejection::kSeveralDisks},
-    {"entries on this disk differ", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 3); }, ZipRejection::kEntryCountsDiffer},
-    {"directory offset at the end", [](Bytes& z, const Layout& l) { Put32(z, l.end + 16, uint32_t(z.size())); }, ZipRejection::kDirectoryOutside},
-    {"directory offset past the end record", [](Bytes& z, const Layout& l) { Put32(z, l.end + 16, uint32_t(l.end + 2)); }, ZipRejection::kDirectoryOutside},
-    {"more entries than fit", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 0xFFFF); Put16(z, l.end + 10, 0xFFFF); }, ZipRejection::kDirectoryOutside},
-    {"one entry more than stored", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 5); Put16(z, l.end + 10, 5); }, ZipRejection::kTruncatedDirectory},
-    {"bad directory signature", [](Bytes& z, const Layout& l) { z[l.directoryEntry.at("large.bin")] ^= 1; }, ZipRejection::kBadEntrySignature},
-    {"encrypted entry", [](Bytes& z, const Layout& l) { z[l.directoryEntry.at("large.bin") + 8] |= 1; }, ZipRejection::kEncrypted},
-    {"bzip2 method", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("large.bin") + 10, 12); }, ZipRejection::kUnsupportedMethod},
-    {"needs zip 4.5", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("large.bin") + 6, 45); }, ZipRejection::kNeedsNewerVersion},
-    {"local header at the end record", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 42, uint32_t(l.end)); }, ZipRejection::kMemberOutside},
-    {"local header far past the end", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 42, 0xFFFFFFF0u); }, ZipRejection::kMemberOutside},
-    {"compressed size reaching the end record", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, uint32_t(l.end)); }, ZipRejection::kMemberOutside},
-    {"compressed size wrapping 32 bits", [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, 0xFFFFFFFFu); }, ZipRejection::kMemberOutside},
-    {"empty name", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 28, 0); }, ZipRejection::kBadNameLength},
-    {"name running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 28, 1023); }, ZipRejection::kTruncatedDirectory},
-    {"extra field running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 30, 0xFFFF); }, ZipRejection::kTruncatedDirectory},
-    {"comment running past the end record", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 32, 0xFFFF); }, ZipRejection::kTruncatedDirectory},
-    {"end record comment longer than the file", [](Bytes& z, const Layout& l) { Put16(z, l.end + 20, 5); }, ZipRejection::kNoEndRecord},
+    {"directory disk 1", [](Bytes& z, const Layout& l) { Put16(z, l.end + 6, 1); },
+     ZipRejection::kSeveralDisks},
+    {"entries on this disk differ", [](Bytes& z, const Layout& l) { Put16(z, l.end + 8, 3); },
+     ZipRejection::kEntryCountsDiffer},
+    {"directory offset at the end",
+     [](Bytes& z, const Layout& l) { Put32(z, l.end + 16, uint32_t(z.size())); },
+     ZipRejection::kDirectoryOutside},
+    {"directory offset past the end record",
+     [](Bytes& z, const Layout& l) { Put32(z, l.end + 16, uint32_t(l.end + 2)); },
+     ZipRejection::kDirectoryOutside},
+    {"more entries than fit",
+     [](Bytes& z, const Layout& l) {
+         Put16(z, l.end + 8, 0xFFFF);
+         Put16(z, l.end + 10, 0xFFFF);
+     },
+     ZipRejection::kDirectoryOutside},
+    {"one entry more than stored",
+     [](Bytes& z, const Layout& l) {
+         Put16(z, l.end + 8, 5);
+         Put16(z, l.end + 10, 5);
+     },
+     ZipRejection::kTruncatedDirectory},
+    {"bad directory signature", [](Bytes& z, const Layout& l) { z[l.directoryEntry.at("large.bin")] ^= 1; },
+     ZipRejection::kBadEntrySignature},
+    {"encrypted entry", [](Bytes& z, const Layout& l) { z[l.directoryEntry.at("large.bin") + 8] |= 1; },
+     ZipRejection::kEncrypted},
+    {"bzip2 method", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("large.bin") + 10, 12); },
+     ZipRejection::kUnsupportedMethod},
+    {"needs zip 4.5", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("large.bin") + 6, 45); },
+     ZipRejection::kNeedsNewerVersion},
+    {"local header at the end record",
+     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 42, uint32_t(l.end)); },
+     ZipRejection::kMemberOutside},
+    {"local header far past the end",
+     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 42, 0xFFFFFFF0u); },
+     ZipRejection::kMemberOutside},
+    {"compressed size reaching the end record",
+     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, uint32_t(l.end)); },
+     ZipRejection::kMemberOutside},
+    {"compressed size wrapping 32 bits",
+     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, 0xFFFFFFFFu); },
+     ZipRejection::kMemberOutside},
+    {"empty name", [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 28, 0); },
+     ZipRejection::kBadNameLength},
+    {"name running past the end record",
+     [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 28, 1023); },
+     ZipRejection::kTruncatedDirectory},
+    {"extra field running past the end record",
+     [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 30, 0xFFFF); },
+     ZipRejection::kTruncatedDirectory},
+    {"comment running past the end record",
+     [](Bytes& z, const Layout& l) { Put16(z, l.directoryEntry.at("stored.txt") + 32, 0xFFFF); },
+     ZipRejection::kTruncatedDirectory},
+    {"end record comment longer than the file", [](Bytes& z, const Layout& l) { Put16(z, l.end + 20, 5); },
+     ZipRejection::kNoEndRecord},
 };
 
 class DamagedArchive : public testing::TestWithParam<Damage> {};
@@ -589,25 +633,28 @@ const MemberLie kMemberLies[] = {
      "large.bin", true, 1000},
     // The CRC-32 of the first 1000 bytes is not the member's: the read of the last byte fails.
     {"uncompressed size smaller than the data",
-     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 24, 1000); },
-     "large.bin", true, kAnyPrefix},
+     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 24, 1000); }, "large.bin",
+     true, kAnyPrefix},
     {"compressed size cuts the data short",
-     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, 9000); },
-     "large.bin", true, kAnyPrefix},
+     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("large.bin") + 20, 9000); }, "large.bin",
+     true, kAnyPrefix},
     {"damaged deflate data",
      [](Bytes& z, const Layout& l) {
-         for (size_t i = 0; i < 64; ++i) z[l.localHeader.at("large.bin") + 30 + 9 + 5000 + i] = 0xFF;
+         for (size_t i = 0; i < 64; ++i)
+             z[l.localHeader.at("large.bin") + 30 + 9 + 5000 + i] = 0xFF;
      },
      "large.bin", true, kAnyBytes},
     {"stored compressed size shorter than uncompressed",
-     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("stored.txt") + 20, 10); },
-     "stored.txt", true, 10},
+     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("stored.txt") + 20, 10); }, "stored.txt",
+     true, 10},
     {"local header offset pointing at the directory",
-     [](Bytes& z, const Layout& l) { Put32(z, l.directoryEntry.at("stored.txt") + 42, uint32_t(l.directoryEntry.at("stored.txt"))); },
+     [](Bytes& z, const Layout& l) {
+         Put32(z, l.directoryEntry.at("stored.txt") + 42, uint32_t(l.directoryEntry.at("stored.txt")));
+     },
      "stored.txt", false, 0},
     {"local name length pushing the data past the end",
-     [](Bytes& z, const Layout& l) { Put16(z, l.localHeader.at("large.bin") + 26, 0xFFFF); },
-     "large.bin", false, 0},
+     [](Bytes& z, const Layout& l) { Put16(z, l.localHeader.at("large.bin") + 26, 0xFFFF); }, "large.bin",
+     false, 0},
 };
 
 class LyingMember : public testing::TestWithParam<MemberLie> {};
@@ -628,7 +675,8 @@ TEST_P(LyingMember, GivesOnlyTrueBytesAndEnds)
     ASSERT_TRUE(root);
     Stream stream(Find(*root, lie.member)->OpenStream(1));
     ASSERT_EQ(stream != nullptr, lie.opens);
-    if (!stream) return;
+    if (!stream)
+        return;
     for (uint32_t chunk : {1u, 4096u}) {
         Stream again(Find(*root, lie.member)->OpenStream(1));
         const Bytes read = ReadAll(*again, chunk);
@@ -709,8 +757,8 @@ TEST(ZipBounds, PathsDeeperThanTheLimitRejectTheArchive)
     }
     EXPECT_EQ(NameOf(*folder), "leaf");
 
-    for (const std::string& name : {PathOfDepth(kDeepestZipPath + 1, "d"),
-                                    PathOfDepth(kDeepestZipPath + 1, "d") + "/"}) {
+    for (const std::string& name :
+         {PathOfDepth(kDeepestZipPath + 1, "d"), PathOfDepth(kDeepestZipPath + 1, "d") + "/"}) {
         MemoryFile tooDeep(ArchiveOf({"first.txt", name}));
         EXPECT_EQ(RejectionOf(tooDeep), ZipRejection::kTooDeep) << name.size();
     }
@@ -786,7 +834,8 @@ TEST(ZipMemberCrc, AMemberIsReadWholeOnlyWhenItsBytesMatchTheDirectorysCrc)
     };
     auto crc = [](uint32_t value) {
         return [value](Bytes& z, const Layout& l, const std::string& m) {
-            Put32(z, l.directoryEntry.at(m) + 16, value ? ReadLittleEndian32(&z[l.directoryEntry.at(m) + 16]) ^ value : 0);
+            Put32(z, l.directoryEntry.at(m) + 16,
+                  value ? ReadLittleEndian32(&z[l.directoryEntry.at(m) + 16]) ^ value : 0);
         };
     };
     const Case cases[] = {
@@ -796,7 +845,11 @@ TEST(ZipMemberCrc, AMemberIsReadWholeOnlyWhenItsBytesMatchTheDirectorysCrc)
         {"deflated, CRC-32 changed", "large.bin", crc(0x80000000), false},
         {"stored, a data byte changed", "stored.txt", dataByte, false},
         {"stored, a data byte changed, no CRC-32", "stored.txt",
-         [&](Bytes& z, const Layout& l, const std::string& m) { dataByte(z, l, m); crc(0)(z, l, m); }, true},
+         [&](Bytes& z, const Layout& l, const std::string& m) {
+             dataByte(z, l, m);
+             crc(0)(z, l, m);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -29,9 +29,11 @@ void RemoveTree(const std::wstring& extended)
 
 std::string Utf8(const std::wstring& text)
 {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
     return out;
 }
 
@@ -55,7 +57,8 @@ ScratchFolder::ScratchFolder()
     wchar_t longName[MAX_PATH];
     if (GetLongPathNameW(base.c_str(), longName, MAX_PATH))
         base = longName;
-    mPath = base + L"\\tarn-files-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++sequence);
+    mPath =
+        base + L"\\tarn-files-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++sequence);
     RemoveTree(Extended(mPath));
     MakeFolder(mPath);
 }

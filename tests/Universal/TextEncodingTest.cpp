@@ -79,14 +79,17 @@ TEST(TextEncoding, TagToCodePage)
         uint32_t codePage;
         bool valid;
     } cases[] = {
-        {0x0500, 1252, true},        {0x00010500, 1252, true},   {0x0000, 10000, true},
-        {0x0A01, 932, true},         {0x0420, 932, true},        {0x0631, 936, true},
-        {0x0C02, 37, true},          {0x0C000100, 12002, true},  {0x18000100, 12001, true},
-        {0x1C000100, 12000, true},   {0x08000100, 65001, true},  {0x10000100, 1201, true},
-        {0x14000100, 1200, true},    {0x0100, 1200, true},       {0x0103, 1200, true},
-        {0x0820, 900001, true},      {0x0920, 900000, true},     {0x0600, 20127, true},
-        {0xFFFF, 1252, true},        {0xFFFF0000 + 1252, 1252, true},
-        {0x0700, 0, false},          {0x0101FFFF, 1252, true},
+        {0x0500, 1252, true},      {0x00010500, 1252, true},
+        {0x0000, 10000, true},     {0x0A01, 932, true},
+        {0x0420, 932, true},       {0x0631, 936, true},
+        {0x0C02, 37, true},        {0x0C000100, 12002, true},
+        {0x18000100, 12001, true}, {0x1C000100, 12000, true},
+        {0x08000100, 65001, true}, {0x10000100, 1201, true},
+        {0x14000100, 1200, true},  {0x0100, 1200, true},
+        {0x0103, 1200, true},      {0x0820, 900001, true},
+        {0x0920, 900000, true},    {0x0600, 20127, true},
+        {0xFFFF, 1252, true},      {0xFFFF0000 + 1252, 1252, true},
+        {0x0700, 0, false},        {0x0101FFFF, 1252, true},
     };
     for (const Case& c : cases) {
         const CodePageLookup lookup = TagToCodePage(c.tag);
@@ -102,10 +105,10 @@ TEST(TextEncoding, CodePageToTag)
         uint32_t codePage;
         uint32_t tag;
     } cases[] = {
-        {1252, 0x0500},       {10000, 0x0000},      {932, 0x0A01},      {936, 0x0421},
-        {37, 0x0C01},         {1200, 0x14000100},   {1201, 0x10000100}, {65001, 0x08000100},
-        {20127, 0x0600},      {12000, 0x1C000100},  {12001, 0x18000100}, {12002, 0x0C000100},
-        {900000, 0x0920},     {900001, 0x0820},     {57002, 0xFFFFDEAA}, {866, 0x041B},
+        {1252, 0x0500},   {10000, 0x0000},     {932, 0x0A01},       {936, 0x0421},
+        {37, 0x0C01},     {1200, 0x14000100},  {1201, 0x10000100},  {65001, 0x08000100},
+        {20127, 0x0600},  {12000, 0x1C000100}, {12001, 0x18000100}, {12002, 0x0C000100},
+        {900000, 0x0920}, {900001, 0x0820},    {57002, 0xFFFFDEAA}, {866, 0x041B},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CodePageToTag(c.codePage), c.tag) << c.codePage;
@@ -182,7 +185,10 @@ TEST(TextEncoding, FailedConversionsAreEmpty)
 
 TEST(TextEncoding, UTF32WithASwappedMarkDecidesPairsOnTheSwappedValue)
 {
-    const std::string bytes("\x00\x00\xFE\xFF" "\x00\x00\x00\x41" "\x00\x01\xF6\x00", 12);
+    const std::string bytes("\x00\x00\xFE\xFF"
+                            "\x00\x00\x00\x41"
+                            "\x00\x01\xF6\x00",
+                            12);
     const EncodedString wide = UTF32ToUTF16(Text(bytes, kEncodingUTF32));
     EXPECT_EQ(wide.Encoding(), kEncodingUTF16);
     EXPECT_EQ(std::wstring(wide.WideData()), L"A\U0001F600");
@@ -191,8 +197,7 @@ TEST(TextEncoding, UTF32WithASwappedMarkDecidesPairsOnTheSwappedValue)
 TEST(TextEncoding, UTF32DropsSurrogatesAndValuesBeyondUnicode)
 {
     const uint32_t units[] = {0x41, 0xD800, 0x110000, 0xDFFF, 0x10FFFF};
-    const EncodedString wide =
-        UTF32ToUTF16(EncodedString::Create(units, kEncodingUTF32LE, sizeof units));
+    const EncodedString wide = UTF32ToUTF16(EncodedString::Create(units, kEncodingUTF32LE, sizeof units));
     EXPECT_EQ(std::wstring(wide.WideData()), L"A\U0010FFFF");
 }
 
@@ -251,15 +256,17 @@ TEST(TextEncoding, JapaneseByteRules)
         {"EUC 8E not kana", EUCJPToShiftJIS, "\x8E\xE0z", "\x8E\xE0z"},
         {"EUC lone lead", EUCJPToShiftJIS, "z\xA4", "z\xA4"},
         {"ISO ESC $ @", ISO2022JPToShiftJIS, "\x1B$@\x24\x22\x1B(Bz", "\x82\xA0z"},
-        {"ISO ESC K", ISO2022JPToShiftJIS, "\x1BK\x24\x22\x1B" "Az", "\x82\xA0z"},
+        {"ISO ESC K", ISO2022JPToShiftJIS,
+         "\x1BK\x24\x22\x1B"
+         "Az",
+         "\x82\xA0z"},
         {"ISO ESC ( I", ISO2022JPToShiftJIS, "\x1B(I\x31\x5F\x1B(Jz", "\xB1\xDFz"},
         {"ISO LF resets", ISO2022JPToShiftJIS, "\x1B$B\x24\x22\n\x24\x22", "\x82\xA0\n\x24\x22"},
         {"ISO ESC at end", ISO2022JPToShiftJIS, "a\x1B", "a"},
         {"ISO lone byte in two-byte mode", ISO2022JPToShiftJIS, "\x1B$B\x24", "\x24"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Hex(Bytes(c.convert(Text(c.input, kEncodingShiftJIS)))), Hex(c.expected))
-            << c.label;
+        EXPECT_EQ(Hex(Bytes(c.convert(Text(c.input, kEncodingShiftJIS)))), Hex(c.expected)) << c.label;
 }
 
 TEST(TextEncoding, JapaneseConvertersTagByTheirBytes)

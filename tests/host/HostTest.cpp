@@ -17,8 +17,8 @@ TEST_F(HostTest, LedgerNamesALeakedStringAndObject)
 {
     TULEstring kept = tarnhost::NewString("left behind");
     TULEobject dictionary = tarnhost::NewObject("Dictionary");
-    EXPECT_THAT(tarnhost::Leaks(), ElementsAre("object Dictionary (1 references)",
-                                               "string \"left behind\" (1 references)"));
+    EXPECT_THAT(tarnhost::Leaks(),
+                ElementsAre("object Dictionary (1 references)", "string \"left behind\" (1 references)"));
 
     tarnhost::Retain(dictionary);
     tarnhost::Release(dictionary);
@@ -55,17 +55,17 @@ TEST_F(HostTest, NullRecordsAndUnknownSuperclassesAreReportedAsMisuse)
     registerClass(&orphan);
     registerClass(nullptr);
     Service<void (*)(MethodEntry*)>("PluginRegisterMethod")(nullptr);
-    EXPECT_THAT(tarnhost::Misuses(), ElementsAre("class Orphan names the unknown superclass NoSuchClass",
-                                                 "registration of a null record",
-                                                 "registration of a null entry"));
+    EXPECT_THAT(tarnhost::Misuses(),
+                ElementsAre("class Orphan names the unknown superclass NoSuchClass",
+                            "registration of a null record", "registration of a null entry"));
     tarnhost::Install();
 }
 
 TEST_F(HostTest, DatabaseServicesReachTheirObjects)
 {
     int engineDatabase = 0, engineRecord = 0;
-    TULEobject database = Service<TULEobject (*)(void*, void*)>("TULEdbDatabaseFromDBDatabase")(
-        &engineDatabase, &engineRecord);
+    TULEobject database =
+        Service<TULEobject (*)(void*, void*)>("TULEdbDatabaseFromDBDatabase")(&engineDatabase, &engineRecord);
     TULEobject dictionary = tarnhost::NewObject("Dictionary");
     auto engineOf = Service<void* (*)(TULEobject)>("TULEGetDBFromTULEdbDatabase");
     EXPECT_EQ(engineOf(database), &engineDatabase);
@@ -82,10 +82,18 @@ void DerivedDestructor(TULEobject) { sCalls.push_back("derived destructor"); }
 
 TEST_F(HostTest, ClassDataFollowsTheHeaderAndEachSuperclass)
 {
-    ClassRecord base = {.version = 11, .name = "Base", .superclass = "RuntimeException", .dataSize = 12,
-                        .constructor = BaseConstructor, .destructor = BaseDestructor};
-    ClassRecord derived = {.version = 11, .name = "Derived", .superclass = "Base", .dataSize = 20,
-                           .constructor = DerivedConstructor, .destructor = DerivedDestructor};
+    ClassRecord base = {.version = 11,
+                        .name = "Base",
+                        .superclass = "RuntimeException",
+                        .dataSize = 12,
+                        .constructor = BaseConstructor,
+                        .destructor = BaseDestructor};
+    ClassRecord derived = {.version = 11,
+                           .name = "Derived",
+                           .superclass = "Base",
+                           .dataSize = 20,
+                           .constructor = DerivedConstructor,
+                           .destructor = DerivedDestructor};
     auto registerClass = Service<RegisterClass>("PluginRegisterClass");
     registerClass(&base);
     registerClass(&derived);
@@ -95,12 +103,15 @@ TEST_F(HostTest, ClassDataFollowsTheHeaderAndEachSuperclass)
     EXPECT_GE(runtimeExceptionEnd, 24);
     EXPECT_EQ(base.dataOffset, runtimeExceptionEnd);
     EXPECT_EQ(derived.dataOffset, runtimeExceptionEnd + 12);
-    EXPECT_EQ(static_cast<uint32_t*>(tarnhost::ClassReference("Base"))[3], uint32_t(runtimeExceptionEnd + 12));
-    EXPECT_EQ(static_cast<uint32_t*>(tarnhost::ClassReference("Derived"))[3], uint32_t(runtimeExceptionEnd + 32));
+    EXPECT_EQ(static_cast<uint32_t*>(tarnhost::ClassReference("Base"))[3],
+              uint32_t(runtimeExceptionEnd + 12));
+    EXPECT_EQ(static_cast<uint32_t*>(tarnhost::ClassReference("Derived"))[3],
+              uint32_t(runtimeExceptionEnd + 32));
 
     sCalls.clear();
     TULEobject object = tarnhost::NewObject("Derived");
-    EXPECT_EQ(tarnhost::InstanceData(object, "Derived"), reinterpret_cast<char*>(object) + derived.dataOffset);
+    EXPECT_EQ(tarnhost::InstanceData(object, "Derived"),
+              reinterpret_cast<char*>(object) + derived.dataOffset);
     EXPECT_TRUE(tarnhost::IsA(object, "RuntimeException"));
     tarnhost::Release(object);
     EXPECT_THAT(sCalls, ElementsAre("base constructor", "derived constructor", "derived destructor",
@@ -128,16 +139,25 @@ int32_t ReadCount(TULEobject, int32_t param) { return param * 10; }
 TEST_F(HostTest, PropertiesReadDirectStorageOrCallTheGetter)
 {
     PropertyEntry properties[] = {
-        {.name = "Direct", .type = "Integer", .getter = kTarnDirectAccess, .setter = kTarnDirectAccess, .param = 4},
-        {.name = "Computed", .type = "Integer", .getter = reinterpret_cast<TarnFunction>(ReadCount), .param = 7},
+        {.name = "Direct",
+         .type = "Integer",
+         .getter = kTarnDirectAccess,
+         .setter = kTarnDirectAccess,
+         .param = 4},
+        {.name = "Computed",
+         .type = "Integer",
+         .getter = reinterpret_cast<TarnFunction>(ReadCount),
+         .param = 7},
         {.name = "WriteOnly", .type = "Integer", .setter = kTarnDirectAccess, .param = 0},
     };
-    ClassRecord record = {.version = 11, .name = "Props", .dataSize = 8, .properties = properties, .propertyCount = 3};
+    ClassRecord record = {
+        .version = 11, .name = "Props", .dataSize = 8, .properties = properties, .propertyCount = 3};
     Service<RegisterClass>("PluginRegisterClass")(&record);
     TULEobject object = tarnhost::NewObject("Props");
 
     EXPECT_TRUE(tarnhost::SetInt(object, "direct", 1234));
-    EXPECT_EQ(*reinterpret_cast<int32_t*>(static_cast<char*>(tarnhost::InstanceData(object, "Props")) + 4), 1234);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(static_cast<char*>(tarnhost::InstanceData(object, "Props")) + 4),
+              1234);
     int32_t value = 0;
     EXPECT_TRUE(tarnhost::GetInt(object, "DIRECT", &value));
     EXPECT_EQ(value, 1234);
@@ -152,16 +172,28 @@ TEST_F(HostTest, PropertiesReadDirectStorageOrCallTheGetter)
 TEST_F(HostTest, DirectStringAndObjectPropertiesHoldTheirOwnReference)
 {
     PropertyEntry properties[] = {
-        {.name = "Title", .type = "String", .getter = kTarnDirectAccess, .setter = kTarnDirectAccess, .param = 0},
-        {.name = "Target", .type = "Object", .getter = kTarnDirectAccess, .setter = kTarnDirectAccess, .param = 4},
+        {.name = "Title",
+         .type = "String",
+         .getter = kTarnDirectAccess,
+         .setter = kTarnDirectAccess,
+         .param = 0},
+        {.name = "Target",
+         .type = "Object",
+         .getter = kTarnDirectAccess,
+         .setter = kTarnDirectAccess,
+         .param = 4},
     };
     void (*release)(TULEobject) = [](TULEobject self) {
         auto* data = static_cast<void**>(tarnhost::InstanceData(self, "Holder"));
         tarnhost::ReleaseString(static_cast<TULEstring>(data[0]));
         tarnhost::Release(static_cast<TULEobject>(data[1]));
     };
-    ClassRecord record = {.version = 11, .name = "Holder", .dataSize = 8, .destructor = release,
-                          .properties = properties, .propertyCount = 2};
+    ClassRecord record = {.version = 11,
+                          .name = "Holder",
+                          .dataSize = 8,
+                          .destructor = release,
+                          .properties = properties,
+                          .propertyCount = 2};
     Service<RegisterClass>("PluginRegisterClass")(&record);
     TULEobject holder = tarnhost::NewObject("Holder");
     TULEobject target = tarnhost::NewObject("Collection");
@@ -205,13 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclarationCase{"StrComp(a as String, b as String, mode as Integer) as Integer", true},
                       DeclarationCase{"StrComp(a as String, b as String) as Integer", false},
                       DeclarationCase{"Len( s as string ) as integer", false}),
-    [](const ::testing::TestParamInfo<DeclarationCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<DeclarationCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 TEST_F(HostTest, GlobalStringFunctionsWork)
 {
     TULEstring upper = tarnhost::NewString("ABC");
     TULEstring lower = tarnhost::NewString("abc");
-    auto strComp = tarnhost::FindGlobalMethod("StrComp(lhs as string, rhs as string, compareMode as integer) as integer");
+    auto strComp = tarnhost::FindGlobalMethod(
+        "StrComp(lhs as string, rhs as string, compareMode as integer) as integer");
     EXPECT_EQ((tarnhost::Call<int32_t>(strComp, upper, lower, int32_t{0})), -1);
     EXPECT_EQ((tarnhost::Call<int32_t>(strComp, upper, lower, int32_t{1})), 0);
     auto lenB = tarnhost::FindGlobalMethod("LenB( s as string ) as integer");
@@ -244,7 +279,9 @@ TEST_F(HostTest, IllFormedUtf8ReadsWithReplacementCharacters)
         std::string read;
     } cases[] = {
         {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"a\xFF" "b", "a" + replacement + "b"},
+        {"a\xFF"
+         "b",
+         "a" + replacement + "b"},
         {"\xC3(", replacement + "("},
         {"end\xE2\x82", "end" + replacement},
         {"\xC0\xAF", replacement + replacement},
@@ -309,10 +346,16 @@ void ControlSlot10(TULEobject) { sControlCalls.push_back("close"); }
 TEST_F(HostTest, ControlsGetTheirDataOffsetEventIdentifiersAndBehaviourCalls)
 {
     EventEntry events[] = {{.declaration = "Paint(g as Graphics)"}, {.declaration = "GotFocus()"}};
-    ControlBehaviour behaviour = {.constructor = ControlSlot0, .destructor = ControlSlot1,
-                                  .open = ControlSlot9, .close = ControlSlot10};
-    ControlRecord record = {.version = 12, .name = "Canvas", .dataSize = 8, .events = events,
-                            .eventCount = 2, .behaviour = &behaviour};
+    ControlBehaviour behaviour = {.constructor = ControlSlot0,
+                                  .destructor = ControlSlot1,
+                                  .open = ControlSlot9,
+                                  .close = ControlSlot10};
+    ControlRecord record = {.version = 12,
+                            .name = "Canvas",
+                            .dataSize = 8,
+                            .events = events,
+                            .eventCount = 2,
+                            .behaviour = &behaviour};
     Service<void (*)(ControlRecord*)>("PluginRegisterControl")(&record);
 
     auto* control = static_cast<uint32_t*>(tarnhost::ClassReference("Control"));
@@ -354,9 +397,12 @@ TEST_P(HostStrideTest, MembersAreReadAtTheVersionsStride)
         property[1] = reinterpret_cast<uintptr_t>(names[i]);
         property[2] = reinterpret_cast<uintptr_t>("Integer");
     }
-    ClassRecord record = {.version = c.version, .name = "Strided",
-                          .properties = reinterpret_cast<PropertyEntry*>(properties.data()), .propertyCount = 2,
-                          .methods = reinterpret_cast<MethodEntry*>(methods.data()), .methodCount = 2};
+    ClassRecord record = {.version = c.version,
+                          .name = "Strided",
+                          .properties = reinterpret_cast<PropertyEntry*>(properties.data()),
+                          .propertyCount = 2,
+                          .methods = reinterpret_cast<MethodEntry*>(methods.data()),
+                          .methodCount = 2};
     Service<RegisterClass>("PluginRegisterClass")(&record);
     const tarnhost::Registered* registered = tarnhost::FindRegistered(tarnhost::Kind::Class, "Strided");
     ASSERT_NE(registered, nullptr);
@@ -368,7 +414,8 @@ TEST_P(HostStrideTest, MembersAreReadAtTheVersionsStride)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, HostStrideTest,
-                         ::testing::Values(StrideCase{6, 12, 40}, StrideCase{9, 16, 40}, StrideCase{10, 24, 48}),
+                         ::testing::Values(StrideCase{6, 12, 40}, StrideCase{9, 16, 40},
+                                           StrideCase{10, 24, 48}),
                          [](const ::testing::TestParamInfo<StrideCase>& info) {
                              return "Version" + std::to_string(info.param.version);
                          });

@@ -10,17 +10,17 @@
 #include <vector>
 
 class TaskbarListRecorder {
- public:
-  // Registers the class object (COM initialised on this thread first) and clears the records.
-  TaskbarListRecorder();
-  ~TaskbarListRecorder();
-  // From now on every creation of a taskbar list object fails.
-  static void RefuseCreation();
+public:
+    // Registers the class object (COM initialised on this thread first) and clears the records.
+    TaskbarListRecorder();
+    ~TaskbarListRecorder();
+    // From now on every creation of a taskbar list object fails.
+    static void RefuseCreation();
 
-  static const std::vector<std::string>& Calls();
-  static int ObjectsMade();
-  static int ObjectsAlive();
+    static const std::vector<std::string>& Calls();
+    static int ObjectsMade();
+    static int ObjectsAlive();
 
- private:
-  DWORD mCookie = 0;
+private:
+    DWORD mCookie = 0;
 };

@@ -285,8 +285,8 @@ TEST_F(TextInputCanvas, NativeKeyMouseAndFocusMessagesReachTheSlots)
     SendMessageW(window, WM_KEYDOWN, VK_RETURN, 1);
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
     SendMessageW(window, WM_SETFOCUS, 0, 0);
-    EXPECT_THAT(mLog.Take(), ElementsAre("DoCommand moveWordLeftAndModifySelection:", "DoCommand insertNewline:",
-                                         "MouseDown 10 5", "GotFocus"));
+    EXPECT_THAT(mLog.Take(), ElementsAre("DoCommand moveWordLeftAndModifySelection:",
+                                         "DoCommand insertNewline:", "MouseDown 10 5", "GotFocus"));
 }
 
 TEST_F(TextInputCanvas, MouseEventsTakeCoordinatesRelativeToTheControl)

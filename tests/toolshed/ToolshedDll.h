@@ -11,10 +11,10 @@
 std::wstring ToolshedLibraryPath();
 
 class ToolshedDll : public HostFixture {
- protected:
-  void SetUp() override;
+protected:
+    void SetUp() override;
 
-  // The message of the only exception raised since the test began, and its class.
-  static std::string OnlyRaisedClass();
-  static std::string OnlyRaisedMessage();
+    // The message of the only exception raised since the test began, and its class.
+    static std::string OnlyRaisedClass();
+    static std::string OnlyRaisedMessage();
 };

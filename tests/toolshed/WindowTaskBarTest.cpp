@@ -11,48 +11,51 @@
 namespace {
 
 class WindowTaskBar : public testing::Test {
- protected:
-  void TearDown() override { ReleaseTaskBarList(); }
+protected:
+    void TearDown() override { ReleaseTaskBarList(); }
 
-  TaskbarListRecorder mRecorder;
+    TaskbarListRecorder mRecorder;
 };
 
 const HWND kWindow = reinterpret_cast<HWND>(0x1234);
 
-TEST_F(WindowTaskBar, ProgressArrivesAsWholePercentOfOneHundred) {
-  SetTaskBarProgress(kWindow, 42.9);
-  SetTaskBarProgress(kWindow, 100.0);
-  SetTaskBarProgress(kWindow, -3.0);
-  SetTaskBarProgress(kWindow, NAN);
-  EXPECT_EQ(TaskbarListRecorder::Calls(), (std::vector<std::string>{
-                                              "#1 SetProgressValue 4660 42/100",
-                                              "#1 SetProgressValue 4660 100/100",
-                                              "#1 SetProgressValue 4660 0/100",
-                                              "#1 SetProgressValue 4660 0/100",
-                                          }));
+TEST_F(WindowTaskBar, ProgressArrivesAsWholePercentOfOneHundred)
+{
+    SetTaskBarProgress(kWindow, 42.9);
+    SetTaskBarProgress(kWindow, 100.0);
+    SetTaskBarProgress(kWindow, -3.0);
+    SetTaskBarProgress(kWindow, NAN);
+    EXPECT_EQ(TaskbarListRecorder::Calls(), (std::vector<std::string>{
+                                                "#1 SetProgressValue 4660 42/100",
+                                                "#1 SetProgressValue 4660 100/100",
+                                                "#1 SetProgressValue 4660 0/100",
+                                                "#1 SetProgressValue 4660 0/100",
+                                            }));
 }
 
-TEST_F(WindowTaskBar, StatesPassUncheckedAndReleaseMakesTheNextSetterCreateANewObject) {
-  SetTaskBarState(kWindow, 1);
-  SetTaskBarState(kWindow, 0);
-  ReleaseTaskBarList();
-  EXPECT_EQ(TaskbarListRecorder::ObjectsAlive(), 0);
-  ReleaseTaskBarList();
-  SetTaskBarState(kWindow, 99);
-  EXPECT_EQ(TaskbarListRecorder::Calls(), (std::vector<std::string>{
-                                              "#1 SetProgressState 4660 1",
-                                              "#1 SetProgressState 4660 0",
-                                              "#2 SetProgressState 4660 99",
-                                          }));
-  EXPECT_EQ(TaskbarListRecorder::ObjectsMade(), 2);
+TEST_F(WindowTaskBar, StatesPassUncheckedAndReleaseMakesTheNextSetterCreateANewObject)
+{
+    SetTaskBarState(kWindow, 1);
+    SetTaskBarState(kWindow, 0);
+    ReleaseTaskBarList();
+    EXPECT_EQ(TaskbarListRecorder::ObjectsAlive(), 0);
+    ReleaseTaskBarList();
+    SetTaskBarState(kWindow, 99);
+    EXPECT_EQ(TaskbarListRecorder::Calls(), (std::vector<std::string>{
+                                                "#1 SetProgressState 4660 1",
+                                                "#1 SetProgressState 4660 0",
+                                                "#2 SetProgressState 4660 99",
+                                            }));
+    EXPECT_EQ(TaskbarListRecorder::ObjectsMade(), 2);
 }
 
-TEST_F(WindowTaskBar, SettersDoNothingWhenTheObjectCannotBeMade) {
-  TaskbarListRecorder::RefuseCreation();
-  SetTaskBarProgress(kWindow, 50.0);
-  SetTaskBarState(kWindow, 2);
-  EXPECT_FALSE(TaskBarListAvailable());
-  EXPECT_EQ(TaskbarListRecorder::ObjectsMade(), 0);
+TEST_F(WindowTaskBar, SettersDoNothingWhenTheObjectCannotBeMade)
+{
+    TaskbarListRecorder::RefuseCreation();
+    SetTaskBarProgress(kWindow, 50.0);
+    SetTaskBarState(kWindow, 2);
+    EXPECT_FALSE(TaskBarListAvailable());
+    EXPECT_EQ(TaskbarListRecorder::ObjectsMade(), 0);
 }
 
 }  // namespace

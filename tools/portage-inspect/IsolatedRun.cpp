@@ -86,7 +86,8 @@ LONG WINAPI RecordCrashAndEnd(EXCEPTION_POINTERS* pointers)
     text.PutHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)));
     text.Put("\n");
     HMODULE module = nullptr;
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            static_cast<LPCWSTR>(record->ExceptionAddress), &module)) {
         wchar_t path[MAX_PATH];
         const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
@@ -112,7 +113,8 @@ LONG WINAPI RecordCrashAndEnd(EXCEPTION_POINTERS* pointers)
         text.PutHex(static_cast<uint32_t>(record->ExceptionInformation[1]));
         text.Put("\n");
     }
-    HANDLE file = CreateFileW(sCrashFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(sCrashFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         WriteFile(file, text.bytes, static_cast<DWORD>(text.used), &written, nullptr);
@@ -135,8 +137,9 @@ std::wstring MakeChildFolder()
     if (length == 0 || length >= MAX_PATH)
         return {};
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::wstring folder = std::wstring(temp) + L"portage-inspect-" + std::to_wstring(GetCurrentProcessId()) +
-                                    L"-" + std::to_wstring(++sequence);
+        const std::wstring folder = std::wstring(temp) + L"portage-inspect-" +
+                                    std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                    std::to_wstring(++sequence);
         if (CreateDirectoryW(folder.c_str(), nullptr))
             return folder;
         if (GetLastError() != ERROR_ALREADY_EXISTS)
@@ -149,7 +152,8 @@ void RemoveFolder(const std::wstring& folder)
 {
     if (folder.empty())
         return;
-    const EncodedString path = EncodedString::CreateUTF16(folder.c_str(), static_cast<uint32_t>(folder.size()));
+    const EncodedString path =
+        EncodedString::CreateUTF16(folder.c_str(), static_cast<uint32_t>(folder.size()));
     FolderItemImpWin32(path).DeleteAll();
 }
 
@@ -194,21 +198,36 @@ HANDLE NullDevice()
 const char* ExceptionName(uint32_t code)
 {
     switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
-    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
-    case EXCEPTION_INT_OVERFLOW: return "integer overflow";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
-    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
-    case EXCEPTION_BREAKPOINT: return "breakpoint";
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "array bounds exceeded";
-    case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned data";
-    case EXCEPTION_IN_PAGE_ERROR: return "page could not be read in";
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "floating-point division by zero";
-    case EXCEPTION_FLT_INVALID_OPERATION: return "invalid floating-point operation";
-    case 0xC0000374: return "heap corruption";
-    case 0xC0000409: return "stack buffer overrun";
-    default: return "exception";
+    case EXCEPTION_ACCESS_VIOLATION:
+        return "access violation";
+    case EXCEPTION_STACK_OVERFLOW:
+        return "stack overflow";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        return "integer division by zero";
+    case EXCEPTION_INT_OVERFLOW:
+        return "integer overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+        return "illegal instruction";
+    case EXCEPTION_PRIV_INSTRUCTION:
+        return "privileged instruction";
+    case EXCEPTION_BREAKPOINT:
+        return "breakpoint";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        return "array bounds exceeded";
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+        return "misaligned data";
+    case EXCEPTION_IN_PAGE_ERROR:
+        return "page could not be read in";
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        return "floating-point division by zero";
+    case EXCEPTION_FLT_INVALID_OPERATION:
+        return "invalid floating-point operation";
+    case 0xC0000374:
+        return "heap corruption";
+    case 0xC0000409:
+        return "stack buffer overrun";
+    default:
+        return "exception";
     }
 }
 
@@ -226,11 +245,16 @@ std::string DescribeCrash(const std::string& text, ReportNode& details)
         if (space == std::string::npos)
             continue;
         const std::string key = line.substr(0, space), value = line.substr(space + 1);
-        if (key == "code") code = value;
-        else if (key == "file") file = value;
-        else if (key == "module") module = value;
-        else if (key == "offset") offset = value;
-        else if (key == "access") access = value;
+        if (key == "code")
+            code = value;
+        else if (key == "file")
+            file = value;
+        else if (key == "module")
+            module = value;
+        else if (key == "offset")
+            offset = value;
+        else if (key == "access")
+            access = value;
     }
     const uint32_t number = static_cast<uint32_t>(std::strtoul(code.c_str(), nullptr, 16));
     details.Add("exceptionCode", ReportNode::String(code));
@@ -259,7 +283,8 @@ ReportNode KindByName(const std::string& location)
 {
     auto endsWith = [&](const char* suffix) {
         const size_t length = strlen(suffix);
-        return location.size() >= length && _stricmp(location.c_str() + location.size() - length, suffix) == 0;
+        return location.size() >= length &&
+               _stricmp(location.c_str() + location.size() - length, suffix) == 0;
     };
     const DWORD attributes = GetFileAttributesW(WideOf(location).c_str());
     if (endsWith(".dll"))
@@ -294,7 +319,8 @@ bool ReadResultFile(const std::wstring& path, PackageResult* result)
 {
     std::string text, error;
     ReportNode node;
-    return ReadFileText(path, &text) && ReportNode::Parse(text, &node, &error) && ResultFromNode(node, result);
+    return ReadFileText(path, &text) && ReportNode::Parse(text, &node, &error) &&
+           ResultFromNode(node, result);
 }
 
 }  // namespace
@@ -415,7 +441,8 @@ IsolatedInspection::IsolatedInspection(const std::wstring& location, const Inspe
         CloseHandle(process.hThread);
         mProcess = process.hProcess;
     } else {
-        mStartError = "the child process could not be started (Windows error " + std::to_string(GetLastError()) + ")";
+        mStartError =
+            "the child process could not be started (Windows error " + std::to_string(GetLastError()) + ")";
     }
     if (nul != INVALID_HANDLE_VALUE)
         CloseHandle(nul);
@@ -438,9 +465,11 @@ DWORD IsolatedInspection::MillisecondsLeft() const
     return elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
 }
 
-PackageResult IsolatedInspection::Failed(const std::string& outcome, const std::string& message, ReportNode details)
+PackageResult IsolatedInspection::Failed(const std::string& outcome, const std::string& message,
+                                         ReportNode details)
 {
-    PackageResult result = FailedRunResult(Utf8Of(mLocation), message, "the inspection did not complete", mStrict);
+    PackageResult result =
+        FailedRunResult(Utf8Of(mLocation), message, "the inspection did not complete", mStrict);
     ReportNode isolation = ReportNode::Object();
     isolation.Add("outcome", ReportNode::String(outcome));
     isolation.Add("milliseconds", ReportNode::Integer(static_cast<int64_t>(GetTickCount64() - mStarted)));
@@ -470,10 +499,11 @@ PackageResult IsolatedInspection::Finish()
     if (hung) {
         ReportNode details = ReportNode::Object();
         details.Add("timeLimit", ReportNode::Integer(mTimeoutSeconds));
-        result = Failed("hung",
-                        "the plug-in did not finish within the time limit of " + std::to_string(mTimeoutSeconds) +
-                            " seconds and was stopped: find where it waits or loops (or give --timeout more)",
-                        std::move(details));
+        result =
+            Failed("hung",
+                   "the plug-in did not finish within the time limit of " + std::to_string(mTimeoutSeconds) +
+                       " seconds and was stopped: find where it waits or loops (or give --timeout more)",
+                   std::move(details));
     } else if (ReadFileText(InFolder(mFolder, kCrashFile), &crash)) {
         ReportNode details = ReportNode::Object();
         const std::string message = DescribeCrash(crash, details);
@@ -487,11 +517,12 @@ PackageResult IsolatedInspection::Finish()
     } else {
         ReportNode details = ReportNode::Object();
         details.Add("exitCode", ReportNode::Integer(status));
-        result = Failed("exited",
-                        "the process ended before the inspection finished (exit status " + std::to_string(status) +
-                            "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end "
-                            "the IDE",
-                        std::move(details));
+        result =
+            Failed("exited",
+                   "the process ended before the inspection finished (exit status " + std::to_string(status) +
+                       "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end "
+                       "the IDE",
+                   std::move(details));
     }
     RemoveFolder(mFolder);
     mFolder.clear();

@@ -58,7 +58,8 @@ private:
 };
 
 // Inspects location in a child process and waits for its result.
-PackageResult InspectIsolated(const std::wstring& location, const InspectOptions& options, int timeoutSeconds);
+PackageResult InspectIsolated(const std::wstring& location, const InspectOptions& options,
+                              int timeoutSeconds);
 
 // A result as one JSON value and back: what a child hands its parent and a scan's cache keeps.
 ReportNode ResultNode(const PackageResult& result);

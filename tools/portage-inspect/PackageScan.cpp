@@ -78,7 +78,8 @@ Stamp StampOf(const std::wstring& location)
                 if (!IsLinkedFolder(found))
                     folders.push_back(path);
             } else {
-                stamp.size += static_cast<int64_t>((uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+                stamp.size +=
+                    static_cast<int64_t>((uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
             }
         });
     }
@@ -131,8 +132,8 @@ public:
         const ReportNode& entry = found->second;
         const ReportNode* size = entry.Find("size");
         const ReportNode* modified = entry.Find("modified");
-        if (!size || !modified || size->IntegerValue() != stamp.size || modified->IntegerValue() != stamp.modified ||
-            entry.StringOf("options") != options)
+        if (!size || !modified || size->IntegerValue() != stamp.size ||
+            modified->IntegerValue() != stamp.modified || entry.StringOf("options") != options)
             return nullptr;
         return &entry;
     }
@@ -204,11 +205,14 @@ bool FromCache(const ReportNode& entry, const ScanOptions& scan, ScannedPackage*
     if (package->blocklisted) {
         for (CheckResult& check : package->result.checks)
             if (check.outcome == Outcome::Fail)
-                check.message = "skipped, blocklisted since it " + outcome + " when last inspected and has not "
-                                "changed (--rescan tries it again): " + check.message;
+                check.message = "skipped, blocklisted since it " + outcome +
+                                " when last inspected and has not "
+                                "changed (--rescan tries it again): " +
+                                check.message;
         ReportNode updated = ReportNode::Object();
         for (const auto& item : report.Items())
-            updated.Add(item.first, item.first == "checks" ? ChecksNode(package->result.checks) : item.second);
+            updated.Add(item.first,
+                        item.first == "checks" ? ChecksNode(package->result.checks) : item.second);
         updated.Add("blocklisted", ReportNode::String(outcome));
         report = std::move(updated);
     }
@@ -241,7 +245,8 @@ int64_t CountOf(const ReportNode& report, const char* kind)
 std::wstring DefaultScanCacheFile()
 {
     wchar_t folder[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                         folder) != S_OK)
         return {};
     return std::wstring(folder) + L"\\portage-inspect\\scan-cache.json";
 }
@@ -255,20 +260,22 @@ std::vector<std::wstring> FindPackages(const std::wstring& folder)
         folders.pop_back();
         ListFolder(current, [&](const WIN32_FIND_DATAW& found, const std::wstring& path) {
             const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (EndsWithNoCase(path, L".tarn_plugin") || (!isFolder && (EndsWithNoCase(path, L".qzx") ||
-                                                                        EndsWithNoCase(path, L".dll"))))
+            if (EndsWithNoCase(path, L".tarn_plugin") ||
+                (!isFolder && (EndsWithNoCase(path, L".qzx") || EndsWithNoCase(path, L".dll"))))
                 packages.push_back(path);
             else if (isFolder && !IsLinkedFolder(found))
                 folders.push_back(path);
         });
     }
-    std::sort(packages.begin(), packages.end(),
-              [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+    std::sort(packages.begin(), packages.end(), [](const std::wstring& a, const std::wstring& b) {
+        return _wcsicmp(a.c_str(), b.c_str()) < 0;
+    });
     return packages;
 }
 
-std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locations, const InspectOptions& options,
-                                         const ScanOptions& scan, const std::function<void(size_t done)>& progress,
+std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locations,
+                                         const InspectOptions& options, const ScanOptions& scan,
+                                         const std::function<void(size_t done)>& progress,
                                          std::string* cacheError)
 {
     const std::wstring cachePath = scan.cacheFile.empty() ? DefaultScanCacheFile() : scan.cacheFile;
@@ -304,8 +311,9 @@ std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locati
                 progress(++done);
                 continue;
             }
-            running.push_back({index, std::make_unique<IsolatedInspection>(locations[index], options, scan.timeoutSeconds),
-                               GetTickCount64()});
+            running.push_back(
+                {index, std::make_unique<IsolatedInspection>(locations[index], options, scan.timeoutSeconds),
+                 GetTickCount64()});
         }
         if (running.empty())
             continue;
@@ -365,7 +373,8 @@ std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict
         if (!pass)
             for (const CheckResult& check : result.checks)
                 if (check.outcome == Outcome::Fail &&
-                    (check.check->severity == Severity::Error || (strict && check.check->severity == Severity::Warning))) {
+                    (check.check->severity == Severity::Error ||
+                     (strict && check.check->severity == Severity::Warning))) {
                     out += "\n         " + std::string(check.check->id) + ": " + check.message;
                     break;
                 }
@@ -375,6 +384,7 @@ std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict
            std::to_string(packages.size() - passed) + " failed";
     for (const auto& failure : failures)
         out += ", " + std::to_string(failure.second) + " " + failure.first;
-    out += "; " + std::to_string(cached) + " from the cache (" + std::to_string(blocklisted) + " blocklisted)\n";
+    out +=
+        "; " + std::to_string(cached) + " from the cache (" + std::to_string(blocklisted) + " blocklisted)\n";
     return out;
 }

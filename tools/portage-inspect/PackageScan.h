@@ -42,8 +42,9 @@ std::vector<std::wstring> FindPackages(const std::wstring& folder);
 // storing the new results back into it. progress is called after each package with the number
 // done; results come in the order of locations. False in cacheError when the cache file could
 // not be written (the results are complete all the same).
-std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locations, const InspectOptions& options,
-                                         const ScanOptions& scan, const std::function<void(size_t done)>& progress,
+std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locations,
+                                         const InspectOptions& options, const ScanOptions& scan,
+                                         const std::function<void(size_t done)>& progress,
                                          std::string* cacheError);
 
 // The summary: one line per package (verdict, counts of classes, controls and modules, time,

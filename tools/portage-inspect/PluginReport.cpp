@@ -53,9 +53,8 @@ ReportNode TakeString(TULEstring s)
 {
     if (!s)
         return ReportNode();
-    ReportNode node = ReportNode::String(tarnhost::Encoding(s) == tarnhost::kEncodingUTF8
-                                             ? tarnhost::Bytes(s)
-                                             : tarnhost::Utf8(s));
+    ReportNode node = ReportNode::String(
+        tarnhost::Encoding(s) == tarnhost::kEncodingUTF8 ? tarnhost::Bytes(s) : tarnhost::Utf8(s));
     tarnhost::ReleaseString(s);
     return node;
 }
@@ -219,7 +218,8 @@ ReportNode DescribeEnum(TULEobject enumeration)
 ReportNode DescribeDelegate(TULEobject delegate)
 {
     ReportNode node = ReportNode::Object();
-    AddStrings(node, delegate, {"Name", "Parameters", "ReturnType", "Declaration", "CompatibilityFlags", "Scope"});
+    AddStrings(node, delegate,
+               {"Name", "Parameters", "ReturnType", "Declaration", "CompatibilityFlags", "Scope"});
     node.Add("AttributeList", AttributeList(delegate));
     return node;
 }
@@ -227,17 +227,19 @@ ReportNode DescribeDelegate(TULEobject delegate)
 // The member lists classes and controls share, in report order.
 void AddTypeMembers(ReportNode& node, TULEobject type)
 {
-    node.Add("events", Members(type, "EventCount", "GetEvent( index as integer ) as PluginMethod", DescribeMethod));
-    node.Add("newEvents",
-             Members(type, "NewEventCount", "GetNewEvent( index as integer ) as PluginMethod", DescribeMethod));
-    node.Add("methods", Members(type, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod));
-    node.Add("properties",
-             Members(type, "PropertyCount", "GetProperty( index as integer ) as PluginProperty", DescribeProperty));
-    node.Add("constants",
-             Members(type, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant", DescribeConstant));
+    node.Add("events",
+             Members(type, "EventCount", "GetEvent( index as integer ) as PluginMethod", DescribeMethod));
+    node.Add("newEvents", Members(type, "NewEventCount", "GetNewEvent( index as integer ) as PluginMethod",
+                                  DescribeMethod));
+    node.Add("methods",
+             Members(type, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod));
+    node.Add("properties", Members(type, "PropertyCount", "GetProperty( index as integer ) as PluginProperty",
+                                   DescribeProperty));
+    node.Add("constants", Members(type, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant",
+                                  DescribeConstant));
     node.Add("enums", Members(type, "EnumCount", "GetEnum( index as Integer ) As PluginEnum", DescribeEnum));
-    node.Add("delegates",
-             Members(type, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate", DescribeDelegate));
+    node.Add("delegates", Members(type, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate",
+                                  DescribeDelegate));
 }
 
 // Whether classes and controls get design-time instances (InstanceReport.h).
@@ -321,10 +323,12 @@ ReportNode DescribeControl(TULEobject control)
     node.Add("CompatibilityFlags", StringProperty(control, "CompatibilityFlags"));
     node.Add("Flags", IntegerProperty(control, "Flags"));
     node.Add("AttributeList", AttributeList(control));
-    const std::wstring stem = sIconFolder.empty() && sRenderFolder.empty() ? std::wstring() : IconStem(control);
-    node.Add("hasToolbarIcon", PaletteIcon(control, "GetToolbarIcon() As Picture", sIconFolder.empty() ? L"" : stem, L""));
-    node.Add("hasToolbarIconMask",
-             PaletteIcon(control, "GetToolbarIconMask() As Picture", sIconFolder.empty() ? L"" : stem, L"-mask"));
+    const std::wstring stem =
+        sIconFolder.empty() && sRenderFolder.empty() ? std::wstring() : IconStem(control);
+    node.Add("hasToolbarIcon",
+             PaletteIcon(control, "GetToolbarIcon() As Picture", sIconFolder.empty() ? L"" : stem, L""));
+    node.Add("hasToolbarIconMask", PaletteIcon(control, "GetToolbarIconMask() As Picture",
+                                               sIconFolder.empty() ? L"" : stem, L"-mask"));
     AddTypeMembers(node, control);
     if (sRunInstances)
         node.Add("instance", ControlInstance(control, stem));
@@ -336,8 +340,8 @@ ReportNode DescribeInterface(TULEobject interface)
     ReportNode node = ReportNode::Object();
     node.Add("Name", StringProperty(interface, "Name"));
     node.Add("AttributeList", AttributeList(interface));
-    node.Add("methods",
-             Members(interface, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod));
+    node.Add("methods", Members(interface, "MethodCount", "GetMethod( index as integer ) as PluginMethod",
+                                DescribeMethod));
     return node;
 }
 
@@ -356,30 +360,33 @@ ReportNode DescribeModule(TULEobject module)
     node.Add("AttributeList", AttributeList(module));
     node.Add("methods",
              Members(module, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod));
-    node.Add("constants",
-             Members(module, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant", DescribeConstant));
-    node.Add("structures", Members(module, "StructureCount", "GetStructure( index as Integer ) As PluginStructure",
-                                   DescribeStructure));
-    node.Add("enums", Members(module, "EnumCount", "GetEnum( index as Integer ) As PluginEnum", DescribeEnum));
-    node.Add("properties",
-             Members(module, "PropertyCount", "GetProperty( index as Integer ) As PluginProperty", DescribeProperty));
-    node.Add("delegates",
-             Members(module, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate", DescribeDelegate));
-    node.Add("classes", Members(module, "ClassCount", "GetClass( index as Integer ) As PluginClass", DescribeClass));
+    node.Add("constants", Members(module, "ConstantCount",
+                                  "GetConstant( index As Integer ) As PluginConstant", DescribeConstant));
+    node.Add("structures", Members(module, "StructureCount",
+                                   "GetStructure( index as Integer ) As PluginStructure", DescribeStructure));
+    node.Add("enums",
+             Members(module, "EnumCount", "GetEnum( index as Integer ) As PluginEnum", DescribeEnum));
+    node.Add("properties", Members(module, "PropertyCount",
+                                   "GetProperty( index as Integer ) As PluginProperty", DescribeProperty));
+    node.Add("delegates", Members(module, "DelegateCount",
+                                  "GetDelegate( index as Integer ) As PluginDelegate", DescribeDelegate));
+    node.Add("classes",
+             Members(module, "ClassCount", "GetClass( index as Integer ) As PluginClass", DescribeClass));
     node.Add("modules",
              Members(module, "ModuleCount", "GetModule( index as Integer ) As PluginModule", DescribeModule));
-    node.Add("interfaces", Members(module, "InterfaceCount", "GetInterface( index as Integer ) As PluginInterface",
-                                   DescribeInterface));
-    node.Add("controls",
-             Members(module, "ControlCount", "GetControl( index as Integer ) As PluginControl", DescribeControl));
+    node.Add("interfaces", Members(module, "InterfaceCount",
+                                   "GetInterface( index as Integer ) As PluginInterface", DescribeInterface));
+    node.Add("controls", Members(module, "ControlCount", "GetControl( index as Integer ) As PluginControl",
+                                 DescribeControl));
     --sModuleDepth;
     return node;
 }
 
 ReportNode Libraries(TULEobject definition)
 {
-    static const char* const kFlags[] = {"IsTargetClassic", "IsTargetWin32", "IsTargetCarbon", "IsTargetMachO",
-                                         "IsTargetLinux", "IsTargetCocoa", "IsTargetMachOUniversal"};
+    static const char* const kFlags[] = {"IsTargetClassic",       "IsTargetWin32", "IsTargetCarbon",
+                                         "IsTargetMachO",         "IsTargetLinux", "IsTargetCocoa",
+                                         "IsTargetMachOUniversal"};
     ReportNode libraries = ReportNode::Object();
     for (int32_t target = 0; target < 7; ++target) {
         bool present = false;
@@ -410,21 +417,23 @@ ReportNode DescribeDefinition(TULEobject definition)
     node.Add("libraries", Libraries(definition));
     node.Add("classes",
              Members(definition, "ClassCount", "GetClass( index as integer ) as PluginClass", DescribeClass));
-    node.Add("controls",
-             Members(definition, "ControlCount", "GetControl( index as integer ) as PluginControl", DescribeControl));
+    node.Add("controls", Members(definition, "ControlCount",
+                                 "GetControl( index as integer ) as PluginControl", DescribeControl));
     node.Add("interfaces", Members(definition, "InterfaceCount",
                                    "GetInterface( index as integer ) as PluginInterface", DescribeInterface));
-    node.Add("methods",
-             Members(definition, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod));
+    node.Add("methods", Members(definition, "MethodCount", "GetMethod( index as integer ) as PluginMethod",
+                                DescribeMethod));
     node.Add("structures", Members(definition, "StructureCount",
                                    "GetStructure( index as integer ) as PluginStructure", DescribeStructure));
-    node.Add("enums", Members(definition, "EnumCount", "GetEnum( index as integer ) as PluginEnum", DescribeEnum));
-    node.Add("modules",
-             Members(definition, "ModuleCount", "GetModule( index as integer ) as PluginModule", DescribeModule));
-    node.Add("classExtensions", Members(definition, "ClassExtensionCount",
-                                        "GetClassExtension( index As Integer ) As PluginClass", DescribeClass));
-    for (const char* name : {"DatabaseEngineCount", "DatabaseConnectionCount", "DataSourceInterfaceCount",
-                             "DataSourceCount"}) {
+    node.Add("enums",
+             Members(definition, "EnumCount", "GetEnum( index as integer ) as PluginEnum", DescribeEnum));
+    node.Add("modules", Members(definition, "ModuleCount", "GetModule( index as integer ) as PluginModule",
+                                DescribeModule));
+    node.Add("classExtensions",
+             Members(definition, "ClassExtensionCount",
+                     "GetClassExtension( index As Integer ) As PluginClass", DescribeClass));
+    for (const char* name :
+         {"DatabaseEngineCount", "DatabaseConnectionCount", "DataSourceInterfaceCount", "DataSourceCount"}) {
         std::string key = name;
         key[0] = static_cast<char>(key[0] - 'A' + 'a');
         node.Add(key, IntegerProperty(definition, name));
@@ -440,7 +449,8 @@ ReportNode DescribeDefinition(TULEobject definition)
 TULEobject NewFolderItem(const std::string& utf8Path)
 {
     TULEobject item = tarnhost::NewObject("FolderItem");
-    tarnhost::AnyFunction construct = tarnhost::FindMethod(item, "Constructor(path as string, type as integer)");
+    tarnhost::AnyFunction construct =
+        tarnhost::FindMethod(item, "Constructor(path as string, type as integer)");
     if (!item || !construct)
         return item;
     TULEstring path = tarnhost::NewString(utf8Path);
@@ -451,7 +461,8 @@ TULEobject NewFolderItem(const std::string& utf8Path)
 
 bool LoadInto(TULEobject portage, const std::string& location)
 {
-    tarnhost::AnyFunction load = tarnhost::FindMethod(portage, "LoadPlugin( location as FolderItem ) as Boolean");
+    tarnhost::AnyFunction load =
+        tarnhost::FindMethod(portage, "LoadPlugin( location as FolderItem ) as Boolean");
     if (!load)
         return false;
     TULEobject item = NewFolderItem(location);
@@ -516,11 +527,13 @@ PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::w
     report.Add("hasHelp", BooleanProperty(portage, "HasHelp"));
     if (options.helpFolder)
         report.Add("helpFolder", ExtractedHelp(portage));
-    report.Add("dependencies", Texts(portage, "DependencyCount", "GetDependency( index as Integer ) as String"));
+    report.Add("dependencies",
+               Texts(portage, "DependencyCount", "GetDependency( index as Integer ) as String"));
     if (sRunInstances)
         BeginInstances(sRenderFolder);
-    report.Add("definitions", Members(portage, "Count", "GetPluginDefinition( index as integer ) as PluginDefinition",
-                                      DescribeDefinition));
+    report.Add("definitions",
+               Members(portage, "Count", "GetPluginDefinition( index as integer ) as PluginDefinition",
+                       DescribeDefinition));
     EndInstances();
     tarnhost::Release(portage);
 

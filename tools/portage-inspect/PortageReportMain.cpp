@@ -113,8 +113,7 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
         else if (argument == L"--render" && hasValue) {
             options->inspect.report.renderFolder = argv[++i];
             options->inspect.instances = options->inspect.report.instances = true;
-        }
-        else if (argument == L"--isolate")
+        } else if (argument == L"--isolate")
             options->isolate = true;
         else if (argument == L"--timeout" && hasValue) {
             if (!(options->scan.timeoutSeconds = Count(argv[++i], 1, 86400)))
@@ -138,8 +137,9 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
         else
             options->paths.push_back(argument);
     }
-    const bool reportOptions = !options->inspect.report.iconFolder.empty() || options->inspect.report.helpFolder ||
-                               options->inspect.report.databases || options->inspect.report.instances ||
+    const bool reportOptions = !options->inspect.report.iconFolder.empty() ||
+                               options->inspect.report.helpFolder || options->inspect.report.databases ||
+                               options->inspect.report.instances ||
                                !options->inspect.report.renderFolder.empty();
     const bool scan = !options->scanFolder.empty();
     if (scanOnly && !scan)
@@ -225,8 +225,7 @@ class ProgressLine {
 public:
     explicit ProgressLine(size_t total)
         : mTotal(total), mShown(GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR)
-    {
-    }
+    {}
     void Show(size_t done)
     {
         if (mShown)
@@ -261,8 +260,8 @@ int RunScan(const Options& options)
     {
         ProgressLine progress(locations.size());
         progress.Show(0);
-        packages = ScanPackages(locations, options.inspect, options.scan,
-                                [&](size_t done) { progress.Show(done); }, &cacheError);
+        packages = ScanPackages(
+            locations, options.inspect, options.scan, [&](size_t done) { progress.Show(done); }, &cacheError);
     }
     if (!cacheError.empty())
         std::fprintf(stderr, "portage-inspect: the scan cache was not saved: %s\n", cacheError.c_str());
@@ -270,7 +269,8 @@ int RunScan(const Options& options)
     int errors = 0, warnings = 0;
     for (ScannedPackage& package : packages) {
         if (!package.result.portageLoaded) {
-            std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", package.result.error.c_str());
+            std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n",
+                         package.result.error.c_str());
             return 2;
         }
         errors += package.result.Errors();
@@ -295,15 +295,17 @@ int wmain(int argc, wchar_t** argv)
 {
     Options options;
     if (!ParseArguments(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: portage-inspect --self [--json] [--check-leaks]\n"
-                             "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
-                             "[--databases] [--instances] [--render DIR] [--strict] [--junit FILE]\n"
-                             "       portage-inspect PATH --diff OLD.json [--json]\n"
-                             "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]\n"
-                             "       portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] "
-                             "[--timeout SECONDS] [--json] [--strict] [--junit FILE] [--instances]\n"
-                             "       (PATH and --check also take --isolate [--timeout SECONDS], but not "
-                             "with --help-folder)\n");
+        std::fprintf(stderr,
+                     "usage: portage-inspect --self [--json] [--check-leaks]\n"
+                     "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
+                     "[--databases] [--instances] [--render DIR] [--strict] [--junit FILE]\n"
+                     "       portage-inspect PATH --diff OLD.json [--json]\n"
+                     "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE] "
+                     "[--instances] [--databases]\n"
+                     "       portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] "
+                     "[--timeout SECONDS] [--json] [--strict] [--junit FILE] [--instances]\n"
+                     "       (PATH and --check also take --isolate [--timeout SECONDS], but not "
+                     "with --help-folder)\n");
         return 2;
     }
     if (options.self)
@@ -341,7 +343,8 @@ int wmain(int argc, wchar_t** argv)
         if (!options.diff.empty()) {
             const std::vector<ApiChange> changes = CompareReports(saved, result.report);
             Print(options.json ? ChangeReport(changes).Json() : ChangeLines(changes));
-            const bool breaks = std::any_of(changes.begin(), changes.end(), [](const ApiChange& c) { return c.breaking; });
+            const bool breaks =
+                std::any_of(changes.begin(), changes.end(), [](const ApiChange& c) { return c.breaking; });
             return breaks ? 1 : 0;
         }
         if (options.json)

@@ -61,11 +61,21 @@ void WriteJsonString(std::string& out, const std::string& text)
     out += '"';
     for (unsigned char c : WithReplacements(text)) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char escape[8];
@@ -106,13 +116,24 @@ ReportNode ReportNode::Number(double value)
 void ReportNode::WriteJson(std::string& out) const
 {
     switch (mType) {
-    case Type::Null: out += "null"; return;
-    case Type::Boolean: out += mBoolean ? "true" : "false"; return;
-    case Type::Integer: out += std::to_string(mInteger); return;
-    case Type::Number: out += mString; return;
-    case Type::String: WriteJsonString(out, mString); return;
+    case Type::Null:
+        out += "null";
+        return;
+    case Type::Boolean:
+        out += mBoolean ? "true" : "false";
+        return;
+    case Type::Integer:
+        out += std::to_string(mInteger);
+        return;
+    case Type::Number:
+        out += mString;
+        return;
+    case Type::String:
+        WriteJsonString(out, mString);
+        return;
     case Type::Array:
-    case Type::Object: break;
+    case Type::Object:
+        break;
     }
     bool object = mType == Type::Object;
     out += object ? '{' : '[';
@@ -131,13 +152,20 @@ void ReportNode::WriteJson(std::string& out) const
 std::string ReportNode::Scalar() const
 {
     switch (mType) {
-    case Type::Null: return "nil";
-    case Type::Boolean: return mBoolean ? "true" : "false";
-    case Type::Integer: return std::to_string(mInteger);
-    case Type::Number: return mString;
-    case Type::String: return "\"" + WithReplacements(mString) + "\"";
-    case Type::Array: return mItems.empty() ? "(none)" : "";
-    case Type::Object: return mItems.empty() ? "{}" : "";
+    case Type::Null:
+        return "nil";
+    case Type::Boolean:
+        return mBoolean ? "true" : "false";
+    case Type::Integer:
+        return std::to_string(mInteger);
+    case Type::Number:
+        return mString;
+    case Type::String:
+        return "\"" + WithReplacements(mString) + "\"";
+    case Type::Array:
+        return mItems.empty() ? "(none)" : "";
+    case Type::Object:
+        return mItems.empty() ? "{}" : "";
     }
     return "";
 }
@@ -279,14 +307,30 @@ private:
                 break;
             const char escape = mText[mPosition++];
             switch (escape) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 uint32_t code = 0;
                 if (!Hex4(code))
@@ -297,14 +341,15 @@ private:
                     if (!Hex4(low))
                         return false;
                     code = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)
-                                                        : 0xFFFD;
+                                                         : 0xFFFD;
                 } else if (code >= 0xD800 && code < 0xE000) {
                     code = 0xFFFD;
                 }
                 AppendUtf8(out, code);
                 break;
             }
-            default: return Fail("an unknown escape");
+            default:
+                return Fail("an unknown escape");
             }
         }
         return Fail("a string without its closing quote");
@@ -372,7 +417,8 @@ private:
                     ++mPosition;
                     return true;
                 }
-                return Fail(object ? "an object without its closing \"}\"" : "an array without its closing \"]\"");
+                return Fail(object ? "an object without its closing \"}\""
+                                   : "an array without its closing \"]\"");
             }
         }
         if (c == '"') {

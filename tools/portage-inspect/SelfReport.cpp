@@ -33,7 +33,8 @@ ReportNode Registration(const tarnhost::Registered& registered)
     ReportNode node = ReportNode::Object();
     node.Add("kind", ReportNode::String(tarnhost::KindName(registered.kind)));
     node.Add("name", ReportNode::String(registered.name));
-    bool hasInstances = registered.kind == tarnhost::Kind::Class || registered.kind == tarnhost::Kind::Control;
+    bool hasInstances =
+        registered.kind == tarnhost::Kind::Class || registered.kind == tarnhost::Kind::Control;
     if (hasInstances) {
         node.Add("superclass", NullableString(registered.superclass));
         node.Add("dataSize", ReportNode::Integer(registered.dataSize));

@@ -13,8 +13,9 @@ bool ReadFileText(const std::wstring& path, std::string* text, int64_t limit)
     if (good) {
         text->resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        good = text->empty() || (ReadFile(file, text->data(), static_cast<DWORD>(text->size()), &read, nullptr) &&
-                                 read == text->size());
+        good = text->empty() ||
+               (ReadFile(file, text->data(), static_cast<DWORD>(text->size()), &read, nullptr) &&
+                read == text->size());
     }
     CloseHandle(file);
     return good;
@@ -22,7 +23,8 @@ bool ReadFileText(const std::wstring& path, std::string* text, int64_t limit)
 
 bool WriteFileText(const std::wstring& path, const std::string& text)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;

@@ -16,8 +16,10 @@ typedef void* (*ObjectTypeFunction)(const char* name);
 typedef TULEobject (*CreateInstanceFunction)(void* classReference);
 typedef void (*UnlockObjectFunction)(TULEobject object);
 
-static ClassRecord gProbeBase = {.version = 11, .name = "ProbeBase", .superclass = "Dictionary", .dataSize = 12};
-static ClassRecord gProbeDerived = {.version = 11, .name = "ProbeDerived", .superclass = "probebase", .dataSize = 8};
+static ClassRecord gProbeBase = {
+    .version = 11, .name = "ProbeBase", .superclass = "Dictionary", .dataSize = 12};
+static ClassRecord gProbeDerived = {
+    .version = 11, .name = "ProbeDerived", .superclass = "probebase", .dataSize = 8};
 static const int gEngineRecord = 0x454E47;
 static const int gConnection = 0x434F4E;
 
@@ -37,7 +39,8 @@ void TULEPluginMain(HostResolver resolver)
     ObjectTypeFunction objectType = (ObjectTypeFunction)bridge("pluginObjectType");
     CreateInstanceFunction createInstance = (CreateInstanceFunction)bridge("CreateInstance");
     UnlockObjectFunction unlockObject = (UnlockObjectFunction)bridge("TULEUnlockObject");
-    RegisterPairFunction registerSourceInterface = (RegisterPairFunction)bridge("RegisterDataSourceInterface");
+    RegisterPairFunction registerSourceInterface =
+        (RegisterPairFunction)bridge("RegisterDataSourceInterface");
     RegisterPairFunction registerSource = (RegisterPairFunction)bridge("RegisterDataSource");
     RegisterRecordFunction registerEngine = (RegisterRecordFunction)bridge("PluginRegisterDBEngine");
     RegisterRecordFunction registerConnection = (RegisterRecordFunction)bridge("RegisterDatabaseConnection");

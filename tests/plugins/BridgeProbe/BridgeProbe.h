@@ -11,11 +11,11 @@ extern "C" {
 #endif
 
 typedef struct BridgeProbeResults {
-    void* resolverPPC;          /* what "ResolverPPC" answered */
-    void* ownClassReference;    /* pluginObjectType("ProbeDerived") */
-    void* hostClassReference;   /* pluginObjectType("Dictionary") */
-    TULEobject ownInstance;     /* CreateInstance(ownClassReference) */
-    TULEobject hostInstance;    /* CreateInstance(hostClassReference) */
+    void* resolverPPC;        /* what "ResolverPPC" answered */
+    void* ownClassReference;  /* pluginObjectType("ProbeDerived") */
+    void* hostClassReference; /* pluginObjectType("Dictionary") */
+    TULEobject ownInstance;   /* CreateInstance(ownClassReference) */
+    TULEobject hostInstance;  /* CreateInstance(hostClassReference) */
 } BridgeProbeResults;
 
 typedef const BridgeProbeResults* (*ProbeResultsFunction)(void);

@@ -5,7 +5,7 @@
 
 typedef void (*RegisterControlFunction)(ControlRecord* record);
 
-#define ODD_CONTROL(variable, text) \
+#define ODD_CONTROL(variable, text)                                                                          \
     static ControlRecord variable = {.version = 12, .name = text, .flags = 0x501, .toolbarPicture = 1}
 
 ODD_CONTROL(gDevice, "CON");
@@ -19,9 +19,8 @@ ODD_CONTROL(gTwinAgain, "Twin");
 void TULEPluginMain(HostResolver resolver)
 {
     static ControlRecord* const kControls[] = {&gDevice, &gEscape, &gBackslash, &gRefused,
-                                               &gDot, &gTwin, &gTwinAgain};
-    RegisterControlFunction registerControl =
-        (RegisterControlFunction)resolver("PluginRegisterControl");
+                                               &gDot,    &gTwin,   &gTwinAgain};
+    RegisterControlFunction registerControl = (RegisterControlFunction)resolver("PluginRegisterControl");
     for (unsigned i = 0; registerControl && i < sizeof kControls / sizeof kControls[0]; ++i)
         registerControl(kControls[i]);
 }

@@ -19,8 +19,7 @@ const AttributeEntry gAttributes[3] = {
 const AttributeEntry gOneAttribute[1] = {{"Hidden", "True"}};
 
 const PropertyEntry40 gProperties9[1] = {
-    {"Appearance", "Width", "Integer", 0x3, kTarnDirectAccess, kTarnDirectAccess, 4, NULL, 2,
-     kWidthNames},
+    {"Appearance", "Width", "Integer", 0x3, kTarnDirectAccess, kTarnDirectAccess, 4, NULL, 2, kWidthNames},
 };
 const PropertyEntry40 gSharedProperties9[1] = {
     {NULL, "Instances", "Integer", 0x80, kFixtureFunction, NULL, 0, NULL, 0, NULL},
@@ -42,8 +41,8 @@ const StructureEntry16 gStructures9[1] = {{"Point", 0x60, kPointFields, 2}};
 const EnumEntry20 gEnums9[1] = {{"Direction", "Int8", 0x40, kDirectionFields, 2}};
 
 const PropertyEntry gProperties10[1] = {
-    {"Behavior", "Caption", "String", 0x21, kFixtureFunction, kFixtureFunction, 8, NULL, 0, NULL,
-     1, gOneAttribute},
+    {"Behavior", "Caption", "String", 0x21, kFixtureFunction, kFixtureFunction, 8, NULL, 0, NULL, 1,
+     gOneAttribute},
 };
 const PropertyEntry gSharedProperties10[1] = {
     {NULL, "Default", "Boolean", 0x10, kTarnDirectAccess, NULL, 0, NULL, 0, NULL, 0, NULL},

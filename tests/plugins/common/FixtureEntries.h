@@ -89,19 +89,19 @@ extern const ConstantEntry12 gConstants9[1];        /* kLimit */
 extern const StructureEntry16 gStructures9[1];      /* Point */
 extern const EnumEntry20 gEnums9[1];                /* Direction */
 
-extern const PropertyEntry gProperties10[1];        /* Caption */
-extern const PropertyEntry gSharedProperties10[1];  /* Default */
-extern const MethodEntry gMethods10[1];             /* GetClass */
-extern const MethodEntry gSharedMethods10[1];       /* Make */
-extern EventEntry gEvents10[1];                     /* Selected */
-extern const ConstantEntry gConstants10[2];         /* kName, kEmpty */
-extern const DelegateEntry gDelegates10[1];         /* Callback */
-extern const EnumEntry gEnums10[1];                 /* Mode */
-extern const StructureEntry gStructures10[1];       /* Size */
+extern const PropertyEntry gProperties10[1];       /* Caption */
+extern const PropertyEntry gSharedProperties10[1]; /* Default */
+extern const MethodEntry gMethods10[1];            /* GetClass */
+extern const MethodEntry gSharedMethods10[1];      /* Make */
+extern EventEntry gEvents10[1];                    /* Selected */
+extern const ConstantEntry gConstants10[2];        /* kName, kEmpty */
+extern const DelegateEntry gDelegates10[1];        /* Callback */
+extern const EnumEntry gEnums10[1];                /* Mode */
+extern const StructureEntry gStructures10[1];      /* Size */
 
-extern const EventHandlerEntry gHandlers[1];        /* Open */
-extern const AttributeEntry gAttributes[3];         /* Hidden = True, a pair without a key, Note */
-extern const AttributeEntry gOneAttribute[1];       /* Hidden = True */
+extern const EventHandlerEntry gHandlers[1];  /* Open */
+extern const AttributeEntry gAttributes[3];   /* Hidden = True, a pair without a key, Note */
+extern const AttributeEntry gOneAttribute[1]; /* Hidden = True */
 
 /* Registers one record with the named service; a service the resolver lacks is skipped. */
 static inline void FixtureRegister(HostResolver resolver, const char* service, const void* record)
