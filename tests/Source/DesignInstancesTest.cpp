@@ -215,6 +215,13 @@ TEST_F(DesignInstancesTest, ClassDataLimitIs4096Bytes)
     EXPECT_EQ(data[8 + 4095], 0x5A) << "the constructor wrote the last of its 4096 bytes";
 }
 
+TEST_F(DesignInstancesTest, ControlsWhoseDataSizeNoBlockCanHoldGiveNil)
+{
+    EXPECT_EQ(NewControlInstance(2), nullptr) << "a negative data size";
+    EXPECT_EQ(NewControlInstance(3), nullptr) << "a block far beyond 64 MiB";
+    EXPECT_STREQ(mResults->calls, "") << "no callback of a refused control runs";
+}
+
 TEST_F(DesignInstancesTest, ControlCallbacksSeeTheirBlockThroughTheBridge)
 {
     TULEobject gauge = NewControlInstance(0);

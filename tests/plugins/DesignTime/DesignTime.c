@@ -431,6 +431,12 @@ static const ControlBehaviour gDialBehaviour = {.redraw = DialRedraw, .draw = Di
 static ControlRecord gDial = {
     .version = 12, .name = "Dial", .defaultWidth = 20, .defaultHeight = 20, .behaviour = &gDialBehaviour};
 
+/* Controls whose data size no block can honour: below zero, and beyond any sensible block. */
+static ControlRecord gWarped = {
+    .version = 12, .name = "Warped", .dataSize = -1, .behaviour = &gDialBehaviour};
+static ControlRecord gVast = {
+    .version = 12, .name = "Vast", .dataSize = 0x7FFFFFF0, .behaviour = &gDialBehaviour};
+
 void TULEPluginMain(HostResolver resolver)
 {
     gResults.bridge = resolver;
@@ -443,6 +449,8 @@ void TULEPluginMain(HostResolver resolver)
     registerClass(&gExact);
     registerControl(&gGauge);
     registerControl(&gDial);
+    registerControl(&gWarped);
+    registerControl(&gVast);
 
     void* (*objectType)(const char*) = (void* (*)(const char*))Service("pluginObjectType");
     TULEobject (*createInstance)(void*) = (TULEobject(*)(void*))Service("CreateInstance");
