@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-namespace {
-// Every length then fits the 32-bit counts of ByteStream.
-constexpr uint64_t kLargestStream = 0x7FFFFFFF;
-}
-
 bool MemoryStream::Read(void* buffer, uint32_t count, uint32_t& actual)
 {
     const uint64_t left = mPosition < mBytes.size() ? mBytes.size() - mPosition : 0;
@@ -19,7 +14,7 @@ bool MemoryStream::Read(void* buffer, uint32_t count, uint32_t& actual)
 
 bool MemoryStream::Write(const void* buffer, uint32_t count)
 {
-    if (!mWritable || mPosition + count > kLargestStream)
+    if (!mWritable || mPosition + count > mLargest)
         return false;
     if (mPosition + count > mBytes.size())
         mBytes.resize(mPosition + count);
@@ -39,7 +34,7 @@ bool MemoryStream::Seek(int64_t position)
 
 bool MemoryStream::SetLength(int64_t length)
 {
-    if (!mWritable || length < 0 || static_cast<uint64_t>(length) > kLargestStream)
+    if (!mWritable || length < 0 || static_cast<uint64_t>(length) > mLargest)
         return false;
     mBytes.resize(static_cast<size_t>(length));
     return true;

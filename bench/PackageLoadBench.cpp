@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchText.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "HostServices.h"
 #include "LibraryLoading.h"
@@ -46,15 +47,6 @@ std::vector<Member> ReadIndex(const char* path)
     while (in >> m.name >> m.dataOffset >> m.compressedSize >> m.size)
         members.push_back(m);
     return members;
-}
-
-std::wstring Wide(const char* text)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-    wide.resize(n - 1);
-    return wide;
 }
 
 FolderItemImpWin32 NativeItem(const std::wstring& path)

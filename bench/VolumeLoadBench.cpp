@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchText.h"
 #include "DataFile.h"
 #include "DateImp/DateImpWin32.h"
 #include "FolderItemImp/FolderItemImpVirtual.h"
@@ -28,15 +29,6 @@
 namespace {
 
 constexpr int kRounds = 5;
-
-std::wstring Wide(const char* text)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-    wide.resize(n - 1);
-    return wide;
-}
 
 EncodedString PathText(const std::wstring& path)
 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FuzzTarget.h"
-#include "MemoryByteStream.h"
+#include "MemoryStream.h"
 #include "VirtualVolumes/VHFS.h"
 #include "VirtualVolumes/VolumeCheck.h"
 #include "VirtualVolumes/VolumeForkStream.h"
@@ -16,12 +16,15 @@ double NoClock() { return 0; }
 // Reading is bounded per input so that a volume of long chains does not stall the run.
 constexpr uint64_t kOutputBudget = 8u << 20;
 constexpr size_t kMostNodes = 4096;
+// Growth is bounded too, so that a volume cannot make a fuzz run exhaust memory.
+constexpr uint64_t kLargestVolume = 64u << 20;
 
 }  // namespace
 
 TARN_FUZZ_TARGET(virtual_volume)
 {
-    std::unique_ptr<VHFS> volume(VHFS::Open(new GrowableByteStream(data, size), NoClock));
+    std::unique_ptr<VHFS> volume(
+        VHFS::Open(new MemoryStream(std::vector<uint8_t>(data, data + size), true, kLargestVolume), NoClock));
     if (!volume || !volume->IsOpen())
         return;
     CheckVolume(*volume);

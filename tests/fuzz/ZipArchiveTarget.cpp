@@ -6,7 +6,7 @@
 
 #include "FolderItemImp/FolderItemImpZip.h"
 #include "FuzzTarget.h"
-#include "MemoryByteStream.h"
+#include "MemoryStream.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ public:
     FolderItemImp* Clone() override { return new MemoryFile(mData, mSize); }
     ByteStream* OpenStream(int32_t mode) override
     {
-        return mode == 1 ? new MemoryByteStream(mData, mSize) : nullptr;
+        return mode == 1 ? new MemoryStream(std::vector<uint8_t>(mData, mData + mSize)) : nullptr;
     }
 
 private:
