@@ -1,7 +1,5 @@
 #include "Utf8Text.h"
 
-#include <windows.h>
-
 namespace {
 
 // The length of the well-formed sequence starting at text[i], or 0.
