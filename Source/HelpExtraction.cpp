@@ -105,7 +105,7 @@ FolderItemImp* ExtractHelpFolder(PortageLoader* loader)
         return nullptr;
     // The help may come from a package whose load failed, which the loader does not keep: help
     // that is no native folder is inside an archive whatever the loader's package is.
-    const bool inArchive = (loader->package && loader->package->needsExtraction) ||
+    const bool inArchive = (loader->package && loader->package->NeedsExtraction()) ||
                            !dynamic_cast<FolderItemImpWin32*>(loader->helpFolder);
     if (inArchive && !loader->extractedHelp) {
         if (!IsWritableEntryName(loader->name))

@@ -124,7 +124,7 @@ FolderItemImp* PrepareDiskCopy(FolderItemImp* file, PluginPackage* diskPlugin, b
     Check(!file->IsDirectory(), __LINE__, "!file->IsDirectory()");
     Check(file->Exists(), __LINE__, "file->Exists()");
 
-    if (!diskPlugin->needsExtraction) {
+    if (!diskPlugin->NeedsExtraction()) {
         *outNeedsCleanup = false;
         return file->Clone();
     }

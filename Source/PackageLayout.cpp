@@ -1,5 +1,7 @@
 #include "PackageLayout.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include "PluginDefinitionRecord.h"
 #include "PluginPackage.h"
 #include "PortageLoader.h"
+#include "TextEncodingUtil.h"
+#include "VirtualVolumes/VHFS.h"
 
 namespace {
 
@@ -28,20 +32,6 @@ constexpr TargetFolder kScannedTargets[] = {
     {kWindows, "Windows"},
     {kLinuxX86, "Linux X86"},
 };
-
-char LowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWithNoCase(const EncodedString& name, const char* suffix)
-{
-    const uint32_t suffixLength = static_cast<uint32_t>(std::char_traits<char>::length(suffix));
-    if (name.Length() < suffixLength)
-        return false;
-    const char* tail = name.Data() + name.Length() - suffixLength;
-    for (uint32_t i = 0; i < suffixLength; ++i)
-        if (LowerASCII(tail[i]) != LowerASCII(suffix[i]))
-            return false;
-    return true;
-}
 
 bool IsDirectory(FolderItemImp* item) { return item && item->IsDirectory(); }
 
@@ -62,7 +52,7 @@ FolderItemImp* ZipPackageRoot(FolderItemImp* archiveRoot)
         if (!IsDirectory(entry.get()))
             continue;
         EncodedString name = entry->Name();
-        if (name.Length() == 8 && EndsWithNoCase(name, "__MACOSX"))  // the whole name
+        if (CompareNoCase(name, EncodedString::CreateFromCString("__MACOSX")) == 0)
             continue;
         if (HasBuildResources(entry.get()))
             chosen = std::move(entry);
@@ -86,31 +76,62 @@ PluginDefinition* DefinitionAt(std::vector<PluginDefinition*>& definitions, int3
     return definition;
 }
 
-// A virtual-volume package: file's stream, checked for the volume signature, becomes the volume the
-// package owns. A volume that does not open is no package.
-PluginPackage* OpenVolumePackage(FolderItemImp* file)
+// Why file, which exists, cannot be read: the Windows error its stream left behind.
+std::string FileSystemReason(FolderItemImp* file)
+{
+    const uint32_t error = static_cast<uint32_t>(file->LastErrorCode);
+    std::string reason = "the file cannot be read";
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+        error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length && text) {
+        const EncodedString message = ToUTF8(EncodedString::CreateUTF16(text, length)).TrimBlanks();
+        LocalFree(text);
+        std::string bytes(message.Data(), message.Length());
+        while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r' || bytes.back() == '.'))
+            bytes.pop_back();
+        if (!bytes.empty())
+            reason += ": " + bytes;
+    }
+    return reason + " (Windows error " + std::to_string(error) + ")";
+}
+
+PackageOpening Refused(PackageKind kind, std::string reason) { return {kind, nullptr, std::move(reason)}; }
+
+constexpr char kNoPluginFolder[] = "no plug-in folder in it holds a \"Build Resources\" folder";
+
+// A virtual-volume package: file's stream becomes the volume the package owns.
+PackageOpening OpenVolumePackage(FolderItemImp* file)
 {
     ByteStream* stream = file->OpenStream(1);
     if (!stream)
-        return nullptr;
-    stream->SetBigEndian();
-    stream->swapsDoubles = true;
-    int32_t signature = 0;
-    if (!stream->ReadInt32(signature) || signature != kVolumeSignature) {
-        stream->Close();
-        delete stream;
-        return nullptr;
-    }
+        return Refused(PackageKind::kVolume, FileSystemReason(file));
     auto* volume = VHFS::Open(stream, CurrentSeconds);
     if (!volume->IsOpen()) {
+        std::string reason = std::string("the volume does not open: ") + volume->Core().OpenProblem();
         delete volume;
-        return nullptr;
+        return Refused(PackageKind::kVolume, std::move(reason));
     }
-    auto* package =
-        new PluginPackage(file->Clone(), new FolderItemImpVirtual(volume, volume->RootRecord()), true);
-    package->ownsVolume = true;
+    auto* package = new PluginPackage(PackageKind::kVolume, file->Clone(),
+                                      new FolderItemImpVirtual(volume, volume->RootRecord()));
     package->volume = volume;
-    return package;
+    return {PackageKind::kVolume, package, {}};
+}
+
+// A zip package: the archive's root, or the one folder wrapping the plug-in folders.
+PackageOpening OpenZipPackage(FolderItemImp* file)
+{
+    ZipRejection rejection = ZipRejection::kNone;
+    FolderItemImp* archiveRoot = OpenZipArchive(file, &rejection);
+    if (!archiveRoot)
+        return Refused(PackageKind::kZip, rejection == ZipRejection::kNoStream ? FileSystemReason(file)
+                                                                               : ZipRejectionText(rejection));
+    FolderItemImp* root = ZipPackageRoot(archiveRoot);
+    if (!root)
+        return Refused(PackageKind::kZip, std::string(kNoPluginFolder) +
+                                              ", at the archive's root or inside the one folder wrapping it");
+    return {PackageKind::kZip, new PluginPackage(PackageKind::kZip, file->Clone(), root), {}};
 }
 
 }  // namespace
@@ -135,29 +156,33 @@ const char* TargetFolderName(int32_t target)
     return target >= 0 && target < kTargetCount ? kNames[target] : nullptr;
 }
 
-PluginPackage* OpenPluginPackage(FolderItemImp* file)
+PackageOpening OpenPackage(FolderItemImp* file)
 {
-    if (!file || !file->Exists())
-        return nullptr;
-    EncodedString name = file->Name();
-    if (file->IsDirectory()) {
-        if (!EndsWithNoCase(name, ".tarn_plugin") || !HasBuildResources(file))
-            return nullptr;
-        return new PluginPackage(file->Clone(), file->Clone(), false);
-    }
-    if (EndsWithNoCase(name, ".tarn_plugin")) {
-        FolderItemImp* archiveRoot = OpenZipArchive(file);
-        if (!archiveRoot)
-            return nullptr;
-        FolderItemImp* root = ZipPackageRoot(archiveRoot);
-        if (!root)
-            return nullptr;
-        return new PluginPackage(file->Clone(), root, true);
-    }
-    if (EndsWithNoCase(name, ".qzx"))
+    const PackageKind kind = PackageKindOf(file);
+    if (!file)
+        return Refused(kind, "there is no location to open");
+    if (!file->Exists())
+        return Refused(kind, "nothing exists at this path");
+    switch (kind) {
+    case PackageKind::kFolder:
+        if (!HasBuildResources(file))
+            return Refused(kind, kNoPluginFolder);
+        return {kind, new PluginPackage(kind, file->Clone(), file->Clone()), {}};
+    case PackageKind::kZip:
+        return OpenZipPackage(file);
+    case PackageKind::kVolume:
         return OpenVolumePackage(file);
-    return nullptr;
+    case PackageKind::kBareLibrary:
+        return Refused(kind, "a bare library is loaded on its own, not opened as a package");
+    case PackageKind::kNotPackage:
+        break;
+    }
+    return Refused(kind, file->IsDirectory()
+                             ? "a folder is a package only when its name ends in \".tarn_plugin\""
+                             : "its name ends in none of \".tarn_plugin\", \".qzx\" and \".dll\"");
 }
+
+PluginPackage* OpenPluginPackage(FolderItemImp* file) { return OpenPackage(file).package; }
 
 bool LoadPluginPackage(PortageLoader* loader, FolderItemImp* file)
 {
@@ -205,14 +230,14 @@ ItemList OrderedListing(FolderItemImp* folder, const PluginPackage& package)
         ItemPointer entry(folder->Item(i, kResolveAliases));
         if (!entry)
             continue;
-        if (!package.ownsVolume) {
+        if (package.kind != PackageKind::kVolume) {
             EncodedString name = entry->Name();
             if (!entry->Visible() || (name.Length() > 0 && name.Data()[0] == '.'))
                 continue;
         }
         entries.push_back(std::move(entry));
     }
-    if (!package.ownsVolume) {
+    if (package.kind != PackageKind::kVolume) {
         // A merge sort, because names compared without regard to case need not form a strict
         // order (texts with zero bytes), and a partitioning sort may then run past the list.
         std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {

@@ -4,31 +4,46 @@
 //   root / <plug-in folder> / "IDE Resources" / "Help" / "index.html"          (optional help)
 //   root / <plug-in folder> / "IDE Resources" / "Controls Palette" / bitmaps   (palette icons)
 //
-// A package is a folder or a zip archive whose name ends in ".tarn_plugin", or a virtual volume
-// whose name ends in ".qzx". Every directory entry of the package's root is a plug-in folder.
-// Files at the same position of the ordered listing in different target folders are the
-// libraries of one plug-in for those targets, so each position becomes one definition. Every item and list these operations return belongs to the caller.
+// What kind of package a location is, PackageKindOf (PluginPackage.h) says. Every directory
+// entry of the package's root is a plug-in folder. Files at the same position of the ordered
+// listing in different target folders are the libraries of one plug-in for those targets, so
+// each position becomes one definition. Every item and list these operations return belongs to
+// the caller.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FolderItemImp/FolderItemImp.h"
+#include "PluginPackage.h"
 
 class PluginDefinition;
-class PluginPackage;
 class PortageLoader;
 
 // The folder below "Build Resources" that holds a target's libraries; null for numbers outside
 // 0 to 6.
 const char* TargetFolderName(int32_t target);
 
-// The package at file, or null when file is no package: missing, wrongly named, a folder without
-// a plug-in folder holding "Build Resources", a file that is not an archive this reader takes, or
-// a ".qzx" file that is no virtual volume this reader opens. A zip archive whose root holds no
-// plug-in folder may wrap them in one folder, optionally beside a "__MACOSX" folder; that folder
-// becomes the root.
+// What opening a location as a package gave.
+struct PackageOpening {
+    PackageKind kind = PackageKind::kNotPackage;  // PackageKindOf(file)
+    PluginPackage* package = nullptr;             // the caller holds its one reference
+    // Why package is null, phrased for a person: the zip reader's rejection ("the zip archive is
+    // damaged: ..."), what kept the volume from opening, the Windows error that kept the file from
+    // being read, or what the layout lacks. Empty when package is set.
+    std::string reason;
+};
+
+// Opens file as the package its kind says. There is none when the kind is no package kind (a bare
+// library included), when nothing exists at file, when the file cannot be read, when a zip archive
+// is rejected or a volume does not open, or when no plug-in folder holds "Build Resources". A zip
+// archive whose root holds no plug-in folder may wrap them in one folder, optionally beside a
+// "__MACOSX" folder; that folder becomes the root.
+PackageOpening OpenPackage(FolderItemImp* file);
+
+// OpenPackage(file).package, for callers that only load.
 PluginPackage* OpenPluginPackage(FolderItemImp* file);
 
 // LoadPlugin for anything but a bare library: opens the package at file and walks every plug-in

@@ -92,10 +92,8 @@ bool LoadPlugin(TULEobject self, TULEobject location)
     FolderItemImp* file = HostFolderItemToFile(location);
     if (!file)
         return false;
-    const EncodedString name = file->Name();
-    const bool isLibrary = name.Length() >= 4 &&
-                           CompareNoCase(name.RightBytes(4), EncodedString::CreateFromCString(".dll")) == 0;
-    const bool loaded = isLibrary ? LoadLibraryFile(loader, file) : LoadPluginPackage(loader, file);
+    const bool loaded = PackageKindOf(file) == PackageKind::kBareLibrary ? LoadLibraryFile(loader, file)
+                                                                         : LoadPluginPackage(loader, file);
     delete file;
     return loaded;
 }

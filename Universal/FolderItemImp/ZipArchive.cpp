@@ -125,43 +125,43 @@ const char* ZipRejectionText(ZipRejection rejection)
 {
     switch (rejection) {
     case ZipRejection::kNone:
-        return "accepted";
+        return "the zip archive was accepted";
     case ZipRejection::kNoStream:
-        return "no stream";
+        return "the zip archive cannot be read";
     case ZipRejection::kNoEndRecord:
-        return "no end record";
+        return "the file is not a zip archive: it does not end in a zip end record";
     case ZipRejection::kSeveralDisks:
-        return "spans several disks";
+        return "the zip archive spans several disks, which this reader does not take";
     case ZipRejection::kEntryCountsDiffer:
-        return "entry counts differ";
+        return "the zip archive is split: its end record counts fewer entries on this disk than in all";
     case ZipRejection::kDirectoryOutside:
-        return "directory outside the archive";
+        return "the zip archive is damaged: its central directory runs past the end of the file";
     case ZipRejection::kTruncatedDirectory:
-        return "truncated directory";
+        return "the zip archive is damaged: an entry of its central directory is cut short";
     case ZipRejection::kBadEntrySignature:
-        return "bad directory entry signature";
+        return "the zip archive is damaged: an entry of its central directory has no entry signature";
     case ZipRejection::kEncrypted:
-        return "encrypted entry";
+        return "the zip archive holds an encrypted member, which this reader does not take";
     case ZipRejection::kUnsupportedMethod:
-        return "unsupported compression method";
+        return "the zip archive holds a member compressed by a method other than stored or deflated";
     case ZipRejection::kNeedsNewerVersion:
-        return "needs a newer zip version";
+        return "the zip archive needs a zip version above 2.0 (ZIP64 or a newer feature)";
     case ZipRejection::kMemberOutside:
-        return "member outside the archive";
+        return "the zip archive is damaged: a member runs past the end of the archive's data";
     case ZipRejection::kBadNameLength:
-        return "bad name length";
+        return "the zip archive holds an entry whose name is empty or longer than 1023 bytes";
     case ZipRejection::kAbsoluteName:
-        return "absolute name";
+        return "the zip archive holds an entry whose name starts with \"/\"";
     case ZipRejection::kEmptyFolderName:
-        return "empty folder name";
+        return "the zip archive holds an entry whose name has two slashes in a row";
     case ZipRejection::kTooDeep:
-        return "path too deep";
+        return "the zip archive holds an entry nested more than 64 folders deep";
     case ZipRejection::kTooManyFolders:
-        return "too many implied folders";
+        return "the zip archive implies more folders than its entries allow";
     case ZipRejection::kOutOfMemory:
-        return "out of memory";
+        return "the zip archive cannot be read: out of memory";
     }
-    return "unknown";
+    return "the zip archive was refused for a reason this reader does not name";
 }
 
 bool ReadFully(ByteStream& stream, uint8_t* buffer, uint32_t count)

@@ -73,7 +73,8 @@ enum class ZipRejection : uint8_t {
     kOutOfMemory,
 };
 
-// A short English description of a rejection, for diagnostics.
+// A rejection phrased for a person, as a whole clause ("the zip archive is damaged: its central
+// directory runs past the end of the file").
 const char* ZipRejectionText(ZipRejection rejection);
 
 // Reads exactly count bytes at the stream's position, in as many reads as the stream needs; false

@@ -115,13 +115,21 @@ VFSCore::VFSCore(ByteStream* stream)
 {
     if (!stream) {
         PluginRuntimeError(kSource, __LINE__, "diskFile");
+        mOpenProblem = "there is no file to read it from";
         return;
     }
     int32_t signature = 0;
     int32_t version = 0;
     // Shorter than its signature and version, it is no volume; nothing is read past its end.
-    if (stream->Length() < kFirstBlockPosition || !stream->Seek(0) || !stream->ReadInt32(signature) ||
-        signature != kVolumeSignature || !stream->ReadInt32(version) || version > kVolumeCurrentVersion) {
+    if (stream->Length() < kFirstBlockPosition)
+        mOpenProblem = "the file is too short to hold a volume header";
+    else if (!stream->Seek(0) || !stream->ReadInt32(signature) || !stream->ReadInt32(version))
+        mOpenProblem = "its header cannot be read";
+    else if (signature != kVolumeSignature)
+        mOpenProblem = "the file does not start with the volume signature \"VFSv\"";
+    else if (version > kVolumeCurrentVersion)
+        mOpenProblem = "it was made by a newer version of the volume format than 3";
+    if (mOpenProblem) {
         delete stream;
         return;
     }
@@ -133,6 +141,8 @@ VFSCore::VFSCore(ByteStream* stream)
 
     ScanLayout();
     if (mLayout.empty() || mLayout[0].owner != kVolumeFileId) {
+        mOpenProblem = mLayout.empty() ? "its first block is damaged or cut short"
+                                       : "its first block does not hold the volume's block map";
         mOpen = false;
         return;
     }

@@ -99,6 +99,9 @@ public:
     static bool FormatVolume(ByteStream& stream);
 
     bool IsOpen() const { return mOpen; }
+    // Why opening failed, phrased for a person ("the file is too short to hold a volume header");
+    // null when the volume opened. Closing it later does not set it.
+    const char* OpenProblem() const { return mOpenProblem; }
     int32_t Version() const { return mVersion; }
 
     // Saves the block map, then closes and destroys the stream. Nothing works afterwards.
@@ -178,4 +181,5 @@ private:
     int64_t mLayoutEnd = kFirstBlockPosition;
     int64_t mStreamLength = 0;
     const char* mMapProblem = nullptr;
+    const char* mOpenProblem = nullptr;
 };

@@ -32,8 +32,8 @@ protected:
     void SetUp() override
     {
         LoaderTest::SetUp();
-        mExtracted = new PluginPackage(nullptr, nullptr, true);
-        mPlain = new PluginPackage(nullptr, nullptr, false);
+        mExtracted = new PluginPackage(PackageKind::kZip, nullptr, nullptr);
+        mPlain = new PluginPackage(PackageKind::kFolder, nullptr, nullptr);
     }
     void TearDown() override
     {

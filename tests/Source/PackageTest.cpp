@@ -116,41 +116,105 @@ protected:
     std::unique_ptr<PortageLoader> mLoader = std::make_unique<PortageLoader>();
 };
 
-TEST_F(PackageTest, RecognisesFolderAndZipPackagesByNameAndLayout)
+TEST_F(PackageTest, EveryLocationGetsItsKindAndAPackageOrTheReasonWhyNot)
 {
     const std::wstring folder = MakeTree(L"Shared.TARN_PLUGIN", {L"Alpha/Build Resources/Windows/A.dll"});
     const std::wstring noBuild = MakeTree(L"Bare.tarn_plugin", {L"Alpha/IDE Resources/"});
     const std::wstring wrongName = MakeTree(L"Shared.plugin", {L"Alpha/Build Resources/Windows/A.dll"});
+    const std::wstring libraryFolder = MakeTree(L"Folder.dll", {L"A.dll"});
+    const std::wstring volume = mTempRoot + L"Vol.QZX";
+    MakeVolumePackage(volume, BinPath(L"EmptyPlugin.dll"));
+    const std::string volumeBytes = ReadAll(volume);
+    const std::wstring shortVolume = mTempRoot + L"Short.qzx";
+    std::ofstream(shortVolume.c_str(), std::ios::binary) << volumeBytes.substr(0, 6);
+    const std::wstring cutVolume = mTempRoot + L"Cut.qzx";
+    std::ofstream(cutVolume.c_str(), std::ios::binary) << volumeBytes.substr(0, 100);
+    const std::wstring textVolume = mTempRoot + L"Text.qzx";
+    std::ofstream(textVolume.c_str(), std::ios::binary) << "This is text, not a volume.\n";
+    const std::wstring text = mTempRoot + L"Readme.txt";
+    std::ofstream(text.c_str(), std::ios::binary) << "text";
+    // The end record's directory offset pointed far past the end of the file.
+    std::string zipBytes = ReadAll(Fixture(L"flat.tarn_plugin"));
+    const size_t endRecord = zipBytes.rfind("PK\5\6");
+    ASSERT_NE(endRecord, std::string::npos);
+    zipBytes.replace(endRecord + 16, 4, "\xff\xff\xff\x7f");
+    const std::wstring damagedZip = mTempRoot + L"Damaged.tarn_plugin";
+    std::ofstream(damagedZip.c_str(), std::ios::binary) << zipBytes;
+    // A zip package another program holds open without sharing it.
+    const std::wstring lockedZip = mTempRoot + L"Locked.tarn_plugin";
+    ASSERT_TRUE(CopyFileW(Fixture(L"flat.tarn_plugin").c_str(), lockedZip.c_str(), FALSE));
+    HANDLE lock = CreateFileW(lockedZip.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+
+    const std::string noPluginFolder = "no plug-in folder in it holds a \"Build Resources\" folder";
+    const std::string unwrapped =
+        noPluginFolder + ", at the archive's root or inside the one folder wrapping it";
+    const std::string notPackageFolder = "a folder is a package only when its name ends in \".tarn_plugin\"";
     struct Case {
+        const char* label;
         std::wstring path;
-        bool isPackage;
-        bool needsExtraction;
-        std::string rootName;
+        PackageKind kind;
+        std::string reason;    // empty: a package opens
+        std::string rootName;  // of an opened package
     } cases[] = {
-        {folder, true, false, "Shared.TARN_PLUGIN"},
-        {noBuild, false},
-        {wrongName, false},
-        {mTempRoot + L"Missing.tarn_plugin", false},
-        {Fixture(L"mac.tarn_plugin"), true, true, "Wrap"},
-        {Fixture(L"flat.tarn_plugin"), true, true, ""},
-        {Fixture(L"crowded.tarn_plugin"), false},
-        {Fixture(L"nowrap.tarn_plugin"), false},
-        {Fixture(L"notzip.tarn_plugin"), false},
-        {Fixture(L"volume.qzx"), false},
+        {"folder package", folder, PackageKind::kFolder, "", "Shared.TARN_PLUGIN"},
+        {"folder without Build Resources", noBuild, PackageKind::kFolder, noPluginFolder},
+        {"folder with another suffix", wrongName, PackageKind::kNotPackage, notPackageFolder},
+        {"folder named like a library", libraryFolder, PackageKind::kNotPackage, notPackageFolder},
+        {"file with another suffix", text, PackageKind::kNotPackage,
+         "its name ends in none of \".tarn_plugin\", \".qzx\" and \".dll\""},
+        {"missing package", mTempRoot + L"Missing.tarn_plugin", PackageKind::kNotPackage,
+         "nothing exists at this path"},
+        {"missing volume", mTempRoot + L"Missing.qzx", PackageKind::kVolume, "nothing exists at this path"},
+        {"bare library", BinPath(L"EmptyPlugin.dll"), PackageKind::kBareLibrary,
+         "a bare library is loaded on its own, not opened as a package"},
+        {"zip wrapped beside __MACOSX", Fixture(L"mac.tarn_plugin"), PackageKind::kZip, "", "Wrap"},
+        {"flat zip", Fixture(L"flat.tarn_plugin"), PackageKind::kZip, "", ""},
+        {"zip of three folders", Fixture(L"crowded.tarn_plugin"), PackageKind::kZip, unwrapped},
+        {"zip without plug-in folder", Fixture(L"nowrap.tarn_plugin"), PackageKind::kZip, unwrapped},
+        {"text named like a zip", Fixture(L"notzip.tarn_plugin"), PackageKind::kZip,
+         "the file is not a zip archive: it does not end in a zip end record"},
+        {"damaged zip", damagedZip, PackageKind::kZip,
+         "the zip archive is damaged: its central directory runs past the end of the file"},
+        {"zip held open unshared", lockedZip, PackageKind::kZip, "the file cannot be read"},
+        {"volume", volume, PackageKind::kVolume, "", "Vol.tarn_plugin"},
+        {"volume cut to 6 bytes", shortVolume, PackageKind::kVolume,
+         "the volume does not open: the file is too short to hold a volume header"},
+        {"volume cut inside its first block", cutVolume, PackageKind::kVolume,
+         "the volume does not open: its first block is damaged or cut short"},
+        {"volume header without blocks", Fixture(L"volume.qzx"), PackageKind::kVolume,
+         "the volume does not open: its first block is damaged or cut short"},
+        {"text named like a volume", textVolume, PackageKind::kVolume,
+         "the volume does not open: the file does not start with the volume signature \"VFSv\""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.path));
+        SCOPED_TRACE(c.label);
         std::unique_ptr<FolderItemImp> file(FileItem(c.path));
-        PluginPackage* package = OpenPluginPackage(file.get());
-        ASSERT_EQ(package != nullptr, c.isPackage);
-        if (!package)
+        EXPECT_EQ(PackageKindOf(file.get()), c.kind);
+        const PackageOpening opening = OpenPackage(file.get());
+        EXPECT_EQ(opening.kind, c.kind);
+        EXPECT_EQ(opening.package != nullptr, c.reason.empty()) << opening.reason;
+        if (!opening.package) {
+            // The Windows error's text is the system's own; only its start and its number are fixed.
+            if (c.path == lockedZip) {
+                EXPECT_EQ(opening.reason.rfind(c.reason, 0), 0u) << opening.reason;
+                EXPECT_NE(opening.reason.find("(Windows error 32)"), std::string::npos) << opening.reason;
+            } else {
+                EXPECT_EQ(opening.reason, c.reason);
+            }
             continue;
-        EXPECT_EQ(package->needsExtraction, c.needsExtraction);
-        EXPECT_FALSE(package->ownsVolume);
-        EXPECT_EQ(Text(package->root->Name()), c.rootName);
-        EXPECT_EQ(WideText(package->location->NativePath()), WideText(file->NativePath()));
-        package->Release();
+        }
+        EXPECT_EQ(opening.reason, "");
+        EXPECT_EQ(opening.package->kind, c.kind);
+        EXPECT_EQ(opening.package->NeedsExtraction(), c.kind != PackageKind::kFolder);
+        EXPECT_EQ(opening.package->volume != nullptr, c.kind == PackageKind::kVolume);
+        EXPECT_EQ(Text(opening.package->root->Name()), c.rootName);
+        EXPECT_EQ(WideText(opening.package->location->NativePath()), WideText(file->NativePath()));
+        opening.package->Release();
     }
+    CloseHandle(lock);
+    EXPECT_EQ(PackageKindOf(nullptr), PackageKind::kNotPackage);
+    EXPECT_EQ(OpenPackage(nullptr).reason, "there is no location to open");
 }
 
 TEST_F(PackageTest, PositionsAreSharedAcrossTargetFoldersAndHiddenEntriesTakeNone)
@@ -286,8 +350,7 @@ TEST_F(PackageTest, AVolumePackageLoadsInStoredOrderFromTemporaryCopies)
     const std::wstring path = mTempRoot + L"Vol.QZX";
     MakeVolumePackage(path, BinPath(L"EmptyPlugin.dll"));
     ASSERT_TRUE(Load(path));
-    EXPECT_TRUE(mLoader->package->ownsVolume);
-    EXPECT_TRUE(mLoader->package->needsExtraction);
+    EXPECT_EQ(mLoader->package->kind, PackageKind::kVolume);
     EXPECT_EQ(Utf8(WideText(mLoader->name)), "Alpha");
     ASSERT_EQ(mLoader->definitions.Count(), 2u);
     for (uint32_t i = 0; i < 2; ++i) {
@@ -317,14 +380,26 @@ TEST_F(PackageTest, ADamagedVolumeIsNoPackageOrLoadsNothingFalse)
     const std::wstring path = mTempRoot + L"Vol.qzx";
     MakeVolumePackage(path, BinPath(L"EmptyPlugin.dll"));
     const std::string intact = ReadAll(path);
-    // The volume's signature, its version, and the header of file 1's block.
-    for (size_t at : {0u, 7u, 8u, 12u}) {
-        SCOPED_TRACE(at);
+    // The volume's signature, its version, and the signature and owner of file 1's block.
+    const struct {
+        size_t at;
+        const char* reason;
+    } cases[] = {
+        {0, "the file does not start with the volume signature \"VFSv\""},
+        {7, "it was made by a newer version of the volume format than 3"},
+        {8, "its first block is damaged or cut short"},
+        {12, "its first block does not hold the volume's block map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
         std::string damaged = intact;
-        damaged[at] = static_cast<char>(damaged[at] ^ 0x40);
+        damaged[c.at] = static_cast<char>(damaged[c.at] ^ 0x40);
         std::ofstream(path.c_str(), std::ios::binary) << damaged;
         std::unique_ptr<FolderItemImp> file(FileItem(path));
-        EXPECT_EQ(OpenPluginPackage(file.get()), nullptr);
+        const PackageOpening opening = OpenPackage(file.get());
+        EXPECT_EQ(opening.package, nullptr);
+        EXPECT_EQ(opening.kind, PackageKind::kVolume);
+        EXPECT_EQ(opening.reason, std::string("the volume does not open: ") + c.reason);
         EXPECT_FALSE(Load(path));
     }
 }
@@ -508,7 +583,7 @@ TEST_F(PackageTest, PalettePicturesPreferTheWindowsFolderAndFallBackToTheOlderNa
 {
     const std::wstring root = Fixture(L"palette\\Palette.tarn_plugin");
     auto* definition = new PluginDefinition;
-    definition->package = new PluginPackage(FileItem(root), FileItem(root), false);
+    definition->package = new PluginPackage(PackageKind::kFolder, FileItem(root), FileItem(root));
     definition->mPluginFolder = FileItem(root + L"\\Palette");
     ControlRecord control = {};
     control.toolbarPicture = 128;
