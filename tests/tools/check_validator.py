@@ -21,6 +21,8 @@ WARNING_CHECKS = {"names.utf8", "palette.bitmaps", "help.present", "host.leaks"}
 
 
 def cases(bin_dir, packages, examples, volumes):
+    """Rows of (label, the kind the report names or None for no package, path, the message each
+    failing check must hold)."""
     def library(name):
         return os.path.join(bin_dir, name + ".dll")
 
@@ -28,49 +30,38 @@ def cases(bin_dir, packages, examples, volumes):
         return os.path.join(packages, name + ".tarn_plugin")
 
     return [
-        ("the example zip package", os.path.join(examples, "zip", "Swatch.tarn_plugin"), {}),
-        ("the example folder package", os.path.join(examples, "folder", "Swatch.tarn_plugin"), {}),
-        ("the example volume package", os.path.join(examples, "qzx", "Swatch.qzx"), {}),
-        ("a clean library", library("FaultNone"), {}),
-        ("a 64-bit DLL", library("X64Plugin"), {"library.format": "X64Plugin.dll is a 64-bit (x64) DLL"}),
-        ("a text file named like a DLL", library("NotALibrary"), {"library.format": 'no "MZ" header'}),
-        ("an import of a DLL that exists nowhere", library("FaultMissingImport"),
+        ("the example zip package", "zip", os.path.join(examples, "zip", "Swatch.tarn_plugin"), {}),
+        ("the example folder package", "folder", os.path.join(examples, "folder", "Swatch.tarn_plugin"), {}),
+        ("the example volume package", "volume", os.path.join(examples, "qzx", "Swatch.qzx"), {}),
+        ("a clean library", "library", library("FaultNone"), {}),
+        ("a 64-bit DLL", "library", library("X64Plugin"), {"library.format": "X64Plugin.dll is a 64-bit (x64) DLL"}),
+        ("a text file named like a DLL", "library", library("NotALibrary"), {"library.format": 'no "MZ" header'}),
+        ("an import of a DLL that exists nowhere", "library", library("FaultMissingImport"),
          {"library.imports": 'imports "Vanished.dll", which this machine does not have'}),
-        ("no entry", library("NoEntry"), {"library.entry": "does not export TULEPluginMain"}),
-        ("records of version 14", library("Refused14"), {"records.version": "5 records were refused"}),
-        ("a null record", library("FaultNullRecord"), {"registration.misuse": "registration of a null record"}),
-        ("an unknown superclass", library("FaultUnknownSuperclass"),
+        ("no entry", "library", library("NoEntry"), {"library.entry": "does not export TULEPluginMain"}),
+        ("records of version 14", "library", library("Refused14"), {"records.version": "5 records were refused"}),
+        ("a null record", "library", library("FaultNullRecord"), {"registration.misuse": "registration of a null record"}),
+        ("an unknown superclass", "library", library("FaultUnknownSuperclass"),
          {"registration.misuse": "class FaultClass names the unknown superclass NoSuchClass"}),
-        ("a declaration that does not parse", library("FaultBadDeclaration"),
+        ("a declaration that does not parse", "library", library("FaultBadDeclaration"),
          {"declarations.parse": 'method "Ping( count ) As Integer" does not parse (the parameter "count" has no type)'}),
-        ("a name that is not UTF-8", library("FaultNotUtf8"), {"names.utf8": '"Caf\ufffd" is not valid UTF-8'}),
-        ("an asserting plug-in", library("FaultAsserts"),
+        ("a name that is not UTF-8", "library", library("FaultNotUtf8"), {"names.utf8": '"Caf\ufffd" is not valid UTF-8'}),
+        ("an asserting plug-in", "library", library("FaultAsserts"),
          {"load.asserts": 'the assertion "level >= 0" failed at Faults.c:42'}),
-        ("a raising plug-in", library("FaultRaises"), {"load.exceptions": "let RuntimeException reach the host"}),
-        ("a leaking plug-in", library("FaultLeaks"), {"host.leaks": 'string "kept"'}),
-        ("a plug-in registering nothing", library("EmptyPlugin"), {"definitions.content": "registered nothing"}),
-        ("a truncated bitmap", package("TruncatedBitmap"),
+        ("a raising plug-in", "library", library("FaultRaises"), {"load.exceptions": "let RuntimeException reach the host"}),
+        ("a leaking plug-in", "library", library("FaultLeaks"), {"host.leaks": 'string "kept"'}),
+        ("a plug-in registering nothing", "library", library("EmptyPlugin"), {"definitions.content": "registered nothing"}),
+        ("a truncated bitmap", "folder", package("TruncatedBitmap"),
          {"palette.bitmaps": "Faults/IDE Resources/Controls Palette/128mask.bmp does not decode"}),
-        ("a Help folder without its page", package("MissingHelp"),
+        ("a Help folder without its page", "folder", package("MissingHelp"),
          {"help.present": "Faults/IDE Resources/Help has no index.html"}),
-        ("no library for Win32", package("NoWindowsLibrary"),
+        ("no library for Win32", "folder", package("NoWindowsLibrary"),
          {"package.win32-library": 'the plug-in folder "Faults" has no library in "Build Resources/Windows"'}),
-        ("no plug-in folder", package("NoPluginFolder"),
+        ("no plug-in folder", None, package("NoPluginFolder"),
          {"package.recognised": '"NoPluginFolder.tarn_plugin" is no plug-in package'}),
-        ("a volume whose folders are no plug-in folders", os.path.join(volumes, "v3.qzx"),
+        ("a volume whose folders are no plug-in folders", "volume", os.path.join(volumes, "v3.qzx"),
          {"package.win32-library": 'the plug-in folder "alpha" has no "Build Resources" folder'}),
     ]
-
-
-def kind(path, expected):
-    """The package kind a row's report must name; null when the path is no package."""
-    if "package.recognised" in expected:
-        return None
-    if path.endswith(".dll"):
-        return "library"
-    if path.endswith(".qzx"):
-        return "volume"
-    return "folder" if os.path.isdir(path) else "zip"
 
 
 def verdict(failed):
@@ -92,7 +83,7 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as scratch:
         inspector = Inspector(args, scratch)
-        locations = [inspector.windows(path) for _, path, _ in table]
+        locations = [inspector.windows(path) for _, _, path, _ in table]
         junit = os.path.join(scratch, "checks.xml")
         # A name that is not UTF-8 reaches the report as it stands; the decoding here replaces it.
         run = inspector.run("--check", "--json", "--junit", inspector.windows(junit), *locations,
@@ -108,8 +99,8 @@ def main():
             problems.append(f"{len(suites)} test suites for {len(table)} paths")
             suites = [None] * len(table)
         any_error = False
-        for (label, path, expected), location, report, suite in zip(table, locations, reports, suites):
-            if report["kind"] != kind(path, expected):
+        for (label, kind, _, expected), location, report, suite in zip(table, locations, reports, suites):
+            if report["kind"] != kind:
                 problems.append(f"{label}: kind {report['kind']}")
             failed = {check["id"]: check["message"] for check in report["checks"] if check["outcome"] == "fail"}
             if sorted(failed) != sorted(expected):
@@ -143,7 +134,7 @@ def main():
             problems.append(f"exit status {run.returncode} for the whole table")
 
         # The text form and the exit status: a failed warning passes unless --strict.
-        help_package = locations[[label for label, _, _ in table].index("a Help folder without its page")]
+        help_package = locations[[label for label, _, _, _ in table].index("a Help folder without its page")]
         for arguments, status, last in [([], 0, "PASS"), (["--strict"], 1, "FAIL: 0 errors, 1 warnings")]:
             text = inspector.run("--check", *arguments, help_package)
             lines = text.stdout.splitlines()
@@ -152,7 +143,7 @@ def main():
                 problems.append(f"--check {arguments}: exit status {text.returncode}, output {text.stdout!r}")
         # With --instances every class and control must give an instance; one too large gives none.
         oversized = inspector.windows(os.path.join(args.bin, "FaultOversized.dll"))
-        clean = locations[[label for label, _, _ in table].index("a clean library")]
+        clean = locations[[label for label, _, _, _ in table].index("a clean library")]
         run = inspector.run("--check", "--instances", "--json", clean, oversized)
         reports = [json.loads(line) for line in run.stdout.splitlines()]
         failed = [{check["id"]: check["message"] for check in report["checks"] if check["outcome"] != "pass"}

@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
+#include "PluginPackage.h"
 #include "TarnHost.h"
 #include "TextFiles.h"
 #include "Utf8Text.h"
@@ -277,23 +278,13 @@ std::string DescribeCrash(const std::string& text, ReportNode& details)
     return message + ": find the fault there, then inspect it again";
 }
 
-// What kind of package location names, judged by its name alone: a run that failed in the child
-// got past recognising it.
-ReportNode KindByName(const std::string& location)
+// What kind of package location is: a run that failed in the child got past recognising it.
+ReportNode KindOf(const std::string& location)
 {
-    auto endsWith = [&](const char* suffix) {
-        const size_t length = strlen(suffix);
-        return location.size() >= length &&
-               _stricmp(location.c_str() + location.size() - length, suffix) == 0;
-    };
-    const DWORD attributes = GetFileAttributesW(WideOf(location).c_str());
-    if (endsWith(".dll"))
-        return ReportNode::String("library");
-    if (endsWith(".qzx"))
-        return ReportNode::String("volume");
-    if (endsWith(".tarn_plugin") && attributes != INVALID_FILE_ATTRIBUTES)
-        return ReportNode::String(attributes & FILE_ATTRIBUTE_DIRECTORY ? "folder" : "zip");
-    return ReportNode();
+    FolderItemImpWin32 item(
+        EncodedString::Create(location.data(), kEncodingUTF8, static_cast<int32_t>(location.size())));
+    const PackageKind kind = PackageKindOf(&item);
+    return kind == PackageKind::kNotPackage ? ReportNode() : ReportNode::String(PackageKindName(kind));
 }
 
 const CheckInfo* CheckById(const std::string& id)
@@ -393,7 +384,7 @@ PackageResult FailedRunResult(const std::string& location, const std::string& me
     result.report = ReportNode::Object();
     result.report.Add("location", ReportNode::String(location));
     result.report.Add("loaded", ReportNode::Boolean(false));
-    result.report.Add("kind", KindByName(location));
+    result.report.Add("kind", KindOf(location));
     result.report.Add("checks", ChecksNode(result.checks));
     result.report.Add("verdict", VerdictNode(result.Errors(), result.Warnings(), strict));
     return result;

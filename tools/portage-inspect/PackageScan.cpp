@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+#include "FolderItemImp/FolderItemImpWin32.h"
+#include "PluginPackage.h"
 #include "TextFiles.h"
 #include "Utf8Text.h"
 
@@ -17,12 +19,6 @@ namespace {
 constexpr int kCacheVersion = 1;
 // Bounds of one folder package's walk, so that a huge tree cannot stall the scan.
 constexpr size_t kLongestWalk = 100000;
-
-bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix)
-{
-    const size_t length = wcslen(suffix);
-    return text.size() >= length && _wcsicmp(text.c_str() + text.size() - length, suffix) == 0;
-}
 
 bool IsLinkedFolder(const WIN32_FIND_DATAW& found)
 {
@@ -260,8 +256,9 @@ std::vector<std::wstring> FindPackages(const std::wstring& folder)
         folders.pop_back();
         ListFolder(current, [&](const WIN32_FIND_DATAW& found, const std::wstring& path) {
             const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (EndsWithNoCase(path, L".tarn_plugin") ||
-                (!isFolder && (EndsWithNoCase(path, L".qzx") || EndsWithNoCase(path, L".dll"))))
+            FolderItemImpWin32 item(
+                EncodedString::CreateUTF16(path.c_str(), static_cast<uint32_t>(path.size())));
+            if (PackageKindOf(&item) != PackageKind::kNotPackage)
                 packages.push_back(path);
             else if (isFolder && !IsLinkedFolder(found))
                 folders.push_back(path);

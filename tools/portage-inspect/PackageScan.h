@@ -33,8 +33,8 @@ struct ScannedPackage {
 // no such folder.
 std::wstring DefaultScanCacheFile();
 
-// Every package (a folder or file ending in ".tarn_plugin", a file ending in ".qzx") and bare
-// library (".dll") below folder, as full paths, sorted. Folders inside a folder package are not
+// Every location below folder that PackageKindOf takes for a package or a bare library (a folder
+// or file ending in ".tarn_plugin", a file ending in ".qzx" or ".dll"), as full paths, sorted. Folders inside a folder package are not
 // searched; neither are links to folders.
 std::vector<std::wstring> FindPackages(const std::wstring& folder);
 
