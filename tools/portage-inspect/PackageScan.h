@@ -34,8 +34,8 @@ struct ScannedPackage {
 std::wstring DefaultScanCacheFile();
 
 // Every location below folder that PackageKindOf takes for a package or a bare library (a folder
-// or file ending in ".tarn_plugin", a file ending in ".qzx" or ".dll"), as full paths, sorted. Folders inside a folder package are not
-// searched; neither are links to folders.
+// or file ending in ".tarn_plugin", a file ending in ".qzx" or ".dll"), as full paths, sorted.
+// Folders inside a folder package are not searched; neither are links to folders.
 std::vector<std::wstring> FindPackages(const std::wstring& folder);
 
 // Inspects every location, at most jobs at once, taking unchanged ones from the cache and
