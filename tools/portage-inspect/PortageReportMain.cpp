@@ -55,6 +55,7 @@
 #include "SelfReport.h"
 #include "TarnHost.h"
 #include "TextFiles.h"
+#include "ToolStreams.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -293,6 +294,7 @@ int RunScan(const Options& options)
 
 int wmain(int argc, wchar_t** argv)
 {
+    UseLfLineEndings();
     Options options;
     if (!ParseArguments(argc, argv, &options)) {
         std::fprintf(stderr,

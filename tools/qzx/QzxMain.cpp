@@ -2,17 +2,17 @@
 // product's own volume code.
 //
 //   qzx create VOLUME FOLDER     a new volume holding a copy of FOLDER's tree
-//   qzx list VOLUME [--json]     every entry, depth first in stored order
+//   qzx list [--json] VOLUME     every entry, depth first in stored order
 //   qzx extract VOLUME DIR       the tree written under DIR
 //   qzx add VOLUME FILE PATH     FILE copied in at PATH (into PATH when it is a folder)
 //   qzx mkdir VOLUME PATH
 //   qzx rm VOLUME PATH           a file, or a folder with everything in it
 //   qzx check VOLUME             every problem of its blocks, map and nodes, then the counts
 //
-// Exit status: 0 success (check: sound), 1 failure, damage found or anything skipped, 2 usage.
+// Options and arguments may come in any order; -h/--help and --version answer on standard output.
+// Exit status: 0 success (check: sound; --help, --version), 1 failure, damage found or anything
+// skipped, 2 a bad command line (named on standard error).
 // Paths inside a volume use "/" between names; text is written as UTF-8.
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -31,19 +31,16 @@
 #include "VirtualVolumes/VolumeCheck.h"
 #include "VirtualVolumes/VolumeForkStream.h"
 
+#include "ToolCommandLine.h"
+#include "ToolStreams.h"
+#include "WideText.h"
+
+#include <nlohmann/json.hpp>
+
 namespace {
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
-constexpr int kUsage = 2;
-
-const char kUsageText[] = "usage: qzx create VOLUME FOLDER\n"
-                          "       qzx list VOLUME [--json]\n"
-                          "       qzx extract VOLUME DIR\n"
-                          "       qzx add VOLUME FILE PATH\n"
-                          "       qzx mkdir VOLUME PATH\n"
-                          "       qzx rm VOLUME PATH\n"
-                          "       qzx check VOLUME\n";
 
 using Item = std::unique_ptr<FolderItemImp>;
 
@@ -52,16 +49,6 @@ std::string Text(const EncodedString& s) { return std::string(s.Data(), s.Length
 EncodedString Utf8(const std::string& s)
 {
     return EncodedString::Create(s.data(), kEncodingUTF8, static_cast<int32_t>(s.size()));
-}
-
-std::string Utf8Of(const std::wstring& wide)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
 }
 
 void Out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -251,51 +238,6 @@ int Create(const std::wstring& volumePath, const std::wstring& folderPath)
 
 // ---- list ----
 
-// A JSON string of UTF-8 text; bytes that do not form UTF-8 become U+FFFD.
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80         ? 1
-                     : (byte >> 5) == 6  ? 2
-                     : (byte >> 4) == 14 ? 3
-                     : (byte >> 3) == 30 ? 4
-                                         : 0;
-        uint32_t code = length == 1   ? byte
-                        : length == 2 ? byte & 0x1F
-                        : length == 3 ? byte & 0x0F
-                                      : byte & 0x07;
-        for (int k = 1; k < length; ++k) {
-            const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-            if ((next & 0xC0) != 0x80) {
-                length = 0;
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        const bool overlong =
-            (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-        if (length == 0 || overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        if (code == '"' || code == '\\') {
-            out += '\\';
-            out += static_cast<char>(code);
-        } else if (code < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
-            out += escaped;
-        } else {
-            out.append(text, i, length);
-        }
-        i += length;
-    }
-    return out + "\"";
-}
-
 std::string FourCharacters(uint32_t code)
 {
     std::string text;
@@ -304,18 +246,30 @@ std::string FourCharacters(uint32_t code)
     return text;
 }
 
+using Json = nlohmann::ordered_json;
+
 // ISO 8601 local time of a date value; null for one no calendar holds.
-std::string IsoDate(double seconds)
+Json IsoDate(double seconds)
 {
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1e13)
-        return "null";
+        return nullptr;
     DateImpWin32 date;
     date.SetSeconds(seconds);
     char text[40];
-    std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02d\"", date.GetField(kDateYear),
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.GetField(kDateYear),
                   date.GetField(kDateMonth), date.GetField(kDateDay), date.GetField(kDateHour),
                   date.GetField(kDateMinute), date.GetField(kDateSecond));
     return text;
+}
+
+// A length as a JSON number, whole when it is one; null when it is no number at all.
+Json LengthValue(double length)
+{
+    if (!std::isfinite(length))
+        return nullptr;
+    if (length == std::trunc(length) && std::fabs(length) < 9e15)
+        return static_cast<int64_t>(length);
+    return length;
 }
 
 std::string LengthText(double length)
@@ -325,7 +279,8 @@ std::string LengthText(double length)
     return text;
 }
 
-void ListTree(VHFS& volume, const CatalogRecord& folder, const std::string& prefix, bool json, bool& first)
+// Prints the entries below folder as text lines, or with json set appends them to entries.
+void ListTree(VHFS& volume, const CatalogRecord& folder, const std::string& prefix, bool json, Json& entries)
 {
     std::vector<CatalogRecord> children;
     volume.ListFolder(folder, children);
@@ -335,17 +290,16 @@ void ListTree(VHFS& volume, const CatalogRecord& folder, const std::string& pref
         NodeInfo info;
         volume.GetNodeInfo(child, info);
         if (json) {
-            Out(std::string(first ? "\n" : ",\n") + "  {\"path\": " + JsonString(path) +
-                ", \"type\": " + JsonString(FourCharacters(child.type)) +
-                ", \"length\": " + (std::isfinite(info.dataLength) ? LengthText(info.dataLength) : "null") +
-                ", \"created\": " + IsoDate(info.creationDate) +
-                ", \"modified\": " + IsoDate(info.modificationDate) + "}");
-            first = false;
+            entries.push_back(Json{{"path", path},
+                                   {"type", FourCharacters(child.type)},
+                                   {"length", LengthValue(info.dataLength)},
+                                   {"created", IsoDate(info.creationDate)},
+                                   {"modified", IsoDate(info.modificationDate)}});
         } else {
             Out(isFolder ? path + "\n" : path + "\t" + LengthText(info.dataLength) + "\n");
         }
         if (isFolder)
-            ListTree(volume, child, path, json, first);
+            ListTree(volume, child, path, json, entries);
     }
 }
 
@@ -354,12 +308,11 @@ int List(const std::wstring& volumePath, bool json)
     OpenedVolume opened;
     if (!OpenVolume(volumePath, false, opened))
         return kFailure;
-    bool first = true;
+    Json entries = Json::array();
+    ListTree(*opened.volume, opened.volume->RootRecord(), "", json, entries);
+    // Names that are no UTF-8 get U+FFFD for their bad bytes.
     if (json)
-        Out("[");
-    ListTree(*opened.volume, opened.volume->RootRecord(), "", json, first);
-    if (json)
-        Out(first ? "]\n" : "\n]\n");
+        Out(entries.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
     return kSuccess;
 }
 
@@ -513,35 +466,55 @@ std::wstring Native(std::wstring path)
     return path;
 }
 
-int Usage()
-{
-    std::fputs(kUsageText, stderr);
-    return kUsage;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    _setmode(_fileno(stdout), _O_BINARY);
-    std::vector<std::wstring> args(argv + 1, argv + argc);
-    if (args.empty())
-        return Usage();
-    const std::wstring& command = args[0];
-    const size_t count = args.size();
-    if (command == L"create" && count == 3)
-        return Create(Native(args[1]), Native(args[2]));
-    if (command == L"list" && (count == 2 || (count == 3 && args[2] == L"--json")))
-        return List(Native(args[1]), count == 3);
-    if (command == L"extract" && count == 3)
-        return Extract(Native(args[1]), Native(args[2]));
-    if (command == L"add" && count == 4)
-        return Add(Native(args[1]), Native(args[2]), Utf8Of(args[3]));
-    if (command == L"mkdir" && count == 3)
-        return MakeFolder(Native(args[1]), Utf8Of(args[2]));
-    if (command == L"rm" && count == 3)
-        return Remove(Native(args[1]), Utf8Of(args[2]));
-    if (command == L"check" && count == 2)
-        return Check(Native(args[1]));
-    return Usage();
+    UseLfLineEndings();
+    CLI::App app("Makes, lists, checks, extracts and changes virtual volumes (.qzx files).", "qzx");
+    PrepareCommandLine(app);
+    app.require_subcommand(0, 1);
+    std::string volume, folder, dir, file, path;
+    bool json = false;
+    const char volumeHelp[] = "the volume file";
+    const char pathHelp[] = "a path inside the volume, names between \"/\"";
+
+    CLI::App* create = app.add_subcommand("create", "make a new volume holding a copy of FOLDER's tree");
+    create->add_option("VOLUME", volume, "the volume file to make; it must not exist yet")->required();
+    create->add_option("FOLDER", folder, "the folder whose tree is copied in")->required();
+    CLI::App* list = app.add_subcommand("list", "list every entry, depth first in stored order");
+    list->add_option("VOLUME", volume, volumeHelp)->required();
+    list->add_flag("--json", json, "print the entries as one JSON array (text lines by default)");
+    CLI::App* extract = app.add_subcommand("extract", "write the volume's tree under DIR");
+    extract->add_option("VOLUME", volume, volumeHelp)->required();
+    extract->add_option("DIR", dir, "the folder written into, made when missing")->required();
+    CLI::App* add = app.add_subcommand("add", "copy FILE in at PATH (into PATH when it is a folder)");
+    add->add_option("VOLUME", volume, volumeHelp)->required();
+    add->add_option("FILE", file, "the file copied in")->required();
+    add->add_option("PATH", path, pathHelp)->required();
+    CLI::App* makeDir = app.add_subcommand("mkdir", "make a folder at PATH");
+    makeDir->add_option("VOLUME", volume, volumeHelp)->required();
+    makeDir->add_option("PATH", path, pathHelp)->required();
+    CLI::App* rm = app.add_subcommand("rm", "remove a file, or a folder with everything in it");
+    rm->add_option("VOLUME", volume, volumeHelp)->required();
+    rm->add_option("PATH", path, pathHelp)->required();
+    CLI::App* check = app.add_subcommand("check", "list every problem of the blocks, map and nodes, then the counts");
+    check->add_option("VOLUME", volume, volumeHelp)->required();
+    if (const std::optional<int> status = ParseCommandLine(app, argc, argv))
+        return *status;
+
+    const std::wstring volumePath = Native(WideOf(volume));
+    if (*create)
+        return Create(volumePath, Native(WideOf(folder)));
+    if (*list)
+        return List(volumePath, json);
+    if (*extract)
+        return Extract(volumePath, Native(WideOf(dir)));
+    if (*add)
+        return Add(volumePath, Native(WideOf(file)), path);
+    if (*makeDir)
+        return MakeFolder(volumePath, path);
+    if (*rm)
+        return Remove(volumePath, path);
+    return Check(volumePath);
 }

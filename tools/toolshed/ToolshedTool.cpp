@@ -12,36 +12,26 @@
 // --close (the buttons, all off by default), --background RRGGBB (the content colour; the system
 // face colour by default) and --backdrop FILE.bmp (drawn over the content); it prints the file
 // written and its size, and exits with status 1 when the frame cannot be rendered or written.
-// A bad command line exits with status 2.
+// Options come in any order; -h/--help and --version answer on standard output with status 0,
+// and a bad command line is named on standard error with exit status 2.
 #include "PngFile.h"
 #include "TarnHost.h"
+#include "ToolCommandLine.h"
+#include "ToolStreams.h"
+#include "WideText.h"
 
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <cwchar>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int kUsageError = 2;
-
-int Usage()
-{
-    std::fputs("usage: toolshed escape|unescape < input > output\n"
-               "       toolshed render --out FILE.png [--width N] [--height N] [--title TEXT]\n"
-               "                       [--frame KIND] [--minimize] [--maximize] [--close]\n"
-               "                       [--background RRGGBB] [--backdrop FILE.bmp]\n",
-               stderr);
-    return kUsageError;
-}
 
 std::string ReadAll(FILE* in)
 {
@@ -51,16 +41,6 @@ std::string ReadAll(FILE* in)
     while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
         bytes.append(buffer, got);
     return bytes;
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr,
-                        nullptr);
-    return utf8;
 }
 
 bool LoadToolshed()
@@ -112,7 +92,7 @@ int RunCodec(const char* declaration)
 struct RenderOptions {
     int32_t width = 320;
     int32_t height = 200;
-    std::wstring title;
+    std::string title;
     int32_t frame = 0;
     bool minimize = false;
     bool maximize = false;
@@ -122,68 +102,32 @@ struct RenderOptions {
     std::wstring out;
 };
 
-bool ParseInt(const wchar_t* text, int base, int64_t low, int64_t high, int64_t* value)
+// Accepts a decimal whole number from low to high and hands it on in its plain form (CLI11 would
+// read "010" as octal and "0x10" as hexadecimal).
+CLI::Validator DecimalFrom(long long low, long long high)
 {
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long long parsed = std::wcstoll(text, &end, base);
-    if (!*text || *end || errno || parsed < low || parsed > high)
-        return false;
-    *value = parsed;
-    return true;
+    const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    return CLI::Validator(
+        [low, high, range](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 18 &&
+                                text.find_first_not_of("0123456789") == std::string::npos;
+            const long long value = digits ? std::strtoll(text.c_str(), nullptr, 10) : -1;
+            if (!digits || value < low || value > high)
+                return "Value " + text + " is no whole number from " + range;
+            text = std::to_string(value);
+            return std::string();
+        },
+        "");
 }
 
-// False, with a message, for an unknown option, a missing value or a value out of range.
-bool ParseRenderOptions(int argc, wchar_t** argv, RenderOptions* options)
-{
-    for (int i = 2; i < argc; ++i) {
-        const std::wstring option = argv[i];
-        bool* flag = option == L"--minimize"   ? &options->minimize
-                     : option == L"--maximize" ? &options->maximize
-                     : option == L"--close"    ? &options->close
-                                               : nullptr;
-        if (flag) {
-            *flag = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "toolshed: %s needs a value\n", Utf8(option).c_str());
-            return false;
-        }
-        const wchar_t* value = argv[++i];
-        int64_t number = 0;
-        bool good = true;
-        if (option == L"--width" || option == L"--height") {
-            good = ParseInt(value, 10, 1, 8192, &number);
-            (option == L"--width" ? options->width : options->height) = static_cast<int32_t>(number);
-        } else if (option == L"--frame") {
-            good = ParseInt(value, 10, 0, 255, &number);
-            options->frame = static_cast<int32_t>(number);
-        } else if (option == L"--background") {
-            good = std::wcslen(value) == 6 && ParseInt(value, 16, 0, 0xFFFFFF, &number);
-            options->background = static_cast<uint32_t>(number);
-        } else if (option == L"--title") {
-            options->title = value;
-        } else if (option == L"--backdrop") {
-            options->backdrop = value;
-        } else if (option == L"--out") {
-            options->out = value;
-        } else {
-            std::fprintf(stderr, "toolshed: unknown option %s\n", Utf8(option).c_str());
-            return false;
-        }
-        if (!good) {
-            std::fprintf(stderr, "toolshed: bad value for %s: %s\n", Utf8(option).c_str(),
-                         Utf8(value).c_str());
-            return false;
-        }
-    }
-    if (options->out.empty()) {
-        std::fputs("toolshed: render needs --out FILE.png\n", stderr);
-        return false;
-    }
-    return true;
-}
+// Six hexadecimal digits.
+const CLI::Validator kColour(
+    [](std::string& text) -> std::string {
+        return text.size() == 6 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos
+                   ? std::string()
+                   : "Value " + text + " is no colour of six hexadecimal digits RRGGBB";
+    },
+    "");
 
 // A host picture of a bitmap file, owned by the caller; null when the file cannot be read.
 TULEobject LoadBitmapPicture(const std::wstring& path)
@@ -219,7 +163,7 @@ TULEobject LoadBitmapPicture(const std::wstring& path)
 int RenderWithRenderer(TULEobject renderer, const RenderOptions& options)
 {
     tarnhost::SetInt(renderer, "Frame", options.frame);
-    tarnhost::SetString(renderer, "Title", Utf8(options.title));
+    tarnhost::SetString(renderer, "Title", options.title);
     tarnhost::SetBool(renderer, "MinimizeButton", options.minimize);
     tarnhost::SetBool(renderer, "MaximizeButton", options.maximize);
     tarnhost::SetBool(renderer, "CloseButton", options.close);
@@ -228,7 +172,7 @@ int RenderWithRenderer(TULEobject renderer, const RenderOptions& options)
     if (!options.backdrop.empty()) {
         TULEobject backdrop = LoadBitmapPicture(options.backdrop);
         if (!backdrop) {
-            std::fprintf(stderr, "toolshed: cannot read the bitmap %s\n", Utf8(options.backdrop).c_str());
+            std::fprintf(stderr, "toolshed: cannot read the bitmap %s\n", Utf8Of(options.backdrop).c_str());
             return 1;
         }
         tarnhost::SetObject(renderer, "Backdrop", backdrop);
@@ -244,10 +188,10 @@ int RenderWithRenderer(TULEobject renderer, const RenderOptions& options)
         std::fputs("toolshed: WindowRenderer gave no picture\n", stderr);
         status = 1;
     } else if (!WritePng(options.out, pixels->width, pixels->height, pixels->rgb)) {
-        std::fprintf(stderr, "toolshed: cannot write %s\n", Utf8(options.out).c_str());
+        std::fprintf(stderr, "toolshed: cannot write %s\n", Utf8Of(options.out).c_str());
         status = 1;
     } else {
-        std::printf("%s: %d x %d\n", Utf8(options.out).c_str(), pixels->width, pixels->height);
+        std::printf("%s: %d x %d\n", Utf8Of(options.out).c_str(), pixels->width, pixels->height);
     }
     tarnhost::Release(picture);
     return status;
@@ -267,34 +211,60 @@ int RunRender(const RenderOptions& options)
     return status;
 }
 
-struct Codec {
-    const wchar_t* name;
-    const char* declaration;
-};
-
-const Codec kCodecs[] = {
-    {L"escape", "EncodeBackslashEscapeVCP(s As String) As String"},
-    {L"unescape", "DecodeBackslashEscapeVCP(s As String) As String"},
-};
+const char kEscape[] = "EncodeBackslashEscapeVCP(s As String) As String";
+const char kUnescape[] = "DecodeBackslashEscapeVCP(s As String) As String";
 
 int Run(int argc, wchar_t** argv)
 {
-    if (argc >= 2 && std::wcscmp(argv[1], L"render") == 0) {
-        RenderOptions options;
-        return ParseRenderOptions(argc, argv, &options) ? RunRender(options) : Usage();
-    }
-    for (const Codec& codec : kCodecs)
-        if (argc == 2 && std::wcscmp(argv[1], codec.name) == 0)
-            return RunCodec(codec.declaration);
-    return Usage();
+    CLI::App app("Runs Toolshed.dll's utilities through the stand-in host.", "toolshed");
+    PrepareCommandLine(app);
+    app.require_subcommand(0, 1);
+    CLI::App* escape =
+        app.add_subcommand("escape", "write standard input, as bytes, in its backslash-escaped form");
+    CLI::App* unescape = app.add_subcommand("unescape", "write an escaped text from standard input as its bytes");
+    CLI::App* render =
+        app.add_subcommand("render", "draw a window frame with WindowRenderer and write it as a PNG file");
+    RenderOptions options;
+    std::string out, backdrop, background;
+    render->add_option("--out", out, "the PNG file written")->required()->type_name("FILE.png");
+    render->add_option("--width", options.width, "the content's width in pixels, 1 to 8192")
+        ->type_name("N")
+        ->transform(DecimalFrom(1, 8192));
+    render->add_option("--height", options.height, "the content's height in pixels, 1 to 8192")
+        ->type_name("N")
+        ->transform(DecimalFrom(1, 8192));
+    render->add_option("--title", options.title, "the caption's text (none by default)")->type_name("TEXT");
+    render->add_option("--frame", options.frame, "the frame: 0 a document window, 3 or 7 a tool window")
+        ->type_name("KIND")
+        ->transform(DecimalFrom(0, 255));
+    render->add_flag("--minimize", options.minimize, "draw the minimize button (off by default)");
+    render->add_flag("--maximize", options.maximize, "draw the maximize button (off by default)");
+    render->add_flag("--close", options.close, "draw the close button (off by default)");
+    render->add_option("--background", background, "the content's colour (the system face colour by default)")
+        ->type_name("RRGGBB")
+        ->check(kColour);
+    render->add_option("--backdrop", backdrop, "a bitmap drawn over the content (none by default)")
+        ->type_name("FILE.bmp");
+    if (const std::optional<int> status = ParseCommandLine(app, argc, argv))
+        return *status;
+
+    if (*escape)
+        return RunCodec(kEscape);
+    if (*unescape)
+        return RunCodec(kUnescape);
+    if (!background.empty())
+        options.background = static_cast<uint32_t>(std::strtoul(background.c_str(), nullptr, 16));
+    options.out = WideOf(out);
+    options.backdrop = WideOf(backdrop);
+    return RunRender(options);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    UseLfLineEndings();
     _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
     tarnhost::Install();
     const int status = Run(argc, argv);
     std::fflush(stdout);

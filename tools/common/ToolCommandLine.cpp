@@ -1,0 +1,86 @@
+#include "ToolCommandLine.h"
+
+#include "ToolVersion.h"
+#include "WideText.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Wide enough for the longest option name with its value type, so no description is pushed to a
+// line of its own.
+constexpr size_t kHelpColumn = 36;
+
+// Help with one line per option: its name and value type, then what it does and its default.
+class OneLineFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        std::string text;
+        if (option->nonpositional() && option->get_type_size() != 0 && !option->get_type_name().empty())
+            text += " " + option->get_type_name();
+        if (option->get_required())
+            text += " REQUIRED";
+        return text;
+    }
+    std::string make_option_desc(const CLI::Option* option) const override
+    {
+        std::string text = option->get_description();
+        if (option->get_type_size() != 0 && !option->get_default_str().empty())
+            text += " (default " + option->get_default_str() + ")";
+        return text;
+    }
+};
+
+void Write(const std::string& text, FILE* stream)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+int UsageError(const CLI::App& app, const std::string& what)
+{
+    Write(app.get_name() + ": " + what + "\nRun " + app.get_name() + " --help for the usage.\n", stderr);
+    return kUsageStatus;
+}
+
+}  // namespace
+
+void PrepareCommandLine(CLI::App& app)
+{
+    app.set_version_flag("--version", app.get_name() + " " + kToolVersion, "print the version and exit");
+    app.set_help_flag("-h,--help", "print this help and exit");
+    auto formatter = std::make_shared<OneLineFormatter>();
+    formatter->column_width(kHelpColumn);
+    app.formatter(formatter);
+    app.option_defaults()->always_capture_default();
+}
+
+std::optional<int> ParseCommandLine(CLI::App& app, int argc, wchar_t** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(Utf8Of(argv[i]));
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    try {
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const CLI::CallForHelp&) {
+        Write(app.help(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        Write(std::string(version.what()) + "\n", stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return UsageError(app, error.what());
+    }
+    // An unknown command is named as an unexpected argument, so CLI11 is not asked to require one.
+    if (!std::as_const(app).get_subcommands(nullptr).empty() && app.get_subcommands().empty())
+        return UsageError(app, "a command is required");
+    return std::nullopt;
+}
