@@ -46,7 +46,7 @@ def main():
     with tempfile.TemporaryDirectory() as top:
         scripts = os.path.join(top, "scripts")
         os.makedirs(scripts)
-        for name in ("build", "inspect", "wine-env", "wine-run"):
+        for name in ("build", "inspect", "windows-paths", "wine-env", "wine-run"):
             shutil.copy(os.path.join(args.scripts, name), scripts)
         write(os.path.join(scripts, "setup"), SETUP_STUB)
         os.chmod(os.path.join(scripts, "setup"), 0o755)
