@@ -498,7 +498,8 @@ int wmain(int argc, wchar_t** argv)
     CLI::App* rm = app.add_subcommand("rm", "remove a file, or a folder with everything in it");
     rm->add_option("VOLUME", volume, volumeHelp)->required();
     rm->add_option("PATH", path, pathHelp)->required();
-    CLI::App* check = app.add_subcommand("check", "list every problem of the blocks, map and nodes, then the counts");
+    CLI::App* check =
+        app.add_subcommand("check", "list every problem of the blocks, map and nodes, then the counts");
     check->add_option("VOLUME", volume, volumeHelp)->required();
     if (const std::optional<int> status = ParseCommandLine(app, argc, argv))
         return *status;

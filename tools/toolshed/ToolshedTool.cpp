@@ -221,7 +221,8 @@ int Run(int argc, wchar_t** argv)
     app.require_subcommand(0, 1);
     CLI::App* escape =
         app.add_subcommand("escape", "write standard input, as bytes, in its backslash-escaped form");
-    CLI::App* unescape = app.add_subcommand("unescape", "write an escaped text from standard input as its bytes");
+    CLI::App* unescape =
+        app.add_subcommand("unescape", "write an escaped text from standard input as its bytes");
     CLI::App* render =
         app.add_subcommand("render", "draw a window frame with WindowRenderer and write it as a PNG file");
     RenderOptions options;
