@@ -41,6 +41,9 @@
     /* A new constructed object; the caller owns its one reference. Null when nothing was made. */           \
     X(CreateInstance, TULEobject, (void* classReference))                                                    \
     X(PluginNewInstance, TULEobject, (const char* className))                                                \
+    X(PluginNewInstanceOfClass, TULEobject, (ClassRecord * record))                                          \
+    /* The resolver itself, for code that hands it on; the same answers as the resolver given. */            \
+    X(ResolverPPC, void*, (const char* serviceName))                                                         \
     /* One reference more or less; null is allowed and ignored. */                                           \
     X(TULELockObject, void, (TULEobject object))                                                             \
     X(TULEUnlockObject, void, (TULEobject object))                                                           \
@@ -112,6 +115,49 @@
     X(TULEGetWindowHandle, void*, (TULEobject window))                                                       \
     /* The bounds of a control into *bounds; nothing changes hands. */                                       \
     X(GetControlBounds, void, (TULEobject control, ControlBounds * bounds))                                  \
+    /* One bound of a control (which 0: left, 1: top, 2: width, 3: height; other: 0), or sets one */         \
+    /* (0 and 1 move the control, 2 and 3 size it). */                                                       \
+    X(ctlPosGetter, int32_t, (TULEobject control, int32_t which))                                            \
+    X(ctlPosSetter, void, (TULEobject control, int32_t which, int32_t value))                                \
+    /* The visible and enabled flags of a control (0 or 1), or sets them: visible from a non-zero */         \
+    /* value, enabled from a non-zero low byte; the middle argument of the enabled setter is unused. */      \
+    X(GetControlVisible, uint8_t, (TULEobject control))                                                      \
+    X(SetControlVisible, void, (TULEobject control, int32_t value))                                          \
+    X(TULEGetControlEnabled, uint8_t, (TULEobject control))                                                  \
+    X(controlEnabledSetter, void, (TULEobject control, int32_t unused, int32_t value))                       \
+    /* The window a control sits on, no reference added; null for none. */                                   \
+    X(getControlWindow, TULEobject, (TULEobject control))                                                    \
+    /* The native window handle of a control (two names, one service); 0 for none. */                        \
+    X(TULEGetControlHandle, uint32_t, (TULEobject control))                                                  \
+    X(GetControlHWND, uint32_t, (TULEobject control))                                                        \
+    /* The graphics a control draws into, owned by the caller; and a request to redraw it. */                \
+    X(TULEGetControlGraphics, TULEobject, (TULEobject control))                                              \
+    X(TULEInvalidateControl, void, (TULEobject control))                                                     \
+    /* The IDE's environment: 1 while debugging and 1 in a built program (else 0); the project */            \
+    /* folder and the default control font name, each with one reference for the caller (null for */         \
+    /* none); the default control font size (0 for none). */                                                 \
+    X(TULEInDebugMode, uint8_t, ())                                                                          \
+    X(TULEinRuntime, uint8_t, ())                                                                            \
+    X(TULEGetProjectFolder, TULEobject, ())                                                                  \
+    X(PluginDefaultControlFont, TULEstring, ())                                                              \
+    X(PluginDefaultControlFontSize, int32_t, ())                                                             \
+    /* Data sources and database engines. The pair of values, the engine record and the connection */        \
+    /* are kept as given, for the process's life; nothing is returned. */                                    \
+    X(RegisterDataSourceInterface, void, (void* name, void* action))                                         \
+    X(RegisterDataSource, void, (void* name, void* action))                                                  \
+    X(PluginRegisterDBEngine, void, (void* engine))                                                          \
+    X(RegisterDatabaseConnection, void, (void* connection))                                                  \
+    /* A connection dialog: a new one owned by the caller (null when none was made), a field added */        \
+    /* (the texts stay the caller's), shown (the text entered, owned by the caller; null when */             \
+    /* cancelled) and deleted. */                                                                            \
+    X(TULEDBConnectionDialogCreate, TULEobject, ())                                                          \
+    X(TULEDBConnectionDialogAddField, void,                                                                  \
+      (TULEobject dialog, TULEstring label, TULEstring defaultText, bool isMasked))                          \
+    X(TULEDBConnectionDialogShow, TULEstring, (TULEobject dialog, TULEstring title))                         \
+    X(TULEDBConnectionDialogDelete, void, (TULEobject dialog))                                               \
+    /* Adds a data source to the project; the texts and the bytes stay the caller's. */                      \
+    X(DesignAddDataSource, void,                                                                             \
+      (const char* displayName, const char* sourceName, const void* data, int32_t length))                   \
     /* A new host database over an engine's database, owned by the caller; and the engine's */               \
     /* database inside a host database, owned by the host database. Null for none. */                        \
     X(TULEdbDatabaseFromDBDatabase, TULEobject, (void* engineDatabase, void* engineRecord))                  \
@@ -135,14 +181,32 @@ HostResolver StoredHostResolver();
 // resolver is missing or does not know the name.
 void* BindHostService(HostServiceId id);
 
-// Typed access: HostService::Name() returns the service's function pointer or null.
+// What the table fixes for one service at compile time: its function type and its name. Code that
+// answers a service itself (a resolver of its own) declares its answer with this type, so an
+// answer whose signature differs from the service's does not compile.
+template <HostServiceId Id>
+struct HostServiceTraits;
+
+#define TARN_SERVICE_TRAITS(name, result, parameters)                                                        \
+    template <>                                                                                              \
+    struct HostServiceTraits<HostServiceId::name> {                                                          \
+        using Function = result(*) parameters;                                                               \
+        static constexpr const char* kName = #name;                                                          \
+    };
+TARN_HOST_SERVICES(TARN_SERVICE_TRAITS)
+#undef TARN_SERVICE_TRAITS
+
+// Typed access: HostService::Name() (or HostService::Bound<HostServiceId::Name>() where the
+// service is a template argument) returns the service's function pointer or null.
 namespace HostService {
+template <HostServiceId Id>
+typename HostServiceTraits<Id>::Function Bound()
+{
+    return reinterpret_cast<typename HostServiceTraits<Id>::Function>(BindHostService(Id));
+}
 #define TARN_SERVICE_ACCESSOR(name, result, parameters)                                                      \
-    using name##Function = result(*) parameters;                                                             \
-    inline name##Function name()                                                                             \
-    {                                                                                                        \
-        return reinterpret_cast<name##Function>(BindHostService(HostServiceId::name));                       \
-    }
+    using name##Function = HostServiceTraits<HostServiceId::name>::Function;                                 \
+    inline name##Function name() { return Bound<HostServiceId::name>(); }
 TARN_HOST_SERVICES(TARN_SERVICE_ACCESSOR)
 #undef TARN_SERVICE_ACCESSOR
 }  // namespace HostService

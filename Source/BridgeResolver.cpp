@@ -1,6 +1,7 @@
 #include "BridgeResolver.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "DesignTimeServices.h"
 #include "HostEntry.h"
@@ -112,9 +113,7 @@ void RecordDataSource(void* name, void* action) { RecordPair(&PluginDefinition::
 TULEobject DatabaseFromEngineDatabase(void* database, void* engine)
 {
     sLastDatabaseEngine = engine;
-    using Function = TULEobject (*)(void*, void*);
-    HostResolver host = StoredHostResolver();
-    auto forward = host ? reinterpret_cast<Function>(host("TULEdbDatabaseFromDBDatabase")) : nullptr;
+    auto forward = HostService::TULEdbDatabaseFromDBDatabase();
     return forward ? forward(database, engine) : nullptr;
 }
 
@@ -156,81 +155,99 @@ void* ObjectType(const char* name)
     return hostObjectType ? hostObjectType(name) : nullptr;
 }
 
-struct Replacement {
-    const char* name;
-    void* address;
-};
+using Id = HostServiceId;
 
-template <auto Function>
-void* Address()
+// The bridge's answer for service Id: Function handed out as a host entry. Function must have the
+// service's own type, so an answer whose signature differs from the service's does not compile.
+template <HostServiceId Id, auto Function>
+BridgeReplacement Replace()
 {
-    return reinterpret_cast<void*>(HostEntry<Function>);
+    using Service = HostServiceTraits<Id>;
+    static_assert(std::is_same_v<decltype(Function), typename Service::Function>,
+                  "a replacement has the type of the service it answers");
+    const typename Service::Function entry = HostEntry<Function>;
+    return {Service::kName, reinterpret_cast<void*>(entry)};
+}
+
+// A service the bridge withholds: asking for it gives null, not the IDE's function.
+template <HostServiceId Id>
+BridgeReplacement Withhold()
+{
+    return {HostServiceTraits<Id>::kName, nullptr};
+}
+
+// The bridge resolver itself answers ResolverPPC, so a resolver a plug-in hands on keeps the
+// replacements.
+BridgeReplacement Itself()
+{
+    const HostServiceTraits<Id::ResolverPPC>::Function itself = BridgeResolver;
+    return {HostServiceTraits<Id::ResolverPPC>::kName, reinterpret_cast<void*>(itself)};
 }
 
 // Services the bridge answers itself, in table order; every other name reaches the IDE unchanged.
-const Replacement kReplacements[] = {
-    {"RegisterPluginVersion", Address<RecordVersion>()},
-    {"PluginRegisterControl", Address<RecordControl>()},
-    {"PluginRegisterMethod", Address<RecordMethod>()},
-    {"PluginRegisterModule", Address<RecordModule>()},
-    {"PluginRegisterClass", Address<RecordClass>()},
-    {"PluginRegisterInterface", Address<RecordInterface>()},
-    {"PluginRegisterClassExtension", Address<RecordClassExtension>()},
-    {"ResolverPPC", reinterpret_cast<void*>(BridgeResolver)},
+const BridgeReplacement kReplacements[] = {
+    Replace<Id::RegisterPluginVersion, RecordVersion>(),
+    Replace<Id::PluginRegisterControl, RecordControl>(),
+    Replace<Id::PluginRegisterMethod, RecordMethod>(),
+    Replace<Id::PluginRegisterModule, RecordModule>(),
+    Replace<Id::PluginRegisterClass, RecordClass>(),
+    Replace<Id::PluginRegisterInterface, RecordInterface>(),
+    Replace<Id::PluginRegisterClassExtension, RecordClassExtension>(),
+    Itself(),
     // Questions about design-time control instances and the IDE's environment.
-    {"GetControlBounds", Address<DesignGetControlBounds>()},
-    {"ctlPosGetter", Address<DesignControlPositionGetter>()},
-    {"ctlPosSetter", Address<DesignControlPositionSetter>()},
-    {"TULEInDebugMode", Address<DesignInDebugMode>()},
-    {"TULEinRuntime", Address<DesignInRuntime>()},
-    {"TULEGetProjectFolder", Address<DesignGetProjectFolder>()},
-    {"GetControlVisible", Address<DesignGetControlVisible>()},
-    {"TULEGetControlEnabled", Address<DesignGetControlEnabled>()},
-    {"TULEGetControlHandle", Address<DesignGetControlHandle>()},
-    {"GetControlHWND", Address<DesignGetControlHandle>()},
-    {"getControlWindow", Address<DesignGetControlWindow>()},
-    {"controlEnabledSetter", Address<DesignControlEnabledSetter>()},
-    {"SetControlVisible", Address<DesignSetControlVisible>()},
-    {"RegisterDataSourceInterface", Address<RecordDataSourceInterface>()},
-    {"PluginRegisterDBEngine", Address<RecordDatabaseEngine>()},
-    {"RegisterDatabaseConnection", Address<RecordDatabaseConnection>()},
-    {"TULEDBConnectionDialogAddField", Address<DBConnectionDialogAddField>()},
-    {"TULEDBConnectionDialogCreate", Address<DBConnectionDialogCreate>()},
-    {"TULEDBConnectionDialogShow", Address<DBConnectionDialogShow>()},
-    {"TULEDBConnectionDialogDelete", Address<DBConnectionDialogDelete>()},
-    {"RegisterDataSource", Address<RecordDataSource>()},
-    {"DesignAddDataSource", Address<DesignAddDataSource>()},
-    {"TULEdbDatabaseFromDBDatabase", Address<DatabaseFromEngineDatabase>()},
-    {"PluginNewInstanceOfClass", Address<NewInstanceOfClass>()},
-    {"PluginNewInstance", Address<NewInstanceByName>()},
-    {"CreateInstance", Address<NewInstanceOfReference>()},
-    {"pluginObjectType", Address<ObjectType>()},
+    Replace<Id::GetControlBounds, DesignGetControlBounds>(),
+    Replace<Id::ctlPosGetter, DesignControlPositionGetter>(),
+    Replace<Id::ctlPosSetter, DesignControlPositionSetter>(),
+    Replace<Id::TULEInDebugMode, DesignInDebugMode>(),
+    Replace<Id::TULEinRuntime, DesignInRuntime>(),
+    Replace<Id::TULEGetProjectFolder, DesignGetProjectFolder>(),
+    Replace<Id::GetControlVisible, DesignGetControlVisible>(),
+    Replace<Id::TULEGetControlEnabled, DesignGetControlEnabled>(),
+    Replace<Id::TULEGetControlHandle, DesignGetControlHandle>(),
+    Replace<Id::GetControlHWND, DesignGetControlHandle>(),
+    Replace<Id::getControlWindow, DesignGetControlWindow>(),
+    Replace<Id::controlEnabledSetter, DesignControlEnabledSetter>(),
+    Replace<Id::SetControlVisible, DesignSetControlVisible>(),
+    Replace<Id::RegisterDataSourceInterface, RecordDataSourceInterface>(),
+    Replace<Id::PluginRegisterDBEngine, RecordDatabaseEngine>(),
+    Replace<Id::RegisterDatabaseConnection, RecordDatabaseConnection>(),
+    Replace<Id::TULEDBConnectionDialogAddField, DBConnectionDialogAddField>(),
+    Replace<Id::TULEDBConnectionDialogCreate, DBConnectionDialogCreate>(),
+    Replace<Id::TULEDBConnectionDialogShow, DBConnectionDialogShow>(),
+    Replace<Id::TULEDBConnectionDialogDelete, DBConnectionDialogDelete>(),
+    Replace<Id::RegisterDataSource, RecordDataSource>(),
+    Replace<Id::DesignAddDataSource, DesignAddDataSource>(),
+    Replace<Id::TULEdbDatabaseFromDBDatabase, DatabaseFromEngineDatabase>(),
+    Replace<Id::PluginNewInstanceOfClass, NewInstanceOfClass>(),
+    Replace<Id::PluginNewInstance, NewInstanceByName>(),
+    Replace<Id::CreateInstance, NewInstanceOfReference>(),
+    Replace<Id::pluginObjectType, ObjectType>(),
     // Properties and methods of design-time instances.
-    {"TULEGetPropValueInt", Address<DesignGetPropValueInt>()},
-    {"TULEGetPropValueDouble", Address<DesignGetPropValueDouble>()},
-    {"TULEGetPropValueBool", Address<DesignGetPropValueBool>()},
-    {"TULEGetPropValueString", Address<DesignGetPropValueString>()},
-    {"TULEGetPropValueObject", Address<DesignGetPropValueObject>()},
-    {"TULESetPropValueInt", Address<DesignSetPropValueInt>()},
-    {"TULESetPropValueDouble", Address<DesignSetPropValueDouble>()},
-    {"TULESetPropValueBoolean", Address<DesignSetPropValueBoolean>()},
-    {"TULESetPropValueString", Address<DesignSetPropValueString>()},
-    {"TULESetPropValueObject", Address<DesignSetPropValueObject>()},
-    {"TULELoadObjectMethod", Address<DesignLoadObjectMethod>()},
+    Replace<Id::TULEGetPropValueInt, DesignGetPropValueInt>(),
+    Replace<Id::TULEGetPropValueDouble, DesignGetPropValueDouble>(),
+    Replace<Id::TULEGetPropValueBool, DesignGetPropValueBool>(),
+    Replace<Id::TULEGetPropValueString, DesignGetPropValueString>(),
+    Replace<Id::TULEGetPropValueObject, DesignGetPropValueObject>(),
+    Replace<Id::TULESetPropValueInt, DesignSetPropValueInt>(),
+    Replace<Id::TULESetPropValueDouble, DesignSetPropValueDouble>(),
+    Replace<Id::TULESetPropValueBoolean, DesignSetPropValueBoolean>(),
+    Replace<Id::TULESetPropValueString, DesignSetPropValueString>(),
+    Replace<Id::TULESetPropValueObject, DesignSetPropValueObject>(),
+    Replace<Id::TULELoadObjectMethod, DesignLoadObjectMethod>(),
     // Not available at design time: plug-ins must cope with their absence.
-    {"TULEGetControlGraphics", nullptr},
-    {"TULEInvalidateControl", nullptr},
-    {"PluginDefaultControlFont", Address<DesignDefaultControlFont>()},
-    {"PluginDefaultControlFontSize", Address<DesignDefaultControlFontSize>()},
-    {"PluginRegisterStructure", Address<RecordStructure>()},
-    {"PluginRegisterEnum", Address<RecordEnum>()},
+    Withhold<Id::TULEGetControlGraphics>(),
+    Withhold<Id::TULEInvalidateControl>(),
+    Replace<Id::PluginDefaultControlFont, DesignDefaultControlFont>(),
+    Replace<Id::PluginDefaultControlFontSize, DesignDefaultControlFontSize>(),
+    Replace<Id::PluginRegisterStructure, RecordStructure>(),
+    Replace<Id::PluginRegisterEnum, RecordEnum>(),
 };
 
 stringmap<void*>& ReplacementTable()
 {
     static stringmap<void*> table = [] {
         stringmap<void*> filled;
-        for (const Replacement& replacement : kReplacements)
+        for (const BridgeReplacement& replacement : kReplacements)
             filled.Insert(EncodedString::CreateFromCString(replacement.name), replacement.address);
         return filled;
     }();
@@ -302,3 +319,5 @@ void ForgetPluginClasses(PluginDefinition* definition)
 }
 
 void* LastDatabaseEngine() { return sLastDatabaseEngine; }
+
+std::span<const BridgeReplacement> BridgeReplacements() { return kReplacements; }

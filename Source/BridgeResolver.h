@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "PluginRecords.h"
 
@@ -43,6 +44,16 @@ ClassRecord* FindPluginClass(const char* name);
 
 // Removes every class of definition from both class maps; called when it is destroyed.
 void ForgetPluginClasses(PluginDefinition* definition);
+
+// One service the bridge answers itself: its name and the address handed out (null for a
+// service withheld at design time).
+struct BridgeReplacement {
+    const char* name;
+    void* address;
+};
+
+// Every service the bridge answers itself, in the order the table is filled; for tests.
+std::span<const BridgeReplacement> BridgeReplacements();
 
 // The engine record of the latest TULEdbDatabaseFromDBDatabase call; null before the first.
 void* LastDatabaseEngine();

@@ -11,124 +11,96 @@
 
 namespace {
 
-// The IDE's own service of a name, asked at each use; null when the IDE has none.
-template <typename Function>
-Function IdeService(const char* name)
-{
-    HostResolver host = StoredHostResolver();
-    return host ? reinterpret_cast<Function>(host(name)) : nullptr;
-}
-
 // The header of a live design-time control instance; null for any other pointer.
-ControlInstanceHeader* LiveHeader(void* instance)
+ControlInstanceHeader* LiveHeader(TULEobject instance)
 {
     return IsControlInstance(instance) ? HeaderOfInstance(instance) : nullptr;
 }
 
 // ---- Properties ----
 
+// Type words of class properties and the variant properties of the host's Variant.
+constexpr char kIntegerWord[] = "integer";
+constexpr char kDoubleWord[] = "double";
+constexpr char kBooleanWord[] = "boolean";
+constexpr char kStringWord[] = "string";
+constexpr char kIntegerValue[] = "IntegerValue";
+constexpr char kDoubleValue[] = "DoubleValue";
+constexpr char kBooleanValue[] = "BooleanValue";
+constexpr char kStringValue[] = "StringValue";
+
 // What the property services of one value type share: the type word of a matching class
-// property (null: any type), the Variant wrapper and property, and the IDE's own services.
-struct IntKind {
-    using Value = int32_t;
-    static constexpr const char* kType = "integer";
-    static constexpr const char* kVariantProperty = "IntegerValue";
-    static TULEobject Wrap(Value v)
-    {
-        auto wrap = HostService::Int32ToVariant();
-        return wrap ? wrap(v) : nullptr;
-    }
-    static auto IdeGet() { return HostService::TULEGetPropValueInt(); }
-    static auto IdeSet() { return HostService::TULESetPropValueInt(); }
-    static Value Direct(const char* data, int32_t param) { return ReadAt<Value>(data, param); }
-    static void StoreDirect(char* data, int32_t param, Value v) { WriteAt(data, param, v); }
-    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
-    {
-        return CallGetter<Value>(getter, o, param);
-    }
-};
+// property (null: any type), the IDE's reader and writer, the Variant wrapper and the variant
+// property a value is read back from (neither for objects: an object is its own variant), and
+// how a direct property keeps the value in instance data (a flag in one byte; a string or object
+// with a reference of its own).
+template <typename V, const char* TypeWord, HostServiceId IdeGetId, HostServiceId IdeSetId,
+          HostServiceId WrapId, const char* VariantProperty>
+struct PropertyKind {
+    using Value = V;
+    static constexpr bool kIsObject = std::is_same_v<V, TULEobject>;
+    static constexpr bool kIsString = std::is_same_v<V, TULEstring>;
+    static constexpr const char* kType = TypeWord;
+    static constexpr const char* kVariantProperty = VariantProperty;
 
-struct DoubleKind {
-    using Value = double;
-    static constexpr const char* kType = "double";
-    static constexpr const char* kVariantProperty = "DoubleValue";
+    static auto IdeGet() { return HostService::Bound<IdeGetId>(); }
+    static auto IdeSet() { return HostService::Bound<IdeSetId>(); }
     static TULEobject Wrap(Value v)
     {
-        auto wrap = HostService::DoubleToVariant();
-        return wrap ? wrap(v) : nullptr;
+        if constexpr (kIsObject) {
+            return v;
+        } else {
+            auto wrap = HostService::Bound<WrapId>();
+            return wrap ? wrap(v) : nullptr;
+        }
     }
-    static auto IdeGet() { return HostService::TULEGetPropValueDouble(); }
-    static auto IdeSet() { return HostService::TULESetPropValueDouble(); }
-    static Value Direct(const char* data, int32_t param) { return ReadAt<Value>(data, param); }
-    static void StoreDirect(char* data, int32_t param, Value v) { WriteAt(data, param, v); }
-    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
+    static Value Direct(const char* data, int32_t param)
     {
-        return CallGetter<Value>(getter, o, param);
+        if constexpr (std::is_same_v<V, bool>)
+            return ReadAt<uint8_t>(data, param) != 0;
+        else if constexpr (kIsString)
+            return LockedString(ReadAt<Value>(data, param));
+        else if constexpr (kIsObject)
+            return LockedObject(ReadAt<Value>(data, param));
+        else
+            return ReadAt<Value>(data, param);
     }
-};
-
-struct BoolKind {
-    using Value = bool;
-    static constexpr const char* kType = "boolean";
-    static constexpr const char* kVariantProperty = "BooleanValue";
-    static TULEobject Wrap(Value v)
-    {
-        auto wrap = HostService::BooleanToVariant();
-        return wrap ? wrap(v) : nullptr;
-    }
-    static auto IdeGet() { return HostService::TULEGetPropValueBool(); }
-    static auto IdeSet() { return HostService::TULESetPropValueBoolean(); }
-    static Value Direct(const char* data, int32_t param) { return ReadAt<uint8_t>(data, param) != 0; }
-    static void StoreDirect(char* data, int32_t param, Value v) { WriteAt<uint8_t>(data, param, v ? 1 : 0); }
-    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
-    {
-        return (CallGetter<uint32_t>(getter, o, param) & 0xFF) != 0;
-    }
-};
-
-struct StringKind {
-    using Value = TULEstring;
-    static constexpr const char* kType = "string";
-    static constexpr const char* kVariantProperty = "StringValue";
-    static TULEobject Wrap(Value v)
-    {
-        auto wrap = HostService::StringToVariant();
-        return wrap ? wrap(v) : nullptr;
-    }
-    static auto IdeGet() { return HostService::TULEGetPropValueString(); }
-    static auto IdeSet() { return HostService::TULESetPropValueString(); }
-    static Value Direct(const char* data, int32_t param) { return LockedString(ReadAt<Value>(data, param)); }
     static void StoreDirect(char* data, int32_t param, Value v)
     {
-        RetainHostString(v);
-        ReleaseHostString(ReadAt<Value>(data, param));
+        if constexpr (std::is_same_v<V, bool>) {
+            WriteAt<uint8_t>(data, param, v ? 1 : 0);
+            return;
+        } else if constexpr (kIsString) {
+            RetainHostString(v);
+            ReleaseHostString(ReadAt<Value>(data, param));
+        } else if constexpr (kIsObject) {
+            RetainHostObject(v);
+            ReleaseHostObject(ReadAt<Value>(data, param));
+        }
         WriteAt(data, param, v);
     }
+    // A flag getter's result counts by its low byte only.
     static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
     {
-        return CallGetter<Value>(getter, o, param);
+        if constexpr (std::is_same_v<V, bool>)
+            return (CallGetter<uint32_t>(getter, o, param) & 0xFF) != 0;
+        else
+            return CallGetter<Value>(getter, o, param);
     }
 };
 
-struct ObjectKind {
-    using Value = TULEobject;
-    static constexpr const char* kType = nullptr;
-    static constexpr const char* kVariantProperty = nullptr;
-    static TULEobject Wrap(Value v) { return v; }
-    static auto IdeGet() { return HostService::TULEGetPropValueObject(); }
-    static auto IdeSet() { return HostService::TULESetPropValueObject(); }
-    static Value Direct(const char* data, int32_t param) { return LockedObject(ReadAt<Value>(data, param)); }
-    static void StoreDirect(char* data, int32_t param, Value v)
-    {
-        RetainHostObject(v);
-        ReleaseHostObject(ReadAt<Value>(data, param));
-        WriteAt(data, param, v);
-    }
-    static Value FromGetter(TarnFunction getter, TULEobject o, int32_t param)
-    {
-        return CallGetter<Value>(getter, o, param);
-    }
-};
+using Id = HostServiceId;
+using IntKind = PropertyKind<int32_t, kIntegerWord, Id::TULEGetPropValueInt, Id::TULESetPropValueInt,
+                             Id::Int32ToVariant, kIntegerValue>;
+using DoubleKind = PropertyKind<double, kDoubleWord, Id::TULEGetPropValueDouble, Id::TULESetPropValueDouble,
+                                Id::DoubleToVariant, kDoubleValue>;
+using BoolKind = PropertyKind<bool, kBooleanWord, Id::TULEGetPropValueBool, Id::TULESetPropValueBoolean,
+                              Id::BooleanToVariant, kBooleanValue>;
+using StringKind = PropertyKind<TULEstring, kStringWord, Id::TULEGetPropValueString,
+                                Id::TULESetPropValueString, Id::StringToVariant, kStringValue>;
+// Any type word; no wrapper: the object is handed on as it is.
+using ObjectKind = PropertyKind<TULEobject, nullptr, Id::TULEGetPropValueObject, Id::TULESetPropValueObject,
+                                Id::Count, nullptr>;
 
 // The first own property of a class instance's record with that name and, unless typeWord is
 // null, that type; both compared with ASCII case folded.
@@ -157,7 +129,7 @@ bool GetProperty(TULEobject object, const char* name, typename Kind::Value* out)
         TULEobject variant = GetControlInstanceProperty(object, name, &found);
         if (!found)
             return false;
-        if constexpr (std::is_same_v<Kind, ObjectKind>) {
+        if constexpr (Kind::kIsObject) {
             *out = variant;
             return true;
         } else {
@@ -190,7 +162,7 @@ bool SetProperty(TULEobject object, const char* name, typename Kind::Value value
     if (IsControlInstance(object)) {
         TULEobject variant = Kind::Wrap(value);
         const bool set = SetControlInstanceProperty(object, name, variant);
-        if constexpr (!std::is_same_v<Kind, ObjectKind>)
+        if constexpr (!Kind::kIsObject)
             ReleaseHostObject(variant);
         return set;
     }
@@ -238,11 +210,11 @@ TarnFunction FindMethod(const Record& record, const char* declaration)
 
 }  // namespace
 
-void DesignGetControlBounds(void* instance, ControlBounds* bounds)
+void DesignGetControlBounds(TULEobject instance, ControlBounds* bounds)
 {
     const ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        if (auto ide = IdeService<void (*)(void*, ControlBounds*)>("GetControlBounds"))
+        if (auto ide = HostService::GetControlBounds())
             ide(instance, bounds);
         return;
     }
@@ -250,11 +222,11 @@ void DesignGetControlBounds(void* instance, ControlBounds* bounds)
         *bounds = {header->top, header->left, header->bottom, header->right};
 }
 
-int32_t DesignControlPositionGetter(void* instance, int32_t which)
+int32_t DesignControlPositionGetter(TULEobject instance, int32_t which)
 {
     const ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        auto ide = IdeService<int32_t (*)(void*, int32_t)>("ctlPosGetter");
+        auto ide = HostService::ctlPosGetter();
         return ide ? ide(instance, which) : 0;
     }
     switch (which) {
@@ -271,11 +243,11 @@ int32_t DesignControlPositionGetter(void* instance, int32_t which)
     }
 }
 
-void DesignControlPositionSetter(void* instance, int32_t which, int32_t value)
+void DesignControlPositionSetter(TULEobject instance, int32_t which, int32_t value)
 {
     ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        if (auto ide = IdeService<void (*)(void*, int32_t, int32_t)>("ctlPosSetter"))
+        if (auto ide = HostService::ctlPosSetter())
             ide(instance, which, value);
         return;
     }
@@ -300,68 +272,68 @@ void DesignControlPositionSetter(void* instance, int32_t which, int32_t value)
     }
 }
 
-uint8_t DesignGetControlVisible(void* instance)
+uint8_t DesignGetControlVisible(TULEobject instance)
 {
     const ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        auto ide = IdeService<uint8_t (*)(void*)>("GetControlVisible");
+        auto ide = HostService::GetControlVisible();
         return ide ? ide(instance) : 0;
     }
     return header->visible;
 }
 
-void DesignSetControlVisible(void* instance, int32_t value)
+void DesignSetControlVisible(TULEobject instance, int32_t value)
 {
     ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        if (auto ide = IdeService<void (*)(void*, int32_t)>("SetControlVisible"))
+        if (auto ide = HostService::SetControlVisible())
             ide(instance, value);
         return;
     }
     header->visible = value != 0 ? 1 : 0;
 }
 
-uint8_t DesignGetControlEnabled(void* instance)
+uint8_t DesignGetControlEnabled(TULEobject instance)
 {
     const ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        auto ide = IdeService<uint8_t (*)(void*)>("TULEGetControlEnabled");
+        auto ide = HostService::TULEGetControlEnabled();
         return ide ? ide(instance) : 0;
     }
     return header->enabled;
 }
 
-void DesignControlEnabledSetter(void* instance, int32_t unused, int32_t value)
+void DesignControlEnabledSetter(TULEobject instance, int32_t unused, int32_t value)
 {
     ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        if (auto ide = IdeService<void (*)(void*, int32_t, int32_t)>("controlEnabledSetter"))
+        if (auto ide = HostService::controlEnabledSetter())
             ide(instance, unused, value);
         return;
     }
     header->enabled = (value & 0xFF) != 0 ? 1 : 0;
 }
 
-TULEobject DesignGetControlWindow(void* instance)
+TULEobject DesignGetControlWindow(TULEobject instance)
 {
     const ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        auto ide = IdeService<TULEobject (*)(void*)>("getControlWindow");
+        auto ide = HostService::getControlWindow();
         return ide ? ide(instance) : nullptr;
     }
     return header->parent;
 }
 
-uint32_t DesignGetControlHandle(void* instance)
+uint32_t DesignGetControlHandle(TULEobject instance)
 {
     const ControlInstanceHeader* header = LiveHeader(instance);
     if (!header) {
-        auto ide = IdeService<uint32_t (*)(void*)>("TULEGetControlHandle");
+        auto ide = HostService::TULEGetControlHandle();
         return ide ? ide(instance) : 0;
     }
     const ControlBehaviour* behaviour = header->record->behaviour;
     if (behaviour && behaviour->handle)
-        if (uint32_t handle = behaviour->handle(static_cast<TULEobject>(instance)))
+        if (uint32_t handle = behaviour->handle(instance))
             return handle;
     auto windowHandle = HostService::TULEGetWindowHandle();
     return windowHandle ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(windowHandle(header->parent)))

@@ -15,21 +15,21 @@
 #include "PluginRecords.h"
 
 // Control services.
-void DesignGetControlBounds(void* instance, ControlBounds* bounds);
+void DesignGetControlBounds(TULEobject instance, ControlBounds* bounds);
 // which 0: left, 1: top, 2: width, 3: height; any other: 0.
-int32_t DesignControlPositionGetter(void* instance, int32_t which);
+int32_t DesignControlPositionGetter(TULEobject instance, int32_t which);
 // which 0: left (right moves with it), 1: top (bottom moves with it), 2: width, 3: height; 16-bit
 // arithmetic; any other which changes nothing.
-void DesignControlPositionSetter(void* instance, int32_t which, int32_t value);
-uint8_t DesignGetControlVisible(void* instance);
-void DesignSetControlVisible(void* instance, int32_t value);
-uint8_t DesignGetControlEnabled(void* instance);
+void DesignControlPositionSetter(TULEobject instance, int32_t which, int32_t value);
+uint8_t DesignGetControlVisible(TULEobject instance);
+void DesignSetControlVisible(TULEobject instance, int32_t value);
+uint8_t DesignGetControlEnabled(TULEobject instance);
 // Only the low byte of value counts.
-void DesignControlEnabledSetter(void* instance, int32_t unused, int32_t value);
+void DesignControlEnabledSetter(TULEobject instance, int32_t unused, int32_t value);
 // The parent window given at creation, no reference added.
-TULEobject DesignGetControlWindow(void* instance);
+TULEobject DesignGetControlWindow(TULEobject instance);
 // The control's own answer (behaviour slot 21) when it gives one, else the parent window's.
-uint32_t DesignGetControlHandle(void* instance);
+uint32_t DesignGetControlHandle(TULEobject instance);
 
 // Environment services.
 uint8_t DesignInDebugMode();

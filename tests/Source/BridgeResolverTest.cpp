@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <cstring>
 
@@ -71,6 +73,78 @@ TEST_F(BridgeResolverTest, AnswersItsOwnEntriesInAnyLetterCaseAndPassesOthersOn)
 
     EXPECT_EQ(BridgeResolver("TULELockObject"), tarnhost::HostResolver()("TULELockObject"));
     EXPECT_EQ(BridgeResolver("NoSuchService"), nullptr);
+}
+
+TEST_F(BridgeResolverTest, ReplacementTableAnswersExactlyItsFiftyTwoServicesInOrder)
+{
+    const std::vector<std::string> expected = {"RegisterPluginVersion",
+                                               "PluginRegisterControl",
+                                               "PluginRegisterMethod",
+                                               "PluginRegisterModule",
+                                               "PluginRegisterClass",
+                                               "PluginRegisterInterface",
+                                               "PluginRegisterClassExtension",
+                                               "ResolverPPC",
+                                               "GetControlBounds",
+                                               "ctlPosGetter",
+                                               "ctlPosSetter",
+                                               "TULEInDebugMode",
+                                               "TULEinRuntime",
+                                               "TULEGetProjectFolder",
+                                               "GetControlVisible",
+                                               "TULEGetControlEnabled",
+                                               "TULEGetControlHandle",
+                                               "GetControlHWND",
+                                               "getControlWindow",
+                                               "controlEnabledSetter",
+                                               "SetControlVisible",
+                                               "RegisterDataSourceInterface",
+                                               "PluginRegisterDBEngine",
+                                               "RegisterDatabaseConnection",
+                                               "TULEDBConnectionDialogAddField",
+                                               "TULEDBConnectionDialogCreate",
+                                               "TULEDBConnectionDialogShow",
+                                               "TULEDBConnectionDialogDelete",
+                                               "RegisterDataSource",
+                                               "DesignAddDataSource",
+                                               "TULEdbDatabaseFromDBDatabase",
+                                               "PluginNewInstanceOfClass",
+                                               "PluginNewInstance",
+                                               "CreateInstance",
+                                               "pluginObjectType",
+                                               "TULEGetPropValueInt",
+                                               "TULEGetPropValueDouble",
+                                               "TULEGetPropValueBool",
+                                               "TULEGetPropValueString",
+                                               "TULEGetPropValueObject",
+                                               "TULESetPropValueInt",
+                                               "TULESetPropValueDouble",
+                                               "TULESetPropValueBoolean",
+                                               "TULESetPropValueString",
+                                               "TULESetPropValueObject",
+                                               "TULELoadObjectMethod",
+                                               "TULEGetControlGraphics",
+                                               "TULEInvalidateControl",
+                                               "PluginDefaultControlFont",
+                                               "PluginDefaultControlFontSize",
+                                               "PluginRegisterStructure",
+                                               "PluginRegisterEnum"};
+    std::vector<std::string> names;
+    std::vector<std::string> withheld;
+    for (const BridgeReplacement& replacement : BridgeReplacements()) {
+        names.push_back(replacement.name);
+        if (!replacement.address)
+            withheld.push_back(replacement.name);
+        // The resolver hands out exactly the table's address, and never the IDE's own function.
+        EXPECT_EQ(BridgeResolver(replacement.name), replacement.address) << replacement.name;
+        void* ide = tarnhost::HostResolver()(replacement.name);
+        if (ide)
+            EXPECT_NE(replacement.address, ide) << replacement.name;
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_THAT(withheld, ElementsAre("TULEGetControlGraphics", "TULEInvalidateControl"));
+    // The two handle services are one function under two names.
+    EXPECT_EQ(BridgeResolver("GetControlHWND"), BridgeResolver("TULEGetControlHandle"));
 }
 
 struct VersionCase {
