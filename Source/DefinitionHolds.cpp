@@ -1,15 +1,16 @@
 #include "DefinitionHolds.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "PluginDefinitionRecord.h"
 #include "intmap.h"
 
 namespace {
 
-intmap<PluginDefinition*>& Holds()
+intmap<Counted<PluginDefinition>>& Holds()
 {
-    static intmap<PluginDefinition*>* holds = new intmap<PluginDefinition*>;
+    static intmap<Counted<PluginDefinition>>* holds = new intmap<Counted<PluginDefinition>>;
     return *holds;
 }
 
@@ -21,22 +22,22 @@ void HoldDefinition(TULEobject object, PluginDefinition* definition)
 {
     if (!object || !definition)
         return;
-    definition->Retain();
+    Counted<PluginDefinition> hold(definition);
     DropDefinition(object);
-    Holds().Insert(KeyOf(object), definition);
+    Holds().Insert(KeyOf(object), std::move(hold));
 }
 
 PluginDefinition* HeldDefinition(TULEobject object)
 {
-    PluginDefinition* definition = nullptr;
-    return object && Holds().Find(KeyOf(object), definition) ? definition : nullptr;
+    Counted<PluginDefinition> definition;
+    return object && Holds().Find(KeyOf(object), definition) ? definition.Get() : nullptr;
 }
 
 void DropDefinition(TULEobject object)
 {
-    PluginDefinition* definition = HeldDefinition(object);
-    if (!definition)
+    Counted<PluginDefinition> definition;
+    if (!object || !Holds().Find(KeyOf(object), definition))
         return;
+    // The map's handle goes first; the last reference, which may unload the library, with ours.
     Holds().Remove(KeyOf(object));
-    definition->Release();
 }

@@ -72,14 +72,12 @@ void ReportLoadError(DWORD error)
 
 bool LoadLibraryFile(PortageLoader* loader, FolderItemImp* file)
 {
-    auto* definition = new PluginDefinition;
-    if (!StartLibrary(loader, file, definition)) {
-        definition->Release();
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    if (!StartLibrary(loader, file, definition.Get()))
         return false;
-    }
     definition->mLibraryFile = file->Clone();
     definition->SetTarget(kWindows, true);
-    loader->definitions.Append(definition);
+    loader->definitions.Append(std::move(definition));
     return true;
 }
 

@@ -62,18 +62,17 @@ FolderItemImp* ZipPackageRoot(FolderItemImp* archiveRoot)
 
 // The definition of the library at a listing position: the one made for that position in an
 // earlier target folder, or a new one for this package.
-PluginDefinition* DefinitionAt(std::vector<PluginDefinition*>& definitions, int32_t position,
-                               PluginPackage* package)
+PluginDefinition* DefinitionAt(std::vector<Counted<PluginDefinition>>& definitions, int32_t position,
+                               const Counted<PluginPackage>& package)
 {
-    for (PluginDefinition* definition : definitions)
+    for (const Counted<PluginDefinition>& definition : definitions)
         if (definition->libraryIndex == position)
-            return definition;
-    auto* definition = new PluginDefinition();
-    package->Retain();
+            return definition.Get();
+    Counted<PluginDefinition> definition(new PluginDefinition());
     definition->package = package;
     definition->libraryIndex = position;
     definitions.push_back(definition);
-    return definition;
+    return definition.Get();
 }
 
 // Why file, which exists, cannot be read: the Windows error its stream left behind.
@@ -113,8 +112,8 @@ PackageOpening OpenVolumePackage(FolderItemImp* file)
         delete volume;
         return Refused(PackageKind::kVolume, std::move(reason));
     }
-    auto* package = new PluginPackage(PackageKind::kVolume, file->Clone(),
-                                      new FolderItemImpVirtual(volume, volume->RootRecord()));
+    Counted<PluginPackage> package(new PluginPackage(PackageKind::kVolume, file->Clone(),
+                                                     new FolderItemImpVirtual(volume, volume->RootRecord())));
     package->volume = volume;
     return {PackageKind::kVolume, package, {}};
 }
@@ -131,7 +130,9 @@ PackageOpening OpenZipPackage(FolderItemImp* file)
     if (!root)
         return Refused(PackageKind::kZip, std::string(kNoPluginFolder) +
                                               ", at the archive's root or inside the one folder wrapping it");
-    return {PackageKind::kZip, new PluginPackage(PackageKind::kZip, file->Clone(), root), {}};
+    return {PackageKind::kZip,
+            Counted<PluginPackage>(new PluginPackage(PackageKind::kZip, file->Clone(), root)),
+            {}};
 }
 
 }  // namespace
@@ -167,7 +168,7 @@ PackageOpening OpenPackage(FolderItemImp* file)
     case PackageKind::kFolder:
         if (!HasBuildResources(file))
             return Refused(kind, kNoPluginFolder);
-        return {kind, new PluginPackage(kind, file->Clone(), file->Clone()), {}};
+        return {kind, Counted<PluginPackage>(new PluginPackage(kind, file->Clone(), file->Clone())), {}};
     case PackageKind::kZip:
         return OpenZipPackage(file);
     case PackageKind::kVolume:
@@ -182,11 +183,11 @@ PackageOpening OpenPackage(FolderItemImp* file)
                              : "its name ends in none of \".tarn_plugin\", \".qzx\" and \".dll\"");
 }
 
-PluginPackage* OpenPluginPackage(FolderItemImp* file) { return OpenPackage(file).package; }
+Counted<PluginPackage> OpenPluginPackage(FolderItemImp* file) { return OpenPackage(file).package; }
 
 bool LoadPluginPackage(PortageLoader* loader, FolderItemImp* file)
 {
-    PluginPackage* package = OpenPluginPackage(file);
+    Counted<PluginPackage> package = OpenPluginPackage(file);
     if (!package)
         return false;
     bool loaded = false;
@@ -195,13 +196,8 @@ bool LoadPluginPackage(PortageLoader* loader, FolderItemImp* file)
         if (IsDirectory(entry.get()) && LoadPackageFolder(loader, entry.get(), package))
             loaded = true;
     }
-    if (loaded) {
-        if (loader->package)
-            loader->package->Release();
-        loader->package = package;
-    } else {
-        package->Release();
-    }
+    if (loaded)
+        loader->package = std::move(package);
     return loaded;
 }
 
@@ -247,14 +243,14 @@ ItemList OrderedListing(FolderItemImp* folder, const PluginPackage& package)
     return entries;
 }
 
-bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackage* package)
+bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, const Counted<PluginPackage>& package)
 {
     loader->name = folder->Name();
     ItemPointer buildResources = ChildOf(folder, "Build Resources");
     if (!IsDirectory(buildResources.get()))
         return false;
 
-    std::vector<PluginDefinition*> definitions;
+    std::vector<Counted<PluginDefinition>> definitions;
     bool windowsLoaded = false;
     for (const TargetFolder& targetFolder : kScannedTargets) {
         ItemPointer target = ChildOf(buildResources.get(), targetFolder.name);
@@ -266,9 +262,9 @@ bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPacka
         if (load)
             windowsLoaded = present;
     }
-    for (PluginDefinition* definition : definitions) {
+    for (Counted<PluginDefinition>& definition : definitions) {
         definition->mPluginFolder = folder->Clone();
-        loader->definitions.Append(definition);
+        loader->definitions.Append(std::move(definition));
     }
 
     ItemPointer resources = ChildOf(folder, "IDE Resources");
@@ -288,8 +284,8 @@ bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPacka
     return loader->definitions.Count() > 0 && windowsLoaded;
 }
 
-bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackage* package,
-                      std::vector<PluginDefinition*>& definitions, int32_t target, bool load)
+bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, const Counted<PluginPackage>& package,
+                      std::vector<Counted<PluginDefinition>>& definitions, int32_t target, bool load)
 {
     bool anyPresent = false;
     ItemList entries = OrderedListing(folder, *package);
@@ -300,7 +296,7 @@ bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackag
         PluginDefinition* definition = DefinitionAt(definitions, static_cast<int32_t>(position), package);
         bool present = true;
         if (load) {
-            definition->mLibraryFile = PrepareDiskCopy(entry, package, &definition->libraryIsTemporary);
+            definition->mLibraryFile = PrepareDiskCopy(entry, package.Get(), &definition->libraryIsTemporary);
             // A library that could not be copied out whole did not load, as one Windows refused.
             present = definition->mLibraryFile && StartLibrary(loader, definition->mLibraryFile, definition);
         }

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "Counted.h"
 #include "FolderItemImp/FolderItemImp.h"
+#include "PluginDefinitionRecord.h"
 #include "PluginPackage.h"
 
-class PluginDefinition;
 class PortageLoader;
 
 // The folder below "Build Resources" that holds a target's libraries; null for numbers outside
@@ -29,7 +30,7 @@ const char* TargetFolderName(int32_t target);
 // What opening a location as a package gave.
 struct PackageOpening {
     PackageKind kind = PackageKind::kNotPackage;  // PackageKindOf(file)
-    PluginPackage* package = nullptr;             // the caller holds its one reference
+    Counted<PluginPackage> package;
     // Why package is null, phrased for a person: the zip reader's rejection ("the zip archive is
     // damaged: ..."), what kept the volume from opening, the Windows error that kept the file from
     // being read, or what the layout lacks. Empty when package is set.
@@ -44,7 +45,7 @@ struct PackageOpening {
 PackageOpening OpenPackage(FolderItemImp* file);
 
 // OpenPackage(file).package, for callers that only load.
-PluginPackage* OpenPluginPackage(FolderItemImp* file);
+Counted<PluginPackage> OpenPluginPackage(FolderItemImp* file);
 
 // LoadPlugin for anything but a bare library: opens the package at file and walks every plug-in
 // folder of it. True when some folder's Windows libraries started; the loader then keeps the
@@ -71,10 +72,10 @@ ItemList OrderedListing(FolderItemImp* folder, const PluginPackage& package);
 // library position over the target folders (the Windows library of each is loaded), hands them
 // to the loader, and keeps the folder's help. True when the loader then holds a definition and
 // the Windows libraries of this folder started.
-bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackage* package);
+bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, const Counted<PluginPackage>& package);
 
 // Marks the definitions of definitions (made on demand, one per position) present for target,
 // loading each library when load is set; a library that fails to start is marked absent. True
 // when any entry counted as present.
-bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, PluginPackage* package,
-                      std::vector<PluginDefinition*>& definitions, int32_t target, bool load);
+bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, const Counted<PluginPackage>& package,
+                      std::vector<Counted<PluginDefinition>>& definitions, int32_t target, bool load);

@@ -1,5 +1,6 @@
 // PluginDefinition, the host class: hands one loaded plug-in library's definition record to the
-// IDE. Its instance data is one pointer to the record, holding one reference on it.
+// IDE. Its instance data is one handle on the record (the size of a pointer), holding one
+// reference on it.
 #include <iterator>
 #include <memory>
 
@@ -28,26 +29,25 @@ namespace {
 
 constexpr const char* kSource = kPluginDefinitionSource;
 
-PluginDefinition*& DefinitionOf(TULEobject self)
+static_assert(sizeof(Counted<PluginDefinition>) == 4, "the handle fills the 4 bytes of instance data");
+
+Counted<PluginDefinition>& DefinitionOf(TULEobject self)
 {
-    return *reinterpret_cast<PluginDefinition**>(reinterpret_cast<char*>(self) +
-                                                 sPluginDefinitionClass.dataOffset);
+    return *ObjectData<Counted<PluginDefinition>>(self, sPluginDefinitionClass);
 }
 
-void ConstructPluginDefinition(TULEobject self) { DefinitionOf(self) = nullptr; }
-
-void DestroyPluginDefinition(TULEobject self)
+void ConstructPluginDefinition(TULEobject self)
 {
-    if (PluginDefinition* definition = DefinitionOf(self))
-        definition->Release();
-    DefinitionOf(self) = nullptr;
+    new (ObjectData<Counted<PluginDefinition>>(self, sPluginDefinitionClass)) Counted<PluginDefinition>();
 }
+
+void DestroyPluginDefinition(TULEobject self) { DefinitionOf(self).~Counted(); }
 
 // An object the IDE made itself, bound to no record, reads as a definition that holds nothing.
 PluginDefinition& Definition(TULEobject self)
 {
     static PluginDefinition* const sNothing = new PluginDefinition;
-    PluginDefinition* definition = DefinitionOf(self);
+    const Counted<PluginDefinition>& definition = DefinitionOf(self);
     return definition ? *definition : *sNothing;
 }
 
@@ -118,7 +118,7 @@ TULEstring GetID(TULEobject self, int32_t) { return ToHostString(DefinitionID(De
 
 TULEobject GetClass(TULEobject self, int32_t index)
 {
-    return NewPluginClass(Definition(self).classes.At(index), DefinitionOf(self), true);
+    return NewPluginClass(Definition(self).classes.At(index), DefinitionOf(self).Get(), true);
 }
 
 TULEobject GetControl(TULEobject self, int32_t index)
@@ -128,12 +128,12 @@ TULEobject GetControl(TULEobject self, int32_t index)
     if (!record)
         return nullptr;
     ControlPalettePictures pictures = LoadControlPalettePictures(d, *record);
-    return NewPluginControl(record, DefinitionOf(self), pictures.icon, pictures.mask);
+    return NewPluginControl(record, DefinitionOf(self).Get(), pictures.icon, pictures.mask);
 }
 
 TULEobject GetInterface(TULEobject self, int32_t index)
 {
-    return NewPluginInterface(Definition(self).interfaces.At(index), DefinitionOf(self));
+    return NewPluginInterface(Definition(self).interfaces.At(index), DefinitionOf(self).Get());
 }
 
 // Entries registered one at a time have the attribute fields only when the plug-in announced a
@@ -161,12 +161,12 @@ TULEobject GetEnum(TULEobject self, int32_t index)
 
 TULEobject GetModule(TULEobject self, int32_t index)
 {
-    return NewPluginModule(Definition(self).modules.At(index), DefinitionOf(self));
+    return NewPluginModule(Definition(self).modules.At(index), DefinitionOf(self).Get());
 }
 
 TULEobject GetClassExtension(TULEobject self, int32_t index)
 {
-    return NewPluginClass(Definition(self).classExtensions.At(index), DefinitionOf(self), false);
+    return NewPluginClass(Definition(self).classExtensions.At(index), DefinitionOf(self).Get(), false);
 }
 
 TULEobject GetDataSourceInterface(TULEobject self, int32_t index)

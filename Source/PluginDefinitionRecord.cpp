@@ -31,12 +31,6 @@ void FreePairs(SimpleVector<DataSourcePair*>& pairs)
 
 }  // namespace
 
-void PluginDefinition::Release()
-{
-    if (--refCount == 0)
-        delete this;
-}
-
 bool PluginDefinition::IsTarget(int32_t target) const
 {
     return IsTargetNumber(target) && targetFlags[kTargetSlot[target]];
@@ -59,8 +53,7 @@ PluginDefinition::~PluginDefinition()
         else
             mLibraryFile->Delete();
     }
-    if (package)
-        package->Release();
+    package.Reset();
     delete mLibraryFile;
     delete mPluginFolder;
     FreePairs(dataSourceInterfaces);

@@ -6,9 +6,9 @@
 // record registered twice is listed twice. They are neither copied nor owned, so the library
 // stays loaded for as long as the definition lives.
 //
-// Reference-counted: a new definition holds one reference for its creator (the loader, which
-// hands it on to the Portage object); every PluginDefinition host object holds another. The last
-// Release frees the library, deletes the library file when it is a temporary copy, releases the
+// Reference-counted, held through Counted<PluginDefinition> (Counted.h): the loader that made a
+// definition holds one handle (and hands it on to the Portage object); every PluginDefinition
+// host object holds another. The last handle frees the library, deletes the library file when it is a temporary copy, releases the
 // package and drops the definition's classes from the resolver's class maps.
 #pragma once
 
@@ -16,12 +16,13 @@
 
 #include <cstdint>
 
+#include "Counted.h"
+#include "PluginPackage.h"
 #include "PluginRecords.h"
 #include "SimpleVector.h"
 #include "intmap.h"
 
 class FolderItemImp;
-class PluginPackage;
 
 // Target numbers, the values of the PluginDefinition constants.
 enum : int32_t {
@@ -67,14 +68,9 @@ struct DataSourcePair {
     void* action;
 };
 
-class PluginDefinition {
+class PluginDefinition : public CountedObject {
 public:
     PluginDefinition() = default;
-    PluginDefinition(const PluginDefinition&) = delete;
-    PluginDefinition& operator=(const PluginDefinition&) = delete;
-
-    void Retain() { ++refCount; }
-    void Release();
 
     // The flag of a target number; false for numbers outside 0 to 6.
     bool IsTarget(int32_t target) const;
@@ -93,18 +89,18 @@ public:
     SimpleVector<DataSourcePair*> dataSourceInterfaces;  // owned
     SimpleVector<DataSourcePair*> dataSources;           // owned
     SimpleVector<void*> databaseConnections;
-    int32_t refCount = 1;
     // Mac Carbon, Mac Classic, Linux X86, Mac Carbon Mach-O, Mac Carbon Mach-O Universal,
     // Windows, Mac Cocoa; read and written through IsTarget and SetTarget.
     bool targetFlags[kTargetCount] = {};
     HMODULE module = nullptr;                // the loaded library; null when not loaded
     FolderItemImp* mLibraryFile = nullptr;   // owned: the library file that was loaded
     FolderItemImp* mPluginFolder = nullptr;  // owned: the package's plug-in folder
-    PluginPackage* package = nullptr;        // one reference; null for a library on its own
+    Counted<PluginPackage> package;          // null for a library on its own
     bool libraryIsTemporary = false;         // mLibraryFile is a copy to delete at the end
     int32_t libraryIndex = 0;                // position of the library in each target folder
     int32_t sdkVersion = 0;                  // from "RegisterPluginVersion"; 0 when never called
 
 private:
+    friend class Counted<PluginDefinition>;
     ~PluginDefinition();
 };

@@ -63,12 +63,6 @@ PluginPackage::PluginPackage(PackageKind kind, FolderItemImp* location, FolderIt
     : kind(kind), location(location), root(root)
 {}
 
-void PluginPackage::Release()
-{
-    if (--refCount == 0)
-        delete this;
-}
-
 PluginPackage::~PluginPackage()
 {
     delete volume;

@@ -2,9 +2,8 @@
 // package opened for loading (a folder, a zip archive or a virtual volume), shared by the loader
 // that opened it and by every definition made from it.
 //
-// Reference-counted: a new package holds one reference for its creator; Retain adds one, Release
-// drops one and destroys the package, with the file items it holds, at the last. Files inside a
-// package that NeedsExtraction are not plain disk files and must be copied out before Windows can
+// Reference-counted, held through Counted<PluginPackage> (Counted.h): the last handle destroys the
+// package with the file items it holds. Files inside a package that NeedsExtraction are not plain disk files and must be copied out before Windows can
 // load them.
 //
 //   kind            location     root                                    needs extraction
@@ -14,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "Counted.h"
 
 class FolderItemImp;
 class VHFS;
@@ -36,20 +37,14 @@ const char* PackageKindName(PackageKind kind);
 // is no package. Whether the contents fit the kind is for opening to find out.
 PackageKind PackageKindOf(FolderItemImp* item);
 
-class PluginPackage {
+class PluginPackage : public CountedObject {
 public:
     // Takes over both items (either may be null).
     PluginPackage(PackageKind kind, FolderItemImp* location, FolderItemImp* root);
-    PluginPackage(const PluginPackage&) = delete;
-    PluginPackage& operator=(const PluginPackage&) = delete;
-
-    void Retain() { ++refCount; }
-    void Release();
 
     // Zip and volume entries are no disk files.
     bool NeedsExtraction() const { return kind != PackageKind::kFolder; }
 
-    int32_t refCount = 1;
     const PackageKind kind;
     FolderItemImp* location;  // the package file or folder itself
     FolderItemImp* root;      // the folder whose entries are the plug-in folders
@@ -62,5 +57,6 @@ public:
     const bool ownsVolume = kind == PackageKind::kVolume;
 
 private:
+    friend class Counted<PluginPackage>;
     ~PluginPackage();
 };

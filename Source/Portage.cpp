@@ -78,9 +78,8 @@ TULEobject GetPluginDefinition(TULEobject self, int32_t index)
     TULEobject object = NewHostObject(sDefinitionClass);
     if (!object)
         return nullptr;
-    PluginDefinition* definition = loader->definitions.ElementAt(static_cast<uint32_t>(index));
-    definition->Retain();
-    *ObjectData<PluginDefinition*>(object, sPluginDefinitionClass) = definition;
+    *ObjectData<Counted<PluginDefinition>>(object, sPluginDefinitionClass) =
+        loader->definitions.ElementAt(static_cast<uint32_t>(index));
     return object;
 }
 

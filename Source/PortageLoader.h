@@ -8,13 +8,14 @@
 // items are owned. Destroying the loader releases all of it; nothing on disk is removed.
 #pragma once
 
+#include "Counted.h"
+#include "PluginDefinitionRecord.h"
+#include "PluginPackage.h"
 #include "PluginRecords.h"
 #include "SimpleVector.h"
 #include "TULEstring.h"
 
 class FolderItemImp;
-class PluginDefinition;
-class PluginPackage;
 
 class PortageLoader {
 public:
@@ -23,10 +24,10 @@ public:
     PortageLoader& operator=(const PortageLoader&) = delete;
     ~PortageLoader();
 
-    EncodedString name;                           // the plug-in folder processed last; empty at first
-    FolderItemImp* helpFolder = nullptr;          // the package's "Help" folder holding "index.html"
-    FolderItemImp* extractedHelp = nullptr;       // the plain-disk copy of the help folder, once made
-    PluginPackage* package = nullptr;             // the package of the latest successful package load
-    SimpleVector<TULEstring> dependencies;        // class names asked for while starting, in call order
-    SimpleVector<PluginDefinition*> definitions;  // in load order
+    EncodedString name;                      // the plug-in folder processed last; empty at first
+    FolderItemImp* helpFolder = nullptr;     // the package's "Help" folder holding "index.html"
+    FolderItemImp* extractedHelp = nullptr;  // the plain-disk copy of the help folder, once made
+    Counted<PluginPackage> package;          // the package of the latest successful package load
+    SimpleVector<TULEstring> dependencies;   // class names asked for while starting, in call order
+    SimpleVector<Counted<PluginDefinition>> definitions;  // in load order
 };

@@ -100,7 +100,7 @@ bool ExtractWithZlib(const std::wstring& archive, const std::vector<Member>& mem
 // Starts each extracted library as the load does, with a definition of its own kept in
 // definitions; the number started. The temporary folder's path is already in its long form.
 size_t StartExtracted(const std::vector<Member>& members, const std::wstring& folder,
-                      std::vector<PluginDefinition*>& definitions)
+                      std::vector<Counted<PluginDefinition>>& definitions)
 {
     PortageLoader loader;
     size_t started = 0;
@@ -108,18 +108,16 @@ size_t StartExtracted(const std::vector<Member>& members, const std::wstring& fo
         const std::wstring path = folder + Wide(member.name.c_str());
         std::unique_ptr<FolderItemImpWin32> library(
             FolderItemImpWin32::ForLongPath(EncodedString::CreateUTF16(path.c_str(), uint32_t(path.size()))));
-        definitions.push_back(new PluginDefinition);
-        started += StartLibrary(&loader, library.get(), definitions.back()) ? 1 : 0;
+        definitions.emplace_back(new PluginDefinition);
+        started += StartLibrary(&loader, library.get(), definitions.back().Get()) ? 1 : 0;
     }
     return started;
 }
 
 // Frees the libraries and deletes the extracted files.
 void RemoveExtracted(const std::vector<Member>& members, const std::wstring& folder,
-                     std::vector<PluginDefinition*>& definitions)
+                     std::vector<Counted<PluginDefinition>>& definitions)
 {
-    for (PluginDefinition* definition : definitions)
-        definition->Release();
     definitions.clear();
     for (const Member& member : members)
         DeleteFileW((folder + Wide(member.name.c_str())).c_str());
@@ -128,7 +126,7 @@ void RemoveExtracted(const std::vector<Member>& members, const std::wstring& fol
 // Copies every library of the package's Windows folder out as the load does, into copies.
 void CopyOut(FolderItemImp* file, std::vector<std::unique_ptr<FolderItemImp>>& copies)
 {
-    PluginPackage* package = OpenPluginPackage(file);
+    Counted<PluginPackage> package = OpenPluginPackage(file);
     if (!package)
         return;
     std::unique_ptr<FolderItemImp> folder(
@@ -140,9 +138,8 @@ void CopyOut(FolderItemImp* file, std::vector<std::unique_ptr<FolderItemImp>>& c
         windows ? windows->Child(EncodedString::CreateFromCString("Windows"), kResolveAliases) : nullptr);
     for (auto& entry : OrderedListing(libraries.get(), *package)) {
         bool temporary = false;
-        copies.emplace_back(PrepareDiskCopy(entry.get(), package, &temporary));
+        copies.emplace_back(PrepareDiskCopy(entry.get(), package.Get(), &temporary));
     }
-    package->Release();
 }
 
 // Deletes the copies; the number there were.
@@ -191,7 +188,7 @@ int main(int argc, char** argv)
         copySeconds = std::min(copySeconds, Now() - start);
         copied = RemoveCopies(copies);
 
-        std::vector<PluginDefinition*> definitions;
+        std::vector<Counted<PluginDefinition>> definitions;
         start = Now();
         extracted = ExtractWithZlib(archive, members, extractFolder) && extracted;
         const double extractedAt = Now();

@@ -58,7 +58,7 @@ size_t CopyTree(FolderItemImp& from, FolderItemImp& into)
 size_t MakeVolume(const std::wstring& zipPath, const std::wstring& volumePath)
 {
     FolderItemImpWin32 zip(PathText(zipPath));
-    PluginPackage* package = OpenPluginPackage(&zip);
+    Counted<PluginPackage> package = OpenPluginPackage(&zip);
     if (!package)
         return 0;
     DeleteFileW(volumePath.c_str());
@@ -69,7 +69,6 @@ size_t MakeVolume(const std::wstring& zipPath, const std::wstring& volumePath)
         copied = CopyTree(*package->root, root);
         delete volume;
     }
-    package->Release();
     return copied;
 }
 
@@ -97,14 +96,13 @@ double BestCopyOut(const std::wstring& path, size_t& copied)
         FolderItemImpWin32 file(PathText(path));
         std::vector<std::unique_ptr<FolderItemImp>> copies;
         const double start = Now();
-        if (PluginPackage* package = OpenPluginPackage(&file)) {
+        if (Counted<PluginPackage> package = OpenPluginPackage(&file)) {
             std::unique_ptr<FolderItemImp> plugin(package->root->Item(0, kResolveAliases));
             ItemPointer windows = ChildOf(ChildOf(plugin.get(), "Build Resources").get(), "Windows");
             for (auto& entry : OrderedListing(windows.get(), *package)) {
                 bool temporary = false;
-                copies.emplace_back(PrepareDiskCopy(entry.get(), package, &temporary));
+                copies.emplace_back(PrepareDiskCopy(entry.get(), package.Get(), &temporary));
             }
-            package->Release();
         }
         best = std::min(best, Now() - start);
         copied = 0;

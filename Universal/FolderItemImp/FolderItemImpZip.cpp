@@ -35,24 +35,19 @@ FolderItemImp* OpenZipArchive(FolderItemImp* zipFile, ZipRejection* rejection)
             *rejection = ZipRejection::kOutOfMemory;
         return nullptr;
     }
-    ZipArchive* archive = ZipArchive::Open(stream, rejection);
+    Counted<ZipArchive> archive = ZipArchive::Open(stream, rejection);
     if (!archive)
         return nullptr;
     FolderItemImp* root = new (std::nothrow) FolderItemImpZip(*archive, archive->Root());
-    archive->Release();
     if (!root && rejection)
         *rejection = ZipRejection::kOutOfMemory;
     return root;
 }
 
-FolderItemImpZip::FolderItemImpZip(ZipArchive& archive, const ZipNode& node) : mArchive(archive), mNode(node)
-{
-    mArchive.Retain();
-}
+FolderItemImpZip::FolderItemImpZip(ZipArchive& archive, const ZipNode& node) : mArchive(&archive), mNode(node)
+{}
 
-FolderItemImpZip::~FolderItemImpZip() { mArchive.Release(); }
-
-FolderItemImp* FolderItemImpZip::Clone() { return new FolderItemImpZip(mArchive, mNode); }
+FolderItemImp* FolderItemImpZip::Clone() { return new FolderItemImpZip(*mArchive, mNode); }
 
 EncodedString FolderItemImpZip::Name() { return NodeName(mNode); }
 
@@ -60,12 +55,12 @@ ByteStream* FolderItemImpZip::OpenStream(int32_t mode)
 {
     if (mNode.isFolder || (mode & 3) != kReadOnlyMode)
         return nullptr;
-    return ZipMemberStream::Open(mArchive, mNode);
+    return ZipMemberStream::Open(*mArchive, mNode);
 }
 
 FolderItemImp* FolderItemImpZip::Parent()
 {
-    return mNode.parent ? new FolderItemImpZip(mArchive, *mNode.parent) : nullptr;
+    return mNode.parent ? new FolderItemImpZip(*mArchive, *mNode.parent) : nullptr;
 }
 
 FolderItemImp* FolderItemImpZip::Child(const EncodedString& name, int32_t)
@@ -74,7 +69,7 @@ FolderItemImp* FolderItemImpZip::Child(const EncodedString& name, int32_t)
         return nullptr;
     for (const ZipNode* child : mNode.children) {
         if (Compare(NodeName(*child), name) == 0)
-            return new FolderItemImpZip(mArchive, *child);
+            return new FolderItemImpZip(*mArchive, *child);
     }
     return nullptr;
 }
@@ -85,5 +80,5 @@ FolderItemImp* FolderItemImpZip::Item(int32_t index, int32_t)
 {
     if (!mNode.isFolder || static_cast<uint32_t>(index) >= mNode.children.size())
         return nullptr;
-    return new FolderItemImpZip(mArchive, *mNode.children[index]);
+    return new FolderItemImpZip(*mArchive, *mNode.children[index]);
 }

@@ -13,7 +13,6 @@
 class FolderItemImpZip final : public FolderItemImp {
 public:
     FolderItemImpZip(ZipArchive& archive, const ZipNode& node);
-    ~FolderItemImpZip() override;
 
     FolderItemImp* Clone() override;
     bool Exists() override { return true; }
@@ -30,7 +29,7 @@ public:
     FolderItemImp* Item(int32_t index, int32_t flags) override;
 
 private:
-    ZipArchive& mArchive;
+    Counted<ZipArchive> mArchive;
     const ZipNode& mNode;
 };
 

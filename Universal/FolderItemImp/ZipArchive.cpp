@@ -176,15 +176,15 @@ bool ReadFully(ByteStream& stream, uint8_t* buffer, uint32_t count)
     return true;
 }
 
-ZipArchive* ZipArchive::Open(ByteStream* stream, ZipRejection* rejection)
+Counted<ZipArchive> ZipArchive::Open(ByteStream* stream, ZipRejection* rejection)
 {
     ZipRejection why = ZipRejection::kNoStream;
-    ZipArchive* archive = nullptr;
+    Counted<ZipArchive> archive;
     // Memory can run out in any allocation here, the archive's own included; that archive is
     // rejected like any other that cannot be read.
     try {
         if (stream) {
-            archive = new ZipArchive(stream);
+            archive = Counted<ZipArchive>(new ZipArchive(stream));
             stream = nullptr;
             why = archive->ReadEndRecordAndDirectory();
         }
@@ -196,8 +196,6 @@ ZipArchive* ZipArchive::Open(ByteStream* stream, ZipRejection* rejection)
         *rejection = why;
     if (why == ZipRejection::kNone)
         return archive;
-    if (archive)
-        archive->Release();
     return nullptr;
 }
 
@@ -225,12 +223,6 @@ ZipRejection ZipArchive::ReadEndRecordAndDirectory()
 }
 
 ZipArchive::~ZipArchive() { delete mStream; }
-
-void ZipArchive::Release()
-{
-    if (--mReferences == 0)
-        delete this;
-}
 
 ZipRejection ZipArchive::ReadCentralDirectory(uint64_t directoryOffset, uint32_t entryCount)
 {

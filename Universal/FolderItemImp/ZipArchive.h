@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "ByteStream.h"
+#include "Counted.h"
 
 constexpr uint16_t kZipMethodStored = 0;
 constexpr uint16_t kZipMethodDeflated = 8;
@@ -81,15 +82,13 @@ const char* ZipRejectionText(ZipRejection rejection);
 // when the stream ends or fails first.
 bool ReadFully(ByteStream& stream, uint8_t* buffer, uint32_t count);
 
-class ZipArchive {
+// Reference-counted, held through Counted<ZipArchive> (Counted.h): the last handle closes it.
+class ZipArchive : public CountedObject {
 public:
     // Reads the end record and the central directory through stream. On success the archive owns
-    // the stream and the caller holds its one reference; on failure the stream is destroyed, the
+    // the stream and the caller holds its one handle; on failure the stream is destroyed, the
     // result is null and *rejection (when given) says why.
-    static ZipArchive* Open(ByteStream* stream, ZipRejection* rejection = nullptr);
-
-    void Retain() { ++mReferences; }
-    void Release();
+    static Counted<ZipArchive> Open(ByteStream* stream, ZipRejection* rejection = nullptr);
 
     const ZipNode& Root() const { return mRoot; }
     // The archive's stream; member streams position it before every read.
@@ -97,10 +96,8 @@ public:
     // Position of the end-of-central-directory record: every member's data lies before it.
     uint64_t EndRecordOffset() const { return mEndRecordOffset; }
 
-    ZipArchive(const ZipArchive&) = delete;
-    ZipArchive& operator=(const ZipArchive&) = delete;
-
 private:
+    friend class Counted<ZipArchive>;
     explicit ZipArchive(ByteStream* stream) : mStream(stream) {}
     ~ZipArchive();
 
@@ -113,5 +110,4 @@ private:
     // Every other node, entries and implied folders in the order they were made; a deque, so
     // the nodes never move while the tree points at them.
     std::deque<ZipNode> mNodes;
-    int32_t mReferences = 1;
 };

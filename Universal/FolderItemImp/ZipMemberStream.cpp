@@ -36,16 +36,10 @@ ZipMemberStream* ZipMemberStream::Open(ZipArchive& archive, const ZipNode& node)
 }
 
 ZipMemberStream::ZipMemberStream(ZipArchive& archive, const ZipNode& node, uint64_t dataOffset)
-    : mArchive(archive), mNode(node), mDataOffset(dataOffset)
-{
-    mArchive.Retain();
-}
+    : mArchive(&archive), mNode(node), mDataOffset(dataOffset)
+{}
 
-ZipMemberStream::~ZipMemberStream()
-{
-    End();
-    mArchive.Release();
-}
+ZipMemberStream::~ZipMemberStream() { End(); }
 
 void ZipMemberStream::End()
 {
@@ -62,7 +56,7 @@ bool ZipMemberStream::Read(void* buffer, uint32_t count, uint32_t& actual)
     }
     if (IsEOF() || !buffer)
         return false;
-    if (!mArchive.Stream().Seek(static_cast<int64_t>(mDataOffset + mConsumed)))
+    if (!mArchive->Stream().Seek(static_cast<int64_t>(mDataOffset + mConsumed)))
         return false;
     // A member whose data holds more than its stated size delivers only the stated size.
     count = static_cast<uint32_t>(std::min<uint64_t>(count, mNode.uncompressedSize - mPosition));
@@ -92,7 +86,7 @@ bool ZipMemberStream::ReadStored(uint8_t* buffer, uint32_t count, uint32_t& actu
     }
     const uint32_t wanted = std::min(count, mNode.compressedSize - mConsumed);
     uint32_t obtained = 0;
-    if (wanted == 0 || !mArchive.Stream().Read(buffer, wanted, obtained))
+    if (wanted == 0 || !mArchive->Stream().Read(buffer, wanted, obtained))
         obtained = 0;
     obtained = std::min(obtained, wanted);
     mConsumed += obtained;
@@ -112,7 +106,7 @@ bool ZipMemberStream::ReadDeflated(uint8_t* buffer, uint32_t count, uint32_t& ac
         if (mInflate.avail_in == 0) {
             const uint32_t wanted = std::min<uint32_t>(mNode.compressedSize - mConsumed, sizeof mInput);
             uint32_t obtained = 0;
-            if (wanted > 0 && mArchive.Stream().Read(mInput, wanted, obtained)) {
+            if (wanted > 0 && mArchive->Stream().Read(mInput, wanted, obtained)) {
                 obtained = std::min(obtained, wanted);
                 mConsumed += obtained;
                 mInflate.next_in = mInput;

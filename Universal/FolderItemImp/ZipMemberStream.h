@@ -44,7 +44,7 @@ private:
     bool ReadDeflated(uint8_t* buffer, uint32_t count, uint32_t& actual);
     void End();
 
-    ZipArchive& mArchive;
+    Counted<ZipArchive> mArchive;
     const ZipNode& mNode;
     uint64_t mDataOffset;
     uint32_t mConsumed = 0;  // compressed bytes taken from the archive so far

@@ -169,8 +169,8 @@ TEST_P(RecordVersionTest, VersionedRecordsAboveThirteenAreRefusedWithAnException
     InterfaceRecord interfaceRecord = {.version = version, .name = "VersionedInterface"};
     ModuleRecord module = {.version = version, .name = "VersionedModule"};
 
-    auto* definition = new PluginDefinition;
-    BeginLoad(definition);
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    BeginLoad(definition.Get());
     Service<RegisterClass>("PluginRegisterClass")(&classRecord);
     Service<RegisterClass>("PluginRegisterClassExtension")(&extension);
     Service<void (*)(ControlRecord*)>("PluginRegisterControl")(&control);
@@ -188,7 +188,7 @@ TEST_P(RecordVersionTest, VersionedRecordsAboveThirteenAreRefusedWithAnException
     for (TULEobject exception : tarnhost::RaisedExceptions())
         EXPECT_EQ(tarnhost::ClassNameOf(exception), "PortageException");
     EXPECT_EQ(FindPluginClass("VersionedClass") != nullptr, GetParam().recorded);
-    definition->Release();
+    definition.Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RecordVersionTest,
@@ -216,8 +216,8 @@ TEST_F(BridgeResolverTest, RefusesEvenWhenNothingIsBeingLoadedAndIgnoresRegistra
 
 TEST_F(BridgeResolverTest, NullRecordsAreIgnored)
 {
-    auto* definition = new PluginDefinition;
-    BeginLoad(definition);
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    BeginLoad(definition.Get());
     for (const char* service : {"PluginRegisterClass", "PluginRegisterClassExtension",
                                 "PluginRegisterControl", "PluginRegisterInterface", "PluginRegisterModule"})
         Service<void (*)(void*)>(service)(nullptr);
@@ -227,7 +227,7 @@ TEST_F(BridgeResolverTest, NullRecordsAreIgnored)
          {definition->classes.Count(), definition->classExtensions.Count(), definition->controls.Count(),
           definition->interfaces.Count(), definition->modules.Count()})
         EXPECT_EQ(count, 0u);
-    definition->Release();
+    definition.Reset();
 }
 
 TEST_F(BridgeResolverTest, RecordersAppendInRegistrationOrderAndKeepDuplicates)
@@ -237,8 +237,8 @@ TEST_F(BridgeResolverTest, RecordersAppendInRegistrationOrderAndKeepDuplicates)
     EnumEntry enumeration = {.name = "Colour"};
     int engine = 0, connection = 0;
 
-    auto* definition = new PluginDefinition;
-    BeginLoad(definition);
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    BeginLoad(definition.Get());
     Service<void (*)(int32_t)>("RegisterPluginVersion")(9);
     Service<void (*)(int32_t)>("RegisterPluginVersion")(12);
     Service<void (*)(MethodEntry*)>("PluginRegisterMethod")(&method);
@@ -269,14 +269,14 @@ TEST_F(BridgeResolverTest, RecordersAppendInRegistrationOrderAndKeepDuplicates)
     ASSERT_EQ(definition->dataSources.Count(), 1u);
     EXPECT_EQ(definition->dataSources.ElementAt(0)->name, &connection);
     EXPECT_EQ(definition->dataSources.ElementAt(0)->action, &engine);
-    definition->Release();
+    definition.Reset();
 }
 
 TEST_F(BridgeResolverTest, PluginSeesItsOwnClassesThroughFakeReferencesAndItsQuestionsAreDependencies)
 {
     FolderItemImp* file = FileItem(BinPath(L"BridgeProbe.dll"));
-    auto* definition = new PluginDefinition;
-    ASSERT_TRUE(StartLibrary(&mLoader, file, definition));
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    ASSERT_TRUE(StartLibrary(&mLoader, file, definition.Get()));
     auto results =
         reinterpret_cast<ProbeResultsFunction>(GetProcAddress(definition->module, "ProbeResults"))();
 
@@ -303,15 +303,15 @@ TEST_F(BridgeResolverTest, PluginSeesItsOwnClassesThroughFakeReferencesAndItsQue
 
     auto objectType = Service<void* (*)(const char*)>("pluginObjectType");
     EXPECT_EQ(objectType("PROBEDERIVED"), results->ownClassReference);
-    definition->Release();
+    definition.Reset();
     delete file;
 }
 
 TEST_F(BridgeResolverTest, ClassDataSizeAddsPluginSuperclassesAndTheHostClassInstanceSize)
 {
     FolderItemImp* file = FileItem(BinPath(L"BridgeProbe.dll"));
-    auto* definition = new PluginDefinition;
-    ASSERT_TRUE(StartLibrary(&mLoader, file, definition));
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    ASSERT_TRUE(StartLibrary(&mLoader, file, definition.Get()));
 
     const int32_t dictionary =
         reinterpret_cast<const int32_t*>(tarnhost::ClassReference("Dictionary"))[3] - 24;
@@ -321,7 +321,7 @@ TEST_F(BridgeResolverTest, ClassDataSizeAddsPluginSuperclassesAndTheHostClassIns
     EXPECT_EQ(ClassDataSize(""), 0);
     EXPECT_EQ(ClassDataSize(nullptr), 0);
     EXPECT_EQ(ClassDataSize("NobodyKnowsThis"), 0);
-    definition->Release();
+    definition.Reset();
     delete file;
 }
 
@@ -330,20 +330,20 @@ TEST_F(BridgeResolverTest, DestroyedDefinitionsLeaveTheClassMaps)
     ClassRecord first = {.version = 11, .name = "Shared", .dataSize = 4};
     ClassRecord second = {.version = 11, .name = "SHARED", .dataSize = 8};
     ClassRecord gone = {.version = 11, .name = "Gone", .dataSize = 16};
-    auto* older = new PluginDefinition;
-    BeginLoad(older);
+    Counted<PluginDefinition> older(new PluginDefinition);
+    BeginLoad(older.Get());
     Service<RegisterClass>("PluginRegisterClass")(&first);
     Service<RegisterClass>("PluginRegisterClass")(&gone);
     EndLoad();
-    auto* newer = new PluginDefinition;
-    BeginLoad(newer);
+    Counted<PluginDefinition> newer(new PluginDefinition);
+    BeginLoad(newer.Get());
     Service<RegisterClass>("PluginRegisterClass")(&second);
     EndLoad();
     auto objectType = Service<void* (*)(const char*)>("pluginObjectType");
     void* goneReference = objectType("Gone");
     EXPECT_STREQ(static_cast<const char*>(goneReference), "fauxcrefGone");
 
-    older->Release();
+    older.Reset();
     EXPECT_EQ(FindPluginClass("Gone"), nullptr);
     EXPECT_EQ(objectType("Gone"), nullptr);
     EXPECT_EQ(ClassDataSize("Gone"), 0);
@@ -351,7 +351,7 @@ TEST_F(BridgeResolverTest, DestroyedDefinitionsLeaveTheClassMaps)
     // A name registered again by a live definition stays with it.
     EXPECT_EQ(FindPluginClass("shared"), &second);
     EXPECT_EQ(ClassDataSize("Shared"), 8);
-    newer->Release();
+    newer.Reset();
     EXPECT_EQ(FindPluginClass("shared"), nullptr);
 }
 
@@ -359,14 +359,14 @@ TEST_F(BridgeResolverTest, SuperclassLoopsEndTheSizeWalkWithAReport)
 {
     ClassRecord a = {.version = 11, .name = "LoopA", .superclass = "LoopB", .dataSize = 1};
     ClassRecord b = {.version = 11, .name = "LoopB", .superclass = "LoopA", .dataSize = 1};
-    auto* definition = new PluginDefinition;
-    BeginLoad(definition);
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    BeginLoad(definition.Get());
     Service<RegisterClass>("PluginRegisterClass")(&a);
     Service<RegisterClass>("PluginRegisterClass")(&b);
     EndLoad();
     EXPECT_GT(ClassDataSize("LoopA"), 0);
     EXPECT_THAT(AssertConditions(), ElementsAre("superclass chain ends in a host class"));
-    definition->Release();
+    definition.Reset();
 }
 
 TEST_F(BridgeResolverTest, CreateInstanceAndNewInstanceFallBackToTheIDE)

@@ -255,16 +255,16 @@ protected:
         LoaderTest::SetUp();
         reinterpret_cast<void (*)(ClassRecord*)>(tarnhost::HostResolver()("PluginRegisterClass"))(
             &sPluginDefinitionClass);
-        mDefinition = new PluginDefinition;
+        mDefinition = Counted<PluginDefinition>(new PluginDefinition);
         mObject = tarnhost::NewObject("PluginDefinition");
         ASSERT_NE(mObject, nullptr);
-        mDefinition->Retain();
-        *static_cast<PluginDefinition**>(tarnhost::InstanceData(mObject, "PluginDefinition")) = mDefinition;
+        *static_cast<Counted<PluginDefinition>*>(tarnhost::InstanceData(mObject, "PluginDefinition")) =
+            mDefinition;
     }
     void TearDown() override
     {
         tarnhost::Release(mObject);
-        mDefinition->Release();
+        mDefinition.Reset();
         LoaderTest::TearDown();
     }
     std::string Call(const char* declaration, int32_t target)
@@ -276,7 +276,7 @@ protected:
         return bytes;
     }
 
-    PluginDefinition* mDefinition = nullptr;
+    Counted<PluginDefinition> mDefinition;
     TULEobject mObject = nullptr;
 };
 

@@ -32,33 +32,32 @@ protected:
     void SetUp() override
     {
         LoaderTest::SetUp();
-        mExtracted = new PluginPackage(PackageKind::kZip, nullptr, nullptr);
-        mPlain = new PluginPackage(PackageKind::kFolder, nullptr, nullptr);
+        mExtracted = Counted<PluginPackage>(new PluginPackage(PackageKind::kZip, nullptr, nullptr));
+        mPlain = Counted<PluginPackage>(new PluginPackage(PackageKind::kFolder, nullptr, nullptr));
     }
     void TearDown() override
     {
         mLoaderHolder.reset();
-        mExtracted->Release();
-        mPlain->Release();
+        mExtracted.Reset();
+        mPlain.Reset();
         LoaderTest::TearDown();
     }
 
     // A definition of mExtracted whose library is a temporary copy of the fixture, as a package
     // load makes it.
-    PluginDefinition* StartCopy(FolderItemImp* file)
+    Counted<PluginDefinition> StartCopy(FolderItemImp* file)
     {
-        auto* definition = new PluginDefinition;
+        Counted<PluginDefinition> definition(new PluginDefinition);
         definition->package = mExtracted;
-        mExtracted->Retain();
-        definition->mLibraryFile = PrepareDiskCopy(file, mExtracted, &definition->libraryIsTemporary);
-        EXPECT_TRUE(StartLibrary(&mLoader, definition->mLibraryFile, definition));
+        definition->mLibraryFile = PrepareDiskCopy(file, mExtracted.Get(), &definition->libraryIsTemporary);
+        EXPECT_TRUE(StartLibrary(&mLoader, definition->mLibraryFile, definition.Get()));
         return definition;
     }
 
     std::unique_ptr<PortageLoader> mLoaderHolder = std::make_unique<PortageLoader>();
     PortageLoader& mLoader = *mLoaderHolder;
-    PluginPackage* mExtracted = nullptr;
-    PluginPackage* mPlain = nullptr;
+    Counted<PluginPackage> mExtracted;
+    Counted<PluginPackage> mPlain;
 };
 
 TEST_F(LibraryLoadingTest, ABareLibraryIsLoadedInPlace)
@@ -69,8 +68,8 @@ TEST_F(LibraryLoadingTest, ABareLibraryIsLoadedInPlace)
     delete file;
 
     ASSERT_EQ(mLoader.definitions.Count(), 1u);
-    PluginDefinition* definition = mLoader.definitions.ElementAt(0);
-    EXPECT_EQ(definition->refCount, 1);
+    PluginDefinition* definition = mLoader.definitions.ElementAt(0).Get();
+    EXPECT_EQ(definition->ReferenceCount(), 1);
     EXPECT_NE(definition->module, nullptr);
     EXPECT_EQ(definition->module, GetModuleHandleW(path.c_str()));
     ASSERT_NE(definition->mLibraryFile, nullptr);
@@ -101,10 +100,10 @@ TEST_F(LibraryLoadingTest, ALibraryWithoutTheEntryIsFreedAtOnceAndNothingIsAdded
     EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr);
     EXPECT_THAT(tarnhost::DebugOutput(), IsEmpty());
 
-    auto* definition = new PluginDefinition;
-    EXPECT_FALSE(StartLibrary(&mLoader, file, definition));
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    EXPECT_FALSE(StartLibrary(&mLoader, file, definition.Get()));
     EXPECT_EQ(definition->module, nullptr);
-    definition->Release();
+    definition.Reset();
     delete file;
 }
 
@@ -151,22 +150,22 @@ TEST_F(LibraryLoadingTest, ALibraryWindowsRefusesToLoadWritesThatErrorsTextToThe
 TEST_F(LibraryLoadingTest, StartingWhileAnotherLoadIsCurrentIsReported)
 {
     FolderItemImp* file = FileItem(BinPath(L"EmptyPlugin.dll"));
-    PluginDefinition* outer = new PluginDefinition;
+    Counted<PluginDefinition> outer(new PluginDefinition);
     PortageLoader outerLoader;
-    sCurrentPluginDefinition = outer;
+    sCurrentPluginDefinition = outer.Get();
     sCurrentPortage = &outerLoader;
-    auto* definition = new PluginDefinition;
-    EXPECT_TRUE(StartLibrary(&mLoader, file, definition));
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    EXPECT_TRUE(StartLibrary(&mLoader, file, definition.Get()));
     EXPECT_THAT(AssertConditions(),
                 ElementsAre("sCurrentPortage == nullptr", "sCurrentPluginDefinition == nullptr"));
     EXPECT_EQ(sCurrentPluginDefinition, nullptr);
     EXPECT_EQ(sCurrentPortage, nullptr);
     EXPECT_EQ(tarnhost::AssertReports()[0].source, "Source\\PortageClass");
 
-    EXPECT_FALSE(StartLibrary(&mLoader, nullptr, outer));
+    EXPECT_FALSE(StartLibrary(&mLoader, nullptr, outer.Get()));
     EXPECT_EQ(AssertConditions().back(), "file");
-    definition->Release();
-    outer->Release();
+    definition.Reset();
+    outer.Reset();
     delete file;
 }
 
@@ -175,7 +174,7 @@ TEST_F(LibraryLoadingTest, APlainPackageNeedsNoCopy)
     const std::wstring path = BinPath(L"EmptyPlugin.dll");
     FolderItemImp* file = FileItem(path);
     bool needsCleanup = true;
-    FolderItemImp* copy = PrepareDiskCopy(file, mPlain, &needsCleanup);
+    FolderItemImp* copy = PrepareDiskCopy(file, mPlain.Get(), &needsCleanup);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, file);
     EXPECT_EQ(WideText(copy->NativePath()), path);
@@ -194,9 +193,9 @@ TEST_F(LibraryLoadingTest, CopiesOutOfAPackageGetTheirOwnNamesInTheCleanedFolder
     const std::wstring path = BinPath(L"BridgeProbe.dll");
     FolderItemImp* file = FileItem(path);
     bool firstCleanup = false, secondCleanup = false;
-    FolderItemImp* first = PrepareDiskCopy(file, mExtracted, &firstCleanup);
+    FolderItemImp* first = PrepareDiskCopy(file, mExtracted.Get(), &firstCleanup);
     WriteFile(PluginTempFolder() + L"later.dll", "new");
-    FolderItemImp* second = PrepareDiskCopy(file, mExtracted, &secondCleanup);
+    FolderItemImp* second = PrepareDiskCopy(file, mExtracted.Get(), &secondCleanup);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(firstCleanup);
@@ -222,9 +221,9 @@ TEST_F(LibraryLoadingTest, CopiesOutOfAPackageGetTheirOwnNamesInTheCleanedFolder
 TEST_F(LibraryLoadingTest, TwoCopiesLoadAsTwoModulesAndEachDefinitionRemovesItsOwn)
 {
     FolderItemImp* file = FileItem(BinPath(L"EmptyPlugin.dll"));
-    PluginDefinition* first = StartCopy(file);
-    PluginDefinition* second = StartCopy(file);
-    EXPECT_EQ(mExtracted->refCount, 3);
+    Counted<PluginDefinition> first = StartCopy(file);
+    Counted<PluginDefinition> second = StartCopy(file);
+    EXPECT_EQ(mExtracted->ReferenceCount(), 3);
     ASSERT_NE(first->module, nullptr);
     ASSERT_NE(second->module, nullptr);
     EXPECT_NE(first->module, second->module);
@@ -232,14 +231,14 @@ TEST_F(LibraryLoadingTest, TwoCopiesLoadAsTwoModulesAndEachDefinitionRemovesItsO
 
     const std::wstring firstPath = WideText(first->mLibraryFile->NativePath());
     const std::wstring secondPath = WideText(second->mLibraryFile->NativePath());
-    first->Release();
+    first.Reset();
     EXPECT_EQ(GetModuleHandleW(firstPath.c_str()), nullptr);
     EXPECT_FALSE(Exists(firstPath));
     EXPECT_TRUE(Exists(secondPath));
-    EXPECT_EQ(mExtracted->refCount, 2);
-    second->Release();
+    EXPECT_EQ(mExtracted->ReferenceCount(), 2);
+    second.Reset();
     EXPECT_FALSE(Exists(secondPath));
-    EXPECT_EQ(mExtracted->refCount, 1);
+    EXPECT_EQ(mExtracted->ReferenceCount(), 1);
     EXPECT_THAT(FilesIn(PluginTempFolder()), IsEmpty());
     delete file;
 }
@@ -248,13 +247,13 @@ TEST_F(LibraryLoadingTest, ACopyThatCannotBeReadIsNotMade)
 {
     FolderItemImp* missing = FileItem(mTempRoot + L"missing.dll");
     bool needsCleanup = false;
-    EXPECT_EQ(PrepareDiskCopy(missing, mExtracted, &needsCleanup), nullptr);
+    EXPECT_EQ(PrepareDiskCopy(missing, mExtracted.Get(), &needsCleanup), nullptr);
     EXPECT_FALSE(needsCleanup);
     EXPECT_THAT(AssertConditions(), ElementsAre("file->Exists()"));
     delete missing;
 
     FolderItemImp* folder = FileItem(mTempRoot);
-    FolderItemImp* copy = PrepareDiskCopy(folder, mPlain, &needsCleanup);
+    FolderItemImp* copy = PrepareDiskCopy(folder, mPlain.Get(), &needsCleanup);
     EXPECT_EQ(AssertConditions().back(), "!file->IsDirectory()");
     delete copy;
     delete folder;
@@ -285,7 +284,7 @@ TEST_F(LibraryLoadingTest, ACopyIsNotMadeWhenWindowsRefusesAStep)
         bool needsCleanup = false;
         {
             SystemCallOverride failing(c.call, c.replacement);
-            EXPECT_EQ(PrepareDiskCopy(file, mExtracted, &needsCleanup), nullptr);
+            EXPECT_EQ(PrepareDiskCopy(file, mExtracted.Get(), &needsCleanup), nullptr);
         }
         EXPECT_FALSE(needsCleanup);
         const std::vector<std::string> conditions = AssertConditions();
@@ -305,9 +304,9 @@ TEST_F(LibraryLoadingTest, MissingArgumentsAreReportedInOrderAndGiveNoCopy)
 
 TEST_F(LibraryLoadingTest, ATemporaryDefinitionWithoutItsFileReportsIt)
 {
-    auto* definition = new PluginDefinition;
+    Counted<PluginDefinition> definition(new PluginDefinition);
     definition->libraryIsTemporary = true;
-    definition->Release();
+    definition.Reset();
     ASSERT_THAT(tarnhost::AssertReports(), SizeIs(1));
     EXPECT_EQ(tarnhost::AssertReports()[0].source, "Source\\PluginDefinition");
     EXPECT_EQ(tarnhost::AssertReports()[0].condition, "mLibraryFile");
@@ -327,13 +326,13 @@ private:
 TEST_F(LibraryLoadingTest, ADefinitionDestroysTheItemsItHolds)
 {
     bool libraryFileDestroyed = false, pluginFolderDestroyed = false;
-    auto* definition = new PluginDefinition;
+    Counted<PluginDefinition> definition(new PluginDefinition);
     definition->mLibraryFile = new WatchedItem(libraryFileDestroyed);
     definition->mPluginFolder = new WatchedItem(pluginFolderDestroyed);
-    definition->Retain();
-    definition->Release();
+    Counted<PluginDefinition> second = definition;
+    second.Reset();
     EXPECT_FALSE(libraryFileDestroyed);
-    definition->Release();
+    definition.Reset();
     EXPECT_TRUE(libraryFileDestroyed);
     EXPECT_TRUE(pluginFolderDestroyed);
 }
@@ -343,22 +342,22 @@ TEST(PluginDefinitionTargets, EachTargetNumberHasItsOwnFlag)
     // Flag order in the record: Carbon, Classic, Linux, Mach-O, Mach-O Universal, Windows, Cocoa.
     const int slotOfTarget[kTargetCount] = {1, 5, 0, 3, 2, 6, 4};
     for (int32_t target = 0; target < kTargetCount; ++target) {
-        auto* definition = new PluginDefinition;
+        Counted<PluginDefinition> definition(new PluginDefinition);
         definition->SetTarget(target, true);
         for (int slot = 0; slot < kTargetCount; ++slot)
             EXPECT_EQ(definition->targetFlags[slot], slot == slotOfTarget[target]) << target << " " << slot;
         for (int32_t other = 0; other < kTargetCount; ++other)
             EXPECT_EQ(definition->IsTarget(other), other == target);
-        definition->Release();
+        definition.Reset();
     }
-    auto* definition = new PluginDefinition;
+    Counted<PluginDefinition> definition(new PluginDefinition);
     definition->SetTarget(7, true);
     definition->SetTarget(-1, true);
     for (bool flag : definition->targetFlags)
         EXPECT_FALSE(flag);
     EXPECT_FALSE(definition->IsTarget(7));
     EXPECT_FALSE(definition->IsTarget(-1));
-    definition->Release();
+    definition.Reset();
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ protected:
         return LoadPluginPackage(mLoader.get(), file.get());
     }
 
-    PluginDefinition* Definition(uint32_t index) { return mLoader->definitions.ElementAt(index); }
+    PluginDefinition* Definition(uint32_t index) { return mLoader->definitions.ElementAt(index).Get(); }
 
     std::wstring LibraryPath(uint32_t index)
     {
@@ -210,7 +210,6 @@ TEST_F(PackageTest, EveryLocationGetsItsKindAndAPackageOrTheReasonWhyNot)
         EXPECT_EQ(opening.package->volume != nullptr, c.kind == PackageKind::kVolume);
         EXPECT_EQ(Text(opening.package->root->Name()), c.rootName);
         EXPECT_EQ(WideText(opening.package->location->NativePath()), WideText(file->NativePath()));
-        opening.package->Release();
     }
     CloseHandle(lock);
     EXPECT_EQ(PackageKindOf(nullptr), PackageKind::kNotPackage);
@@ -249,7 +248,7 @@ TEST_F(PackageTest, PositionsAreSharedAcrossTargetFoldersAndHiddenEntriesTakeNon
     }
     EXPECT_FALSE(first->IsTarget(kMacCocoa));
     EXPECT_TRUE(second->IsTarget(kMacCocoa));
-    EXPECT_EQ(mLoader->package->refCount, 3);
+    EXPECT_EQ(mLoader->package->ReferenceCount(), 3);
     EXPECT_EQ(mLoader->helpFolder, nullptr);
 }
 
@@ -493,12 +492,12 @@ TEST_F(PackageTest, LibraryEntriesAndIdentifiersFollowThePackage)
     EXPECT_EQ(tarnhost::AssertReports()[0].source, "Source\\PluginDefinition");
     definition.mPluginFolder = pluginFolder;
 
-    auto* bare = new PluginDefinition;
+    Counted<PluginDefinition> bare(new PluginDefinition);
     EXPECT_EQ(Text(DefinitionID(*bare)), "plugin:0");
     bare->mLibraryFile = FileItem(BinPath(L"EmptyPlugin.dll"));
     EXPECT_EQ(Text(DefinitionID(*bare)), "plugin:EmptyPlugin.dll:0");
     EXPECT_EQ(PackageLibraryEntry(*bare, kWindows), nullptr);
-    bare->Release();
+    bare.Reset();
 }
 
 TEST_F(PackageTest, ZipHelpIsCopiedOnceIntoAFolderNamedAfterThePlugInFolder)
@@ -582,8 +581,9 @@ TEST_F(PackageTest, NamesFromAPackageNeverWriteOutsideTheCopyFolder)
 TEST_F(PackageTest, PalettePicturesPreferTheWindowsFolderAndFallBackToTheOlderNames)
 {
     const std::wstring root = Fixture(L"palette\\Palette.tarn_plugin");
-    auto* definition = new PluginDefinition;
-    definition->package = new PluginPackage(PackageKind::kFolder, FileItem(root), FileItem(root));
+    Counted<PluginDefinition> definition(new PluginDefinition);
+    definition->package =
+        Counted<PluginPackage>(new PluginPackage(PackageKind::kFolder, FileItem(root), FileItem(root)));
     definition->mPluginFolder = FileItem(root + L"\\Palette");
     ControlRecord control = {};
     control.toolbarPicture = 128;
@@ -627,13 +627,12 @@ TEST_F(PackageTest, PalettePicturesPreferTheWindowsFolderAndFallBackToTheOlderNa
     }
 
     // A library loaded on its own has no package to take pictures from.
-    definition->package->Release();
-    definition->package = nullptr;
+    definition->package.Reset();
     control.toolbarPicture = 128;
     ControlPalettePictures bare = LoadControlPalettePictures(*definition, control);
     EXPECT_EQ(bare.icon, nullptr);
     EXPECT_EQ(bare.mask, nullptr);
-    definition->Release();
+    definition.Reset();
 }
 
 TEST_F(PackageTest, FileItemsReachTheHostAsFolderItems)

@@ -175,7 +175,7 @@ struct LibraryFile {
 struct Survey {
     std::string kind;  // "folder", "zip", "volume", "library"; empty when not recognised
     // Items of a volume name the volume their package owns, so the package outlives them.
-    std::shared_ptr<PluginPackage> package;
+    Counted<PluginPackage> package;
     std::vector<LibraryFile> libraries;
 };
 
@@ -335,7 +335,7 @@ Survey SurveyFiles(const std::string& location, Findings& findings)
         const std::string fileName = location.substr(location.find_last_of("\\/") + 1);
         survey.libraries.push_back({WithReplacements(fileName), fileName, std::move(file)});
     } else {
-        PluginPackage* package = OpenPluginPackage(file.get());
+        Counted<PluginPackage> package = OpenPluginPackage(file.get());
         if (!package) {
             findings.Fail(kRecognised, Quoted(name) +
                                            " is no plug-in package: give a folder or zip archive named "
@@ -343,7 +343,7 @@ Survey SurveyFiles(const std::string& location, Findings& findings)
                                            "a .qzx volume or a .dll");
             return survey;
         }
-        survey.package.reset(package, [](PluginPackage* held) { held->Release(); });
+        survey.package = package;
         survey.kind = package->ownsVolume ? "volume" : package->needsExtraction ? "zip" : "folder";
         findings.Note(kRecognised, survey.kind + " package");
         const int32_t count = package->root->Count();
