@@ -1,6 +1,7 @@
 // BridgeResolver: the resolver Portage hands to every plug-in library it loads, in place of the
 // IDE's. It answers a fixed table of service names with Portage's own functions and passes every
-// other name on to the IDE's resolver.
+// other name on to the IDE's resolver. Each of those services is one of the host service table
+// (HostServices.h), and each replacement has that service's function type, checked at compile time.
 //
 // The replacements record what the plug-in registers into the definition being loaded (instead
 // of registering it with the IDE), and hand out fake class references for the plug-in's own

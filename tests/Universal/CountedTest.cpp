@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "Counted.h"
+
+namespace {
+
+// Records its own destruction, so a test sees exactly when the last handle lets go.
+class Tracked : public CountedObject {
+public:
+    explicit Tracked(int& destroyed) : mDestroyed(destroyed) {}
+
+private:
+    friend class Counted<Tracked>;
+    ~Tracked() { ++mDestroyed; }
+
+    int& mDestroyed;
+};
+
+static_assert(sizeof(Counted<Tracked>) == sizeof(Tracked*));
+
+TEST(CountedTest, TheLastOfCopiesMovesAndSharedHandlesDeletesTheObjectOnce)
+{
+    int destroyed = 0;
+    Counted<Tracked> first(new Tracked(destroyed));
+    EXPECT_EQ(first->ReferenceCount(), 1);
+
+    Counted<Tracked> copy = first;
+    Counted<Tracked> shared(first.Get());  // from a plain pointer another handle keeps alive
+    EXPECT_EQ(first->ReferenceCount(), 3);
+    EXPECT_TRUE(copy == first && shared == first);
+
+    Counted<Tracked> moved = std::move(copy);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(first->ReferenceCount(), 3);
+
+    moved = moved;  // assigning a handle its own object keeps the reference
+    EXPECT_EQ(first->ReferenceCount(), 3);
+
+    first.Reset();
+    first.Reset();  // a null handle lets go of nothing
+    EXPECT_EQ(first, nullptr);
+    moved = nullptr;
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(shared->ReferenceCount(), 1);
+    shared = Counted<Tracked>(new Tracked(destroyed));  // replacing the last handle deletes the old
+    EXPECT_EQ(destroyed, 1);
+    shared.Reset();
+    EXPECT_EQ(destroyed, 2);
+}
+
+}  // namespace
