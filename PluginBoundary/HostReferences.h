@@ -25,8 +25,10 @@ void ReleaseObjectField(TULEobject& field);
 void SetStringField(TULEstring& field, TULEstring adopted);
 void SetObjectField(TULEobject& field, TULEobject adopted);
 
-// Owns one reference on a host string or object for the length of a scope and releases it at the
-// end, unless Take() handed it on first.
+// Owns one reference on a host string or object and releases it when it goes, unless Take()
+// handed it on first. The host counts its strings and objects itself, so the holder adopts a
+// reference the caller already has (a service's owned result) instead of taking one. Costs one
+// pointer; moving hands the reference over, so holders can be kept in containers.
 template <typename Handle>
 class HostReference {
 public:
@@ -34,6 +36,15 @@ public:
     ~HostReference() { Release(mHandle); }
     HostReference(const HostReference&) = delete;
     HostReference& operator=(const HostReference&) = delete;
+    HostReference(HostReference&& other) noexcept : mHandle(other.Take()) {}
+    HostReference& operator=(HostReference&& other) noexcept
+    {
+        if (this != &other) {
+            Release(mHandle);
+            mHandle = other.Take();
+        }
+        return *this;
+    }
 
     Handle Get() const { return mHandle; }
     explicit operator bool() const { return mHandle != nullptr; }

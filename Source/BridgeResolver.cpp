@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "DesignTimeServices.h"
 #include "HostEntry.h"
@@ -144,10 +145,10 @@ TULEobject NewInstanceOfReference(void* reference)
 void* ObjectType(const char* name)
 {
     if (sCurrentPortage) {
-        TULEstring dependency =
-            HostStringFromBytes(name, name ? static_cast<uint32_t>(strlen(name)) : 0, kEncodingUTF8);
+        HostStringReference dependency(
+            HostStringFromBytes(name, name ? static_cast<uint32_t>(strlen(name)) : 0, kEncodingUTF8));
         if (dependency)
-            sCurrentPortage->dependencies.Append(dependency);
+            sCurrentPortage->dependencies.Append(std::move(dependency));
     }
     if (char* faux = LookupLive(sFauxClassRefs, name))
         return faux;

@@ -114,7 +114,7 @@ TULEstring GetDependency(TULEobject self, int32_t index)
     PortageLoader* loader = LoaderSlot(self);
     if (!loader || !InRange(index, loader->dependencies.Count()))
         return nullptr;
-    return LockedString(loader->dependencies.ElementAt(static_cast<uint32_t>(index)));
+    return LockedString(loader->dependencies.ElementAt(static_cast<uint32_t>(index)).Get());
 }
 
 const PropertyEntry kPortageProperties[] = {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Counted.h"
+#include "HostReferences.h"
 #include "PluginDefinitionRecord.h"
 #include "PluginPackage.h"
 #include "PluginRecords.h"
@@ -24,10 +25,10 @@ public:
     PortageLoader& operator=(const PortageLoader&) = delete;
     ~PortageLoader();
 
-    EncodedString name;                      // the plug-in folder processed last; empty at first
-    FolderItemImp* helpFolder = nullptr;     // the package's "Help" folder holding "index.html"
-    FolderItemImp* extractedHelp = nullptr;  // the plain-disk copy of the help folder, once made
-    Counted<PluginPackage> package;          // the package of the latest successful package load
-    SimpleVector<TULEstring> dependencies;   // class names asked for while starting, in call order
+    EncodedString name;                              // the plug-in folder processed last; empty at first
+    FolderItemImp* helpFolder = nullptr;             // the package's "Help" folder holding "index.html"
+    FolderItemImp* extractedHelp = nullptr;          // the plain-disk copy of the help folder, once made
+    Counted<PluginPackage> package;                  // the package of the latest successful package load
+    SimpleVector<HostStringReference> dependencies;  // class names asked for while starting, in call order
     SimpleVector<Counted<PluginDefinition>> definitions;  // in load order
 };

@@ -290,7 +290,7 @@ TEST_F(BridgeResolverTest, PluginSeesItsOwnClassesThroughFakeReferencesAndItsQue
 
     std::vector<std::string> dependencies;
     for (uint32_t i = 0; i < mLoader.dependencies.Count(); ++i)
-        dependencies.push_back(tarnhost::Utf8(mLoader.dependencies.ElementAt(i)));
+        dependencies.push_back(tarnhost::Utf8(mLoader.dependencies.ElementAt(i).Get()));
     EXPECT_THAT(dependencies, ElementsAre("ProbeDerived", "Dictionary", "probederived"));
 
     EXPECT_EQ(definition->sdkVersion, 12);
