@@ -158,12 +158,13 @@ void* ObjectType(const char* name)
 
 using Id = HostServiceId;
 
-// The bridge's answer for service Id: Function handed out as a host entry. Function must have the
-// service's own type, so an answer whose signature differs from the service's does not compile.
-template <HostServiceId Id, auto Function>
+// The bridge's answer for the service Which: Function handed out as a host entry. Function must
+// have the service's own type, so an answer whose signature differs from the service's does not
+// compile.
+template <HostServiceId Which, auto Function>
 BridgeReplacement Replace()
 {
-    using Service = HostServiceTraits<Id>;
+    using Service = HostServiceTraits<Which>;
     static_assert(std::is_same_v<decltype(Function), typename Service::Function>,
                   "a replacement has the type of the service it answers");
     const typename Service::Function entry = HostEntry<Function>;
@@ -171,10 +172,10 @@ BridgeReplacement Replace()
 }
 
 // A service the bridge withholds: asking for it gives null, not the IDE's function.
-template <HostServiceId Id>
+template <HostServiceId Which>
 BridgeReplacement Withhold()
 {
-    return {HostServiceTraits<Id>::kName, nullptr};
+    return {HostServiceTraits<Which>::kName, nullptr};
 }
 
 // The bridge resolver itself answers ResolverPPC, so a resolver a plug-in hands on keeps the

@@ -147,6 +147,37 @@ TEST_F(BridgeResolverTest, ReplacementTableAnswersExactlyItsFiftyTwoServicesInOr
     EXPECT_EQ(BridgeResolver("GetControlHWND"), BridgeResolver("TULEGetControlHandle"));
 }
 
+TEST_F(BridgeResolverTest, ControlServicesOnOtherObjectsAreTheIDEsOwnOrNeutral)
+{
+    TULEobject control = tarnhost::NewObject("Control");
+    for (auto [name, value] : {std::pair{"Left", 10}, {"Top", 20}, {"Width", 30}, {"Height", 40}})
+        ASSERT_TRUE(tarnhost::SetInt(control, name, value));
+
+    ControlBounds bounds = {-1, -1, -1, -1};
+    Service<void (*)(TULEobject, ControlBounds*)>("GetControlBounds")(control, &bounds);
+    EXPECT_EQ(std::vector<int16_t>({bounds.top, bounds.left, bounds.bottom, bounds.right}),
+              std::vector<int16_t>({20, 10, 60, 40}));
+    tarnhost::Withhold("GetControlBounds");
+    SetHostResolver(tarnhost::HostResolver());  // forgets the address bound above
+    bounds = {-1, -1, -1, -1};
+    Service<void (*)(TULEobject, ControlBounds*)>("GetControlBounds")(control, &bounds);
+    EXPECT_EQ(bounds.top, -1) << "no service, nothing written";
+
+    // The host has none of these: each gives its neutral result and changes nothing.
+    EXPECT_EQ(Service<int32_t (*)(TULEobject, int32_t)>("ctlPosGetter")(control, 0), 0);
+    Service<void (*)(TULEobject, int32_t, int32_t)>("ctlPosSetter")(control, 0, 99);
+    EXPECT_EQ(Service<uint8_t (*)(TULEobject)>("GetControlVisible")(control), 0);
+    Service<void (*)(TULEobject, int32_t)>("SetControlVisible")(control, 1);
+    EXPECT_EQ(Service<uint8_t (*)(TULEobject)>("TULEGetControlEnabled")(control), 0);
+    Service<void (*)(TULEobject, int32_t, int32_t)>("controlEnabledSetter")(control, 0, 1);
+    EXPECT_EQ(Service<TULEobject (*)(TULEobject)>("getControlWindow")(control), nullptr);
+    EXPECT_EQ(Service<uint32_t (*)(TULEobject)>("GetControlHWND")(control), 0u);
+    int32_t left = 0;
+    EXPECT_TRUE(tarnhost::GetInt(control, "Left", &left));
+    EXPECT_EQ(left, 10);
+    tarnhost::Release(control);
+}
+
 struct VersionCase {
     int32_t version;
     bool recorded;
