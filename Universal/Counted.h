@@ -7,7 +7,8 @@
 // nothing. Guarantees: a non-null handle holds exactly one reference, the object lives while any
 // handle to it does, and the last handle to go deletes it. A new object has no references until
 // its first handle takes one, so Counted<T>(new T(...)) is its sole owner; a handle may also be
-// made from a plain pointer to an object another handle keeps alive, and then shares it.
+// made from a plain pointer to an object another handle keeps alive, and then shares it. A plain
+// T* is only ever borrowed: it keeps nothing alive.
 // Single-threaded: the count is neither locked nor atomic.
 //
 //     Counted<PluginPackage> package(new PluginPackage(...));
