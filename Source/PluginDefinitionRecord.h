@@ -8,8 +8,9 @@
 //
 // Reference-counted, held through Counted<PluginDefinition> (Counted.h): the loader that made a
 // definition holds one handle (and hands it on to the Portage object); every PluginDefinition
-// host object holds another. The last handle frees the library, deletes the library file when it is a temporary copy, releases the
-// package and drops the definition's classes from the resolver's class maps.
+// host object holds another. The last handle frees the library, deletes the library file when it
+// is a temporary copy, releases the package and drops the definition's classes from the
+// resolver's class maps.
 #pragma once
 
 #include <windows.h>

@@ -3,8 +3,8 @@
 // that opened it and by every definition made from it.
 //
 // Reference-counted, held through Counted<PluginPackage> (Counted.h): the last handle destroys the
-// package with the file items it holds. Files inside a package that NeedsExtraction are not plain disk files and must be copied out before Windows can
-// load them.
+// package with the file items it holds. Files inside a package that NeedsExtraction are not plain
+// disk files and must be copied out before Windows can load them.
 //
 //   kind            location     root                                    needs extraction
 //   folder          the folder   the folder                              no
