@@ -1,11 +1,12 @@
 // Host references: null-safe retaining and releasing of host strings and objects, the fields of
-// instance data that hold one reference each, and a holder that releases what it owns.
+// instance data that hold one reference each, and the owning handles of host strings and objects.
 //
 // Every function here accepts null and does nothing for it, and does nothing when the host lacks
 // the lock or unlock service (the reference is then neither taken nor given back). A null handle
 // never costs a service lookup.
 #pragma once
 
+#include "Counted.h"
 #include "PluginRecords.h"
 
 void RetainHostString(TULEstring s);
@@ -25,43 +26,22 @@ void ReleaseObjectField(TULEobject& field);
 void SetStringField(TULEstring& field, TULEstring adopted);
 void SetObjectField(TULEobject& field, TULEobject adopted);
 
-// Owns one reference on a host string or object and releases it when it goes, unless Take()
-// handed it on first. The host counts its strings and objects itself, so the holder adopts a
-// reference the caller already has (a service's owned result) instead of taking one. Costs one
-// pointer; moving hands the reference over, so holders can be kept in containers.
-template <typename Handle>
-class HostReference {
-public:
-    explicit HostReference(Handle adopted = nullptr) : mHandle(adopted) {}
-    ~HostReference() { Release(mHandle); }
-    HostReference(const HostReference&) = delete;
-    HostReference& operator=(const HostReference&) = delete;
-    HostReference(HostReference&& other) noexcept : mHandle(other.Take()) {}
-    HostReference& operator=(HostReference&& other) noexcept
-    {
-        if (this != &other) {
-            Release(mHandle);
-            mHandle = other.Take();
-        }
-        return *this;
-    }
-
-    Handle Get() const { return mHandle; }
-    explicit operator bool() const { return mHandle != nullptr; }
-    // Gives the reference to the caller; the holder is left empty.
-    Handle Take()
-    {
-        Handle handle = mHandle;
-        mHandle = nullptr;
-        return handle;
-    }
-
-private:
-    static void Release(TULEstring s) { ReleaseHostString(s); }
-    static void Release(TULEobject object) { ReleaseHostObject(object); }
-
-    Handle mHandle;
+// The host counts its strings and objects itself: a Counted handle on one (Counted.h) shares it
+// with the lock service and gives it back with the unlock service. A copy made while the host has
+// no lock service is null, so that a non-null handle always holds a reference of its own.
+template <>
+struct CountTraits<TULEstringOpaque> {
+    static TULEstring Share(TULEstring s) { return LockedString(s); }
+    static void Drop(TULEstring s) { ReleaseHostString(s); }
 };
 
-using HostStringReference = HostReference<TULEstring>;
-using HostObjectReference = HostReference<TULEobject>;
+template <>
+struct CountTraits<TULEobjectOpaque> {
+    static TULEobject Share(TULEobject object) { return LockedObject(object); }
+    static void Drop(TULEobject object) { ReleaseHostObject(object); }
+};
+
+// Owners of one reference on a host string or object: HostStringReference s(service(...)) adopts
+// a service's owned result and releases it when s goes, unless Take() handed it on first.
+using HostStringReference = Counted<TULEstringOpaque>;
+using HostObjectReference = Counted<TULEobjectOpaque>;

@@ -22,7 +22,7 @@ void HoldDefinition(TULEobject object, PluginDefinition* definition)
 {
     if (!object || !definition)
         return;
-    Counted<PluginDefinition> hold(definition);
+    Counted<PluginDefinition> hold = Counted<PluginDefinition>::Share(definition);
     DropDefinition(object);
     Holds().Insert(KeyOf(object), std::move(hold));
 }

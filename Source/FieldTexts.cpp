@@ -8,20 +8,18 @@ void FieldTexts::Fill(const char* const* texts, int32_t count)
     if (!texts)
         return;
     for (int32_t i = 0; i < count; ++i)
-        mTexts.Append(NewUTF8String(texts[i]));
+        mTexts.Append(HostStringReference(NewUTF8String(texts[i])));
 }
 
 TULEstring FieldTexts::At(int32_t index)
 {
     if (static_cast<uint32_t>(index) >= mTexts.Count())
         return nullptr;
-    return LockedString(mTexts.ElementAt(index));
+    return LockedString(mTexts.ElementAt(index).Get());
 }
 
 void FieldTexts::Clear()
 {
-    for (uint32_t i = 0; i < mTexts.Count(); ++i)
-        ReleaseStringField(mTexts.ElementAt(i));
     while (mTexts.Count() > 0)
         mTexts.RemoveAt(mTexts.Count() - 1);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "HostReferences.h"
 #include "PluginRecords.h"
 #include "SimpleVector.h"
 
@@ -13,7 +14,6 @@ public:
     FieldTexts() = default;
     FieldTexts(const FieldTexts&) = delete;
     FieldTexts& operator=(const FieldTexts&) = delete;
-    ~FieldTexts() { Clear(); }
 
     // Replaces the texts with count texts of the array (none for a null array or a count below 1).
     void Fill(const char* const* texts, int32_t count);
@@ -25,5 +25,5 @@ public:
 private:
     void Clear();
 
-    SimpleVector<TULEstring> mTexts;
+    SimpleVector<HostStringReference> mTexts;
 };

@@ -30,19 +30,18 @@ TULEobject FileToHostFolderItem(FolderItemImp* file)
     static HostLookupOnce sFolderItemClass(HostLookupOnce::Kind::ClassReference, "FolderItem");
     if (!file)
         return nullptr;
-    TULEobject object = NewHostObject(sFolderItemClass);
+    HostObjectReference object(NewHostObject(sFolderItemClass));
     if (!object)
         return nullptr;
     using Constructor = void (*)(TULEobject self, TULEstring path, int32_t type);
     auto loadMethod = HostService::TULELoadObjectMethod();
     auto construct = reinterpret_cast<Constructor>(
-        loadMethod ? loadMethod(object, "Constructor(path as string, type as integer)") : nullptr);
+        loadMethod ? loadMethod(object.Get(), "Constructor(path as string, type as integer)") : nullptr);
     if (!construct) {
         PluginRuntimeError(kPortageSource, __LINE__, "constructor");
-        ReleaseHostObject(object);
         return nullptr;
     }
     HostStringReference path(ToHostString(file->AlternatePath()));
-    construct(object, path.Get(), 3);
-    return object;
+    construct(object.Get(), path.Get(), 3);
+    return object.Take();
 }

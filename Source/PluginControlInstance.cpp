@@ -226,10 +226,10 @@ TULEobject NewPluginControlInstance(ControlRecord* record, PluginDefinition* own
     static HostLookupOnce sClass(HostLookupOnce::Kind::ClassReference, "PluginControlInstance");
     if (!record)
         return nullptr;
-    TULEobject object = NewHostObject(sClass);
+    HostObjectReference object(NewHostObject(sClass));
     if (!object)
         return nullptr;
-    PluginControlInstanceData* data = Data(object);
+    PluginControlInstanceData* data = Data(object.Get());
     data->record = record;
     const int32_t base = ClassDataSize("Control");
     record->dataOffset = base + kBaseAreaExtra;
@@ -237,10 +237,8 @@ TULEobject NewPluginControlInstance(ControlRecord* record, PluginDefinition* own
     char* block = record->dataSize >= 0 && base >= 0 && size <= kLargestBlock
                       ? static_cast<char*>(std::calloc(1, static_cast<size_t>(size)))
                       : nullptr;
-    if (!block) {
-        ReleaseHostObject(object);
+    if (!block)
         return nullptr;
-    }
     auto* header = reinterpret_cast<ControlInstanceHeader*>(block);
     *header = {record,
                0,
@@ -253,15 +251,15 @@ TULEobject NewPluginControlInstance(ControlRecord* record, PluginDefinition* own
                parent};
     data->block = block;
     void* instance = block + sizeof(ControlInstanceHeader);
-    Register(instance, object);
-    HoldDefinition(object, owner);
+    Register(instance, object.Get());
+    HoldDefinition(object.Get(), owner);
     if (const ControlBehaviour* behaviour = record->behaviour) {
         if (behaviour->constructor)
             behaviour->constructor(static_cast<TULEobject>(instance));
         if (behaviour->open)
             behaviour->open(static_cast<TULEobject>(instance));
     }
-    return object;
+    return object.Take();
 }
 
 bool IsControlInstance(void* instance)

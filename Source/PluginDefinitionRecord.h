@@ -102,6 +102,6 @@ public:
     int32_t sdkVersion = 0;                  // from "RegisterPluginVersion"; 0 when never called
 
 private:
-    friend class Counted<PluginDefinition>;
+    friend struct CountTraits<PluginDefinition>;
     ~PluginDefinition();
 };

@@ -57,6 +57,6 @@ public:
     const bool ownsVolume = kind == PackageKind::kVolume;
 
 private:
-    friend class Counted<PluginPackage>;
+    friend struct CountTraits<PluginPackage>;
     ~PluginPackage();
 };

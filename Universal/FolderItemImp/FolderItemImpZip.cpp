@@ -44,7 +44,8 @@ FolderItemImp* OpenZipArchive(FolderItemImp* zipFile, ZipRejection* rejection)
     return root;
 }
 
-FolderItemImpZip::FolderItemImpZip(ZipArchive& archive, const ZipNode& node) : mArchive(&archive), mNode(node)
+FolderItemImpZip::FolderItemImpZip(ZipArchive& archive, const ZipNode& node)
+    : mArchive(Counted<ZipArchive>::Share(&archive)), mNode(node)
 {}
 
 FolderItemImp* FolderItemImpZip::Clone() { return new FolderItemImpZip(*mArchive, mNode); }

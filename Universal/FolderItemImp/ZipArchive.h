@@ -97,7 +97,7 @@ public:
     uint64_t EndRecordOffset() const { return mEndRecordOffset; }
 
 private:
-    friend class Counted<ZipArchive>;
+    friend struct CountTraits<ZipArchive>;
     explicit ZipArchive(ByteStream* stream) : mStream(stream) {}
     ~ZipArchive();
 

@@ -36,7 +36,7 @@ ZipMemberStream* ZipMemberStream::Open(ZipArchive& archive, const ZipNode& node)
 }
 
 ZipMemberStream::ZipMemberStream(ZipArchive& archive, const ZipNode& node, uint64_t dataOffset)
-    : mArchive(&archive), mNode(node), mDataOffset(dataOffset)
+    : mArchive(Counted<ZipArchive>::Share(&archive)), mNode(node), mDataOffset(dataOffset)
 {}
 
 ZipMemberStream::~ZipMemberStream() { End(); }

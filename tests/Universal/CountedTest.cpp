@@ -12,7 +12,7 @@ public:
     explicit Tracked(int& destroyed) : mDestroyed(destroyed) {}
 
 private:
-    friend class Counted<Tracked>;
+    friend struct CountTraits<Tracked>;
     ~Tracked() { ++mDestroyed; }
 
     int& mDestroyed;
@@ -23,11 +23,11 @@ static_assert(sizeof(Counted<Tracked>) == sizeof(Tracked*));
 TEST(CountedTest, TheLastOfCopiesMovesAndSharedHandlesDeletesTheObjectOnce)
 {
     int destroyed = 0;
-    Counted<Tracked> first(new Tracked(destroyed));
+    Counted<Tracked> first(new Tracked(destroyed));  // adopts the reference it is born with
     EXPECT_EQ(first->ReferenceCount(), 1);
 
     Counted<Tracked> copy = first;
-    Counted<Tracked> shared(first.Get());  // from a plain pointer another handle keeps alive
+    Counted<Tracked> shared = Counted<Tracked>::Share(first.Get());
     EXPECT_EQ(first->ReferenceCount(), 3);
     EXPECT_TRUE(copy == first && shared == first);
 
@@ -46,7 +46,12 @@ TEST(CountedTest, TheLastOfCopiesMovesAndSharedHandlesDeletesTheObjectOnce)
     EXPECT_EQ(shared->ReferenceCount(), 1);
     shared = Counted<Tracked>(new Tracked(destroyed));  // replacing the last handle deletes the old
     EXPECT_EQ(destroyed, 1);
-    shared.Reset();
+
+    // Take hands the reference over; adopting it again makes the object owned once more.
+    Counted<Tracked> again(shared.Take());
+    EXPECT_FALSE(shared);
+    EXPECT_EQ(again->ReferenceCount(), 1);
+    again.Reset();
     EXPECT_EQ(destroyed, 2);
 }
 
