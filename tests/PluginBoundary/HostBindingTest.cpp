@@ -2,6 +2,8 @@
 // stand-in host.
 #include "HostFixture.h"
 
+#include <utility>
+
 #include "HostReferences.h"
 #include "HostServices.h"
 #include "HostStringData.h"
@@ -89,6 +91,28 @@ TEST_F(HostBindingTest, LockedReferenceIsNullWhenTheHostCannotLock)
     TULEstring s = tarnhost::NewString("held");
     tarnhost::Withhold("TULELockString");
     EXPECT_EQ(LockedString(s), nullptr);
+    EXPECT_EQ(tarnhost::StringReferenceCount(s), 1);
+    tarnhost::WithholdNothing();
+    tarnhost::ReleaseString(s);
+}
+
+TEST_F(HostBindingTest, CopiedHoldersTakeTheirOwnReferenceAndNoneWhenTheHostCannotLock)
+{
+    TULEstring s = tarnhost::NewString("shared");
+    {
+        HostStringReference first(LockedString(s));
+        HostStringReference copy = first;
+        EXPECT_EQ(copy.Get(), s);
+        EXPECT_EQ(tarnhost::StringReferenceCount(s), 3);
+        HostStringReference moved = std::move(copy);
+        EXPECT_EQ(tarnhost::StringReferenceCount(s), 3);
+
+        tarnhost::Withhold("TULELockString");
+        SetHostResolver(tarnhost::HostResolver());
+        HostStringReference unlocked = first;
+        EXPECT_FALSE(unlocked) << "a copy without a reference of its own would release one too many";
+        EXPECT_EQ(tarnhost::StringReferenceCount(s), 3);
+    }
     EXPECT_EQ(tarnhost::StringReferenceCount(s), 1);
     tarnhost::WithholdNothing();
     tarnhost::ReleaseString(s);
