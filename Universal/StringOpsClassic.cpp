@@ -19,24 +19,11 @@ struct CharModel {
     const EncodingByteTables* tables = nullptr;
 };
 
-bool IsUTF16Tag(uint32_t tag)
-{
-    return tag == kEncodingUTF16 || tag == kEncodingUTF16BE || tag == kEncodingUTF16LE;
-}
-
-bool IsUTF32Tag(uint32_t tag)
-{
-    return tag == kEncodingUTF32 || tag == kEncodingUTF32BE || tag == kEncodingUTF32LE;
-}
-
-// UTF-16 in machine order: the tags whose units can be read as wchar_t.
-bool IsMachineUTF16(uint32_t tag) { return tag == kEncodingUTF16 || tag == kEncodingUTF16LE; }
-
 CharModel ModelOf(uint32_t tag)
 {
-    if (IsUTF16Tag(tag))
+    if (IsUtf16AnyOrderTag(tag))
         return {Units::UTF16};
-    if (IsUTF32Tag(tag))
+    if (IsUtf32AnyOrderTag(tag))
         return {Units::UTF32};
     if (tag == kEncodingUTF8)
         return {Units::UTF8};
@@ -281,7 +268,7 @@ EncodedString ChangeCase(const EncodedString& s, bool toUpper)
     uint32_t (*map)(uint32_t) = toUpper ? UnicodeUpper : UnicodeLower;
     if (s.Encoding() == kEncodingUTF8)
         return CaseUTF8(s, map, nullptr);
-    if (IsMachineUTF16(s.Encoding()))
+    if (IsUtf16NativeTag(s.Encoding()))
         return CaseUTF16(s, map, nullptr);
     return CaseBytes(s, toUpper);
 }
@@ -303,8 +290,8 @@ bool PrepareFind(const EncodedString& s, const EncodedString& find, EncodedStrin
                        : ConvertEncoding(find, kEncodingUTF8);
         return !prepared.IsEmpty();
     }
-    if (IsUTF16Tag(tag)) {
-        prepared = IsMachineUTF16(findTag) ? find : ConvertEncoding(find, kEncodingUTF16);
+    if (IsUtf16AnyOrderTag(tag)) {
+        prepared = IsUtf16NativeTag(findTag) ? find : ConvertEncoding(find, kEncodingUTF16);
         return !prepared.IsEmpty();
     }
     prepared = find;
@@ -431,7 +418,7 @@ bool HasCase(const EncodedString& text, uint32_t tag)
         }
         return false;
     }
-    if (IsUTF16Tag(tag)) {
+    if (IsUtf16AnyOrderTag(tag)) {
         for (uint32_t offset = 0; offset + 1 < length; offset += 2) {
             const uint32_t unit = ReadUnit16(bytes + offset);
             if (UnicodeUpper(unit) != unit || UnicodeLower(unit) != unit)
@@ -587,7 +574,7 @@ EncodedString StringOpsClassic::Titlecase(const EncodedString& s)
         return s;
     if (s.Encoding() == kEncodingUTF8)
         return CaseUTF8(s, UnicodeUpper, UnicodeLower);
-    if (IsMachineUTF16(s.Encoding()))
+    if (IsUtf16NativeTag(s.Encoding()))
         return CaseUTF16(s, UnicodeUpper, UnicodeLower);
     const EncodedString utf8 = ToUTF8(s);
     if (utf8.Encoding() != kEncodingUTF8)
@@ -636,7 +623,7 @@ int32_t StringOpsClassic::InStr(const EncodedString& s, const EncodedString& fin
     if (find.IsEmpty())
         return start;
     const uint32_t tag = s.Encoding();
-    if (IsUTF16Tag(tag) && !IsMachineUTF16(tag))
+    if (tag == kEncodingUTF16BE)
         PluginRuntimeError(kSource, __LINE__, "kEncodingUTF16 == base->mEncoding");
     EncodedString prepared;
     if (!PrepareFind(s, find, prepared))
@@ -715,10 +702,10 @@ EncodedString StringOpsClassic::Trim(const EncodedString& s, bool leading, bool 
     if (s.IsEmpty())
         return s;
     const uint32_t tag = s.Encoding();
-    const bool unicode = tag == kEncodingUTF8 || IsMachineUTF16(tag);
+    const bool unicode = tag == kEncodingUTF8 || IsUtf16NativeTag(tag);
     if (!unicode && tag != kEncodingASCII && tag != kEncodingUnknown) {
         const EncodedString wide = ToUTF16(s);
-        if (!IsMachineUTF16(wide.Encoding())) {
+        if (!IsUtf16NativeTag(wide.Encoding())) {
             PluginRuntimeError(kSource, __LINE__,
                                "theStr.Encoding() == kEncodingUTF8 or theStr.Encoding() == kEncodingUTF16 or "
                                "theStr.Encoding() == kEncodingASCII");
@@ -789,7 +776,7 @@ int32_t StringOpsClassic::StrComp(const EncodedString& a, const EncodedString& b
     EncodedString x = a, y = b;
     const uint32_t tag = MakeSameEncoding(&x, &y);
     auto fold = [&](uint32_t c) { return caseInsensitive ? UnicodeUpper(c) : c; };
-    if (IsUTF16Tag(tag) || tag == kEncodingUTF8) {
+    if (IsUtf16AnyOrderTag(tag) || tag == kEncodingUTF8) {
         const CharModel model = ModelOf(tag);
         uint32_t i = 0, j = 0;
         for (; i < x.Length() && j < y.Length();) {
@@ -952,7 +939,7 @@ void StringOpsClassic::Split(const EncodedString& s, const EncodedString& delimi
         }
         return;
     }
-    if (IsUTF16Tag(tag)) {
+    if (IsUtf16AnyOrderTag(tag)) {
         struct Back {
             SplitReceiver receiver;
             void* context;

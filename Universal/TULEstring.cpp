@@ -335,7 +335,7 @@ const wchar_t* EncodedString::WideData() const
 {
     if (!mBlock)
         return kEmptyWide;
-    if (mBlock->mEncoding != kEncodingUTF16 && mBlock->mEncoding != kEncodingUTF16LE) {
+    if (!IsUtf16NativeTag(mBlock->mEncoding)) {
         PluginRuntimeError(kSource, __LINE__, "0");
         return kEmptyWide;
     }
@@ -346,7 +346,7 @@ bool EncodedString::IsASCII() const
 {
     if (!mBlock)
         return true;
-    if (IsUTF16Family(mBlock->mEncoding))
+    if (IsUtf16FamilyTag(mBlock->mEncoding))
         return false;
     const unsigned char* text = TextOf(mBlock);
     return std::none_of(text, text + mBlock->length, [](unsigned char c) { return c & 0x80; });
@@ -405,7 +405,7 @@ void EncodedString::AppendByte(uint8_t byte)
     if (byte < 0x80) {
         if (!mBlock)
             longer.mBlock->mEncoding = kEncodingASCII;
-        else if (!IsUTF16Family(Encoding()))
+        else if (!IsUtf16FamilyTag(Encoding()))
             longer.mBlock->mEncoding = Encoding();
     }
     *this = std::move(longer);

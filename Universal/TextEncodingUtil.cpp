@@ -58,8 +58,6 @@ uint32_t SystemCodePage()
     return codePage;
 }
 
-bool IsUTF16Tag(uint32_t tag) { return tag == kEncodingUTF16 || tag == kEncodingUTF16LE; }
-
 EncodedString WideToString(const wchar_t* units, int count)
 {
     return EncodedString::CreateUTF16(units, static_cast<uint32_t>(count));
@@ -304,12 +302,12 @@ EncodedString Convert(const EncodedString& s, uint32_t from, uint32_t to)
         text = SwapBytes32(text, kEncodingUTF32LE);
         textTag = kEncodingUTF32LE;
     }
-    if (textTag == kEncodingUTF32 || textTag == kEncodingUTF32BE || textTag == kEncodingUTF32LE) {
+    if (IsUtf32AnyOrderTag(textTag)) {
         text = UTF32ToUTF16(text);
         textTag = kEncodingUTF16;
     }
 
-    EncodedString wide = IsUTF16Tag(textTag) ? text : MultiByteToUTF16(text, source.codePage);
+    EncodedString wide = IsUtf16NativeTag(textTag) ? text : MultiByteToUTF16(text, source.codePage);
     if (wide.IsEmpty())
         return wide;
     switch (target.codePage) {
@@ -358,9 +356,9 @@ uint32_t CommonEncoding(uint32_t a, uint32_t b, bool widen)
         return a;
     if (isASCIIOrUTF8(a) && isASCIIOrUTF8(b))
         return kEncodingUTF8;
-    if (a == kEncodingASCII && !IsUTF16Family(b))
+    if (a == kEncodingASCII && !IsUtf16FamilyTag(b))
         return b;
-    if (b == kEncodingASCII && !IsUTF16Family(a))
+    if (b == kEncodingASCII && !IsUtf16FamilyTag(a))
         return a;
     if (!widen)
         return kEncodingUnknown;

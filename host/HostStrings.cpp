@@ -34,14 +34,12 @@ UINT CodePageOf(uint32_t encoding)
     }
 }
 
-bool IsUtf16(uint32_t encoding) { return encoding == kEncodingUTF16; }
-
 bool Decode(const char* bytes, uint32_t length, uint32_t encoding, std::wstring* out)
 {
     out->clear();
     if (length == 0)
         return true;
-    if (IsUtf16(encoding)) {
+    if (encoding == kEncodingUTF16) {
         out->assign(reinterpret_cast<const wchar_t*>(bytes), length / 2);
         return true;
     }
@@ -61,7 +59,7 @@ bool Encode(const std::wstring& text, uint32_t encoding, std::string* out)
     out->clear();
     if (text.empty())
         return true;
-    if (IsUtf16(encoding)) {
+    if (encoding == kEncodingUTF16) {
         out->assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
         return true;
     }

@@ -23,5 +23,19 @@ constexpr uint32_t kEncodingISO2022JP = 0x00000820;
 constexpr uint32_t kEncodingUnknown = 0x0000FFFF;       // system ANSI encoding, or not known
 constexpr uint32_t kEncodingCodePageBase = 0xFFFF0000;  // + code page (low 16 bits)
 
-// The UTF-16 family: every tag from 0x100 to 0x1FF.
-constexpr bool IsUTF16Family(uint32_t tag) { return tag >= 0x100 && tag <= 0x1FF; }
+// Tag predicates. Each name says which tags it takes; no other test of these tags is written.
+
+// The UTF-16 family: every tag from 0x100 to 0x1FF (the Unicode bases with no format bits).
+// kEncodingUTF16LE and kEncodingUTF16BE are not in it.
+constexpr bool IsUtf16FamilyTag(uint32_t tag) { return tag >= 0x100 && tag <= 0x1FF; }
+// UTF-16 in machine (little-endian) order, whose units can be read as wchar_t: kEncodingUTF16 and
+// kEncodingUTF16LE.
+constexpr bool IsUtf16NativeTag(uint32_t tag) { return tag == kEncodingUTF16 || tag == kEncodingUTF16LE; }
+// UTF-16 in either order: kEncodingUTF16, kEncodingUTF16LE and kEncodingUTF16BE.
+constexpr bool IsUtf16AnyOrderTag(uint32_t tag) { return IsUtf16NativeTag(tag) || tag == kEncodingUTF16BE; }
+// UTF-32 in either order: kEncodingUTF32 (order from a byte-order mark), kEncodingUTF32LE and
+// kEncodingUTF32BE.
+constexpr bool IsUtf32AnyOrderTag(uint32_t tag)
+{
+    return tag == kEncodingUTF32 || tag == kEncodingUTF32BE || tag == kEncodingUTF32LE;
+}
