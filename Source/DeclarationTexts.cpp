@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AsciiCase.h"
 #include "EncodedHostString.h"
 
 namespace {
@@ -10,14 +11,10 @@ struct TextRange {
     uint32_t length;
 };
 
-bool IsASCIILetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 bool IsNameByte(unsigned char c, bool first)
 {
-    return IsASCIILetter(c) || c == '_' || c == '~' || c >= 0x80 || (!first && c >= '0' && c <= '9');
+    return IsAsciiLetter(c) || c == '_' || c == '~' || c >= 0x80 || (!first && IsAsciiDigit(c));
 }
-
-bool IsLowerOrUpper(char c, char letter) { return c == letter || c == letter - 'a' + 'A'; }
 
 // The parameter list's text; length 0 when there is none.
 TextRange ParameterList(const char* d)
@@ -55,7 +52,7 @@ TextRange ReturnTypeRange(const char* declaration)
             --depth;
         else if (d[i] == '(')
             ++depth;
-        if (depth == 0 && d[i - 3] == ' ' && IsLowerOrUpper(d[i - 2], 'a') && IsLowerOrUpper(d[i - 1], 's') &&
+        if (depth == 0 && d[i - 3] == ' ' && AsciiLower(d[i - 2]) == 'a' && AsciiLower(d[i - 1]) == 's' &&
             d[i] == ' ')
             return {d + i + 1, static_cast<uint32_t>(length - i - 1)};
     }

@@ -1,5 +1,6 @@
 #include "DesignTimeServices.h"
 
+#include "AsciiCase.h"
 #include "DeclarationTexts.h"
 #include "HostReferences.h"
 #include "HostServices.h"

@@ -1,5 +1,6 @@
 #include "InstanceMembers.h"
 
+#include "AsciiCase.h"
 #include "HostReferences.h"
 #include "HostServices.h"
 #include "HostText.h"
@@ -21,17 +22,6 @@ void Store(void* instance, char* data, const PropertyEntry& property, Value valu
 }
 
 }  // namespace
-
-bool EqualsIgnoringAsciiCase(const char* a, const char* b)
-{
-    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    a = a ? a : "";
-    b = b ? b : "";
-    for (; *a && *b; ++a, ++b)
-        if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 bool MatchesByStrComp(const char* entryName, TULEstring name)
 {

@@ -18,9 +18,6 @@ const PropertyEntry* OwnPropertyAt(const Record& record, uint32_t index)
     return EntryAt(record.properties, record.propertyCount, index, TarnPropertyEntryStride(record.version));
 }
 
-// Whether two texts are equal when ASCII letters are folded; null reads as "".
-bool EqualsIgnoringAsciiCase(const char* a, const char* b);
-
 // The host's "StrComp(lhs, rhs, 1)" of the entry's name (null: "") with name: true for 0. The
 // global method is looked up once per process; false when the host has none.
 bool MatchesByStrComp(const char* entryName, TULEstring name);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "AsciiCase.h"
 #include "BridgeResolver.h"
 #include "DefinitionHolds.h"
 #include "HostObjectFields.h"

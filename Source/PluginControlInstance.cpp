@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "AsciiCase.h"
 #include "BridgeResolver.h"
 #include "DefinitionHolds.h"
 #include "HostObjectFields.h"

@@ -1,8 +1,8 @@
 #include "StringOpsClassic.h"
 #include <windows.h>
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include "AsciiCase.h"
 #include "EncodingByteTables.h"
 #include "PluginRuntimeError.h"
 #include "TextEncodingUtil.h"
@@ -251,10 +251,8 @@ EncodedString CaseBytes(const EncodedString& s, bool toUpper)
             uint8_t& byte = text[offset];
             if (model.tables && model.units == Units::Byte)
                 byte = toUpper ? model.tables->upper[byte] : model.tables->lower[byte];
-            else if (toUpper && byte >= 'a' && byte <= 'z')
-                byte = static_cast<uint8_t>(byte - 'a' + 'A');
-            else if (!toUpper && byte >= 'A' && byte <= 'Z')
-                byte = static_cast<uint8_t>(byte - 'A' + 'a');
+            else
+                byte = toUpper ? AsciiUpper(byte) : AsciiLower(byte);
         }
         offset += size;
     }
@@ -304,11 +302,6 @@ bool PrepareFind(const EncodedString& s, const EncodedString& find, EncodedStrin
 bool IsLoneASCII(const uint8_t* text, uint32_t offset, uint32_t length)
 {
     return text[offset] < 0x80 && (offset + 1 >= length || !IsContinuation(text[offset + 1]));
-}
-
-uint8_t AsciiUpper(uint8_t byte)
-{
-    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
 }
 
 // Compares s from offset with find, character by character through Upper; the bytes of s
@@ -429,8 +422,7 @@ bool HasCase(const EncodedString& text, uint32_t tag)
     const CharModel model = ModelOf(tag);
     if (model.units == Units::DoubleByte) {
         for (uint32_t offset = 0; offset < length; offset += CharLength(model, bytes, offset, length)) {
-            if (CharLength(model, bytes, offset, length) == 1 && std::isalpha(bytes[offset]) &&
-                bytes[offset] < 0x80)
+            if (CharLength(model, bytes, offset, length) == 1 && IsAsciiLetter(bytes[offset]))
                 return true;
         }
         return false;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "AsciiCase.h"
 #include "CodePages.h"
 #include "JapaneseEncodings.h"
 #include "PluginRuntimeError.h"
@@ -410,8 +411,7 @@ EncodedString PercentEncode(const EncodedString& s)
     out.reserve(s.Length());
     for (uint32_t i = 0; i < s.Length(); ++i) {
         const auto b = static_cast<unsigned char>(s.Data()[i]);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-            b == '.' || b == '_') {
+        if (IsAsciiLetter(b) || IsAsciiDigit(b) || b == '-' || b == '.' || b == '_') {
             out += static_cast<char>(b);
         } else {
             out += '%';

@@ -1,13 +1,12 @@
 #include "stringmap.h"
+#include "AsciiCase.h"
 #include "PluginRuntimeError.h"
 
 uint32_t StringMapHash(const EncodedString& key)
 {
     uint32_t h = 0;
     for (uint32_t i = 0; i < key.Length(); ++i) {
-        auto byte = static_cast<unsigned char>(key.Data()[i]);
-        if (byte >= 'a' && byte <= 'z')
-            byte = static_cast<unsigned char>(byte - 'a' + 'A');
+        const auto byte = AsciiUpper(static_cast<unsigned char>(key.Data()[i]));
         h = h * 31 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(byte)));
     }
     return h;

@@ -2,12 +2,12 @@
 // against the same search done directly, with the C library's memchr and memcmp in the manner of
 // memmem and with std::string_view::find; and ReplaceAll and ReplaceAllB over a 4 MiB text
 // against the same replacement done by hand on std::string (case-insensitive and exact).
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
+#include "AsciiCase.h"
 #include "BenchClock.h"
 #include "StringOps.h"
 
@@ -40,7 +40,7 @@ size_t MemchrSearch(const std::string& text, const std::string& pattern)
 bool SameIgnoringCase(const char* a, const char* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
             return false;
     return true;
 }

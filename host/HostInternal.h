@@ -182,6 +182,10 @@ HostState& State();
 // Notes a call the real host would not survive (a handle that is not, or no longer, alive).
 void ReportMisuse(const std::string& what);
 
+// text with ASCII letters made small: the host's own fold for names, which it compares without
+// regard to ASCII case. The host keeps this rather than share the product's ASCII helpers
+// (Universal/AsciiCase.h): it is the second implementation the product is tested against, so a
+// fault in the product's folding must not be copied into the host's.
 std::string Lower(std::string text);
 
 // Classes.

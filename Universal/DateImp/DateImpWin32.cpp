@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "PluginRuntimeError.h"
 #include "TextEncodingUtil.h"
 
@@ -78,9 +79,6 @@ std::string LocaleInfo(LCTYPE type)
     const int written = GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer);
     return written > 0 ? std::string(buffer, static_cast<size_t>(written - 1)) : std::string();
 }
-
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // 1 to 12 for a name whose three letters start one of the locale's month names, else 0.
 int MonthFromName(const std::string& threeLetters)
