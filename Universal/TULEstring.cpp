@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "AsciiCase.h"
 #include "PluginRuntimeError.h"
-#include "TextEncodingUtil.h"
 
 namespace {
 constexpr const char* kSource = "Universal\\TULEstring";
@@ -46,185 +46,6 @@ EncodedString Join(const char* first, uint32_t firstLength, const char* second, 
     std::memcpy(text, first, firstLength);
     std::memcpy(text + firstLength, second, secondLength);
     return joined;
-}
-
-// ASCII letters and the Mac OS Roman small letters to their capitals.
-unsigned char FoldByte(unsigned char byte)
-{
-    static const unsigned char kUpperHalf[128] = {
-        // 0x80-0x8F
-        0x80,
-        0x81,
-        0x82,
-        0x83,
-        0x84,
-        0x85,
-        0x86,
-        0xE7,
-        0xCB,
-        0xE5,
-        0x80,
-        0xCC,
-        0x81,
-        0x82,
-        0x83,
-        0xE9,
-        // 0x90-0x9F
-        0xE6,
-        0xE8,
-        0xEA,
-        0xED,
-        0xEB,
-        0xEC,
-        0x84,
-        0xEE,
-        0xF1,
-        0xEF,
-        0x85,
-        0xCD,
-        0xF2,
-        0xF4,
-        0xF3,
-        0x86,
-        // 0xA0-0xAF
-        0xA0,
-        0xA1,
-        0xA2,
-        0xA3,
-        0xA4,
-        0xA5,
-        0xA6,
-        0xA7,
-        0xA8,
-        0xA9,
-        0xAA,
-        0xAB,
-        0xAC,
-        0xAD,
-        0xAE,
-        0xAF,
-        // 0xB0-0xBF
-        0xB0,
-        0xB1,
-        0xB2,
-        0xB3,
-        0xB4,
-        0xB5,
-        0xB6,
-        0xB7,
-        0xB8,
-        0xB9,
-        0xBA,
-        0xBB,
-        0xBC,
-        0xBD,
-        0xAE,
-        0xAF,
-        // 0xC0-0xCF
-        0xC0,
-        0xC1,
-        0xC2,
-        0xC3,
-        0xC4,
-        0xC5,
-        0xC6,
-        0xC7,
-        0xC8,
-        0xC9,
-        0xCA,
-        0xCB,
-        0xCC,
-        0xCD,
-        0xCE,
-        0xCE,
-        // 0xD0-0xDF
-        0xD0,
-        0xD1,
-        0xD2,
-        0xD3,
-        0xD4,
-        0xD5,
-        0xD6,
-        0xD7,
-        0xD9,
-        0xD9,
-        0xDA,
-        0xDB,
-        0xDC,
-        0xDD,
-        0xDE,
-        0xDF,
-        // 0xE0-0xEF
-        0xE0,
-        0xE1,
-        0xE2,
-        0xE3,
-        0xE4,
-        0xE5,
-        0xE6,
-        0xE7,
-        0xE8,
-        0xE9,
-        0xEA,
-        0xEB,
-        0xEC,
-        0xED,
-        0xEE,
-        0xEF,
-        // 0xF0-0xFF
-        0xF0,
-        0xF1,
-        0xF2,
-        0xF3,
-        0xF4,
-        0x49,
-        0xF6,
-        0xF7,
-        0xF8,
-        0xF9,
-        0xFA,
-        0xFB,
-        0xFC,
-        0xFD,
-        0xFE,
-        0xFF,
-    };
-    if (byte >= 'a' && byte <= 'z')
-        return static_cast<unsigned char>(byte - 'a' + 'A');
-    return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
-}
-
-// Equal lengths: C-string order over that many bytes, unsigned, stopping at a common zero byte.
-// Different lengths: signed bytes up to the shorter length, then the shorter is less.
-int CompareBytes(const EncodedString& a, const EncodedString& b, bool foldCase)
-{
-    const uint32_t m = a.Length(), n = b.Length();
-    if (m == n)
-        return foldCase ? _strnicmp(a.Data(), b.Data(), m) : std::strncmp(a.Data(), b.Data(), m);
-    const uint32_t shorter = std::min(m, n);
-    for (uint32_t i = 0; i < shorter; ++i) {
-        auto x = static_cast<unsigned char>(a.Data()[i]);
-        auto y = static_cast<unsigned char>(b.Data()[i]);
-        if (foldCase) {
-            x = FoldByte(x);
-            y = FoldByte(y);
-        }
-        const auto sx = static_cast<signed char>(x), sy = static_cast<signed char>(y);
-        if (sx != sy)
-            return sx < sy ? -1 : 1;
-    }
-    return m < n ? -1 : 1;
-}
-
-int CompareTexts(const EncodedString& a, const EncodedString& b, bool foldCase)
-{
-    if (a.Block() == b.Block())
-        return 0;
-    if (a.Encoding() == b.Encoding() || a.Encoding() == kEncodingUnknown || b.Encoding() == kEncodingUnknown)
-        return CompareBytes(a, b, foldCase);
-    EncodedString x = a, y = b;
-    MakeSameEncoding(&x, &y);
-    return CompareBytes(x, y, foldCase);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -281,6 +102,12 @@ EncodedString EncodedString::FromInteger(int32_t value)
     char text[16];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
     return CreateFromCString(text);
+}
+
+EncodedString EncodedString::JoinBytes(const EncodedString& first, const EncodedString& second,
+                                       uint32_t encoding)
+{
+    return Join(first.Data(), first.Length(), second.Data(), second.Length(), encoding);
 }
 
 EncodedString EncodedString::FromShortCode(uint16_t code)
@@ -386,18 +213,6 @@ void EncodedString::Append(const char* text)
     *this = Join(Data(), Length(), text, addedLength, Encoding());
 }
 
-void EncodedString::Append(const EncodedString& addition)
-{
-    if (addition.IsEmpty())
-        return;
-    if (!mBlock)
-        *this = Create(addition.Data(), addition.Encoding(), static_cast<int32_t>(addition.Length()));
-    else if (Encoding() == addition.Encoding())
-        *this = Join(Data(), Length(), addition.Data(), addition.Length(), Encoding());
-    else
-        *this = Concat(*this, addition);
-}
-
 void EncodedString::AppendByte(uint8_t byte)
 {
     const char added = static_cast<char>(byte);
@@ -460,19 +275,27 @@ EncodedString EncodedString::TrimTrailingBlanks() const
 
 EncodedString EncodedString::TrimBlanks() const { return TrimTrailingBlanks().TrimLeadingBlanks(); }
 
-EncodedString Concat(const EncodedString& a, const EncodedString& b)
+bool EndsWithIgnoringAsciiCase(const EncodedString& text, std::string_view asciiSuffix)
 {
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    if (a.Encoding() == b.Encoding())
-        return Join(a.Data(), a.Length(), b.Data(), b.Length(), a.Encoding());
-    EncodedString x = a, y = b;
-    const uint32_t common = MakeSameEncoding(&x, &y);
-    return Join(x.Data(), x.Length(), y.Data(), y.Length(), common);
+    const uint32_t tag = text.Encoding();
+    const uint32_t width = IsUtf32AnyOrderTag(tag)                            ? 4
+                           : IsUtf16AnyOrderTag(tag) || IsUtf16FamilyTag(tag) ? 2
+                                                                              : 1;
+    if (width == 1)
+        return EndsWithIgnoringAsciiCase(std::string_view(text.Data(), text.Length()), asciiSuffix);
+    const bool bigEndian = tag == kEncodingUTF16BE || tag == kEncodingUTF32BE;
+    const uint32_t units = text.Length() / width;
+    if (units < asciiSuffix.size())
+        return false;
+    const auto* unit =
+        reinterpret_cast<const unsigned char*>(text.Data()) + (units - asciiSuffix.size()) * width;
+    for (const char wanted : asciiSuffix) {
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < width; ++i)
+            value |= uint32_t{unit[i]} << (8 * (bigEndian ? width - 1 - i : i));
+        if (AsciiLower(value) != AsciiLower(uint32_t{static_cast<unsigned char>(wanted)}))
+            return false;
+        unit += width;
+    }
+    return true;
 }
-
-int Compare(const EncodedString& a, const EncodedString& b) { return CompareTexts(a, b, false); }
-
-int CompareNoCase(const EncodedString& a, const EncodedString& b) { return CompareTexts(a, b, true); }

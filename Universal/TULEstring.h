@@ -14,6 +14,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include "EncodingTags.h"
 
 struct EncodedStringBlock {
@@ -53,6 +54,10 @@ public:
     static EncodedString FromInteger(int32_t value);       // signed decimal, kEncodingASCII
     static EncodedString FromShortCode(uint16_t code);     // low byte first
     static EncodedString FromFourCharCode(uint32_t code);  // most significant byte first
+    // The bytes of first and then of second in one new string tagged encoding; nothing is
+    // converted. Both empty give the empty string.
+    static EncodedString JoinBytes(const EncodedString& first, const EncodedString& second,
+                                   uint32_t encoding);
 
     // The reference-count primitives on raw blocks (null: nothing). Release reports "usageCount"
     // when the count is already 0 and then frees nothing.
@@ -103,6 +108,14 @@ private:
 
     EncodedStringBlock* mBlock = nullptr;
 };
+
+// Whether text's last characters are asciiSuffix, ASCII letters folded, read in the text's own
+// units (16-bit units under a UTF-16 tag, 32-bit under a UTF-32 tag, bytes otherwise) in the tag's
+// byte order; nothing is converted.
+bool EndsWithIgnoringAsciiCase(const EncodedString& text, std::string_view asciiSuffix);
+
+// The operations below take two strings whose tags may differ, so they convert; they are defined
+// in MixedEncodings.cpp, above the converter (TextEncodingUtil.h).
 
 // a followed by b; an empty side gives the other side itself. Different tags are first brought
 // to a common encoding (MakeSameEncoding); the result then carries that tag.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "AssertionRecorder.h"
 #include "TULEstring.h"
@@ -343,6 +344,34 @@ TEST(EncodedString, CompareNoCaseRules)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Sign(CompareNoCase(c.a, c.b)), c.expected) << c.label;
+}
+
+// The suffix test reads the text in its own units and byte order; a suffix that only matches a
+// byte-wise reading of wide text (or the text converted to another encoding) does not count.
+TEST(EncodedString, EndsWithIgnoringAsciiCaseReadsTheTagsUnits)
+{
+    struct Case {
+        const char* label;
+        EncodedString text;
+        std::string_view suffix;
+        bool expected;
+    } cases[] = {
+        {"UTF-8, other case", Text("Plug.DLL", kEncodingUTF8), ".dll", true},
+        {"UTF-8 before the suffix is not read", Text("\xC3\xA9.dll", kEncodingUTF8), ".DLL", true},
+        {"a longer suffix", Text("dll", kEncodingUTF8), ".dll", false},
+        {"the whole text", Text(".qzx"), ".QZX", true},
+        {"only ASCII letters fold", Text("x.\xC4ll", kEncodingWindowsLatin1), ".\xE4ll", false},
+        {"empty text", EncodedString(), ".dll", false},
+        {"empty suffix", Text("a"), "", true},
+        {"UTF-16", EncodedString::CreateUTF16(L"a.Dll", 5), ".dll", true},
+        {"UTF-16 bytes are not units", EncodedString::CreateUTF16(L"a.Dll", 5), {"l\0l", 3}, false},
+        {"UTF-16 big-endian", Text(std::string("\0a\0.\0d\0L\0L", 10), kEncodingUTF16BE), ".dll", true},
+        {"UTF-32 little-endian", Text(std::string("D\0\0\0L\0\0\0L\0\0\0", 12), kEncodingUTF32LE), "dll",
+         true},
+        {"UTF-32 big-endian", Text(std::string("\0\0\0D\0\0\0L\0\0\0x", 12), kEncodingUTF32BE), "dlx", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EndsWithIgnoringAsciiCase(c.text, c.suffix), c.expected) << c.label;
 }
 
 // Every pair of first bytes, at unequal lengths: equal when both fold to the same letter (then
