@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "BenchText.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "HostServices.h"
 #include "LibraryLoading.h"
@@ -27,6 +26,7 @@
 #include "PluginPackage.h"
 #include "PortageLoader.h"
 #include "TarnHost.h"
+#include "WideText.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool ExtractWithZlib(const std::wstring& archive, const std::vector<Member>& mem
     bool complete = true;
     uint8_t input[4096], output[4096];
     for (const Member& member : members) {
-        const std::wstring target = folder + Wide(member.name.c_str());
+        const std::wstring target = folder + WideOf(member.name);
         HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         LARGE_INTEGER offset;
@@ -105,7 +105,7 @@ size_t StartExtracted(const std::vector<Member>& members, const std::wstring& fo
     PortageLoader loader;
     size_t started = 0;
     for (const Member& member : members) {
-        const std::wstring path = folder + Wide(member.name.c_str());
+        const std::wstring path = folder + WideOf(member.name);
         std::unique_ptr<FolderItemImpWin32> library(
             FolderItemImpWin32::ForLongPath(EncodedString::CreateUTF16(path.c_str(), uint32_t(path.size()))));
         definitions.emplace_back(new PluginDefinition);
@@ -120,7 +120,7 @@ void RemoveExtracted(const std::vector<Member>& members, const std::wstring& fol
 {
     definitions.clear();
     for (const Member& member : members)
-        DeleteFileW((folder + Wide(member.name.c_str())).c_str());
+        DeleteFileW((folder + WideOf(member.name)).c_str());
 }
 
 // Copies every library of the package's Windows folder out as the load does, into copies.
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::vector<Member> members = ReadIndex(argc == 3 ? argv[2] : TARN_BENCH_INDEX);
-    const std::wstring archive = Wide(argc == 3 ? argv[1] : TARN_BENCH_PACKAGE);
+    const std::wstring archive = WideOf(argc == 3 ? argv[1] : TARN_BENCH_PACKAGE);
     tarnhost::Install();
     SetHostResolver(tarnhost::HostResolver());
 

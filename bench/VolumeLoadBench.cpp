@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "BenchText.h"
 #include "DataFile.h"
 #include "DateImp/DateImpWin32.h"
 #include "FolderItemImp/FolderItemImpVirtual.h"
@@ -25,6 +24,7 @@
 #include "PluginPackage.h"
 #include "PortageLoader.h"
 #include "TarnHost.h"
+#include "WideText.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: VolumeLoadBench [<package.tarn_plugin>]\n");
         return 2;
     }
-    const std::wstring zip = Wide(argc == 2 ? argv[1] : TARN_BENCH_PACKAGE);
+    const std::wstring zip = WideOf(argc == 2 ? argv[1] : TARN_BENCH_PACKAGE);
     tarnhost::Install();
     SetHostResolver(tarnhost::HostResolver());
     wchar_t temp[MAX_PATH] = {};

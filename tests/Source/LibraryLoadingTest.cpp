@@ -12,6 +12,7 @@
 #include "PortageLoader.h"
 #include "SystemCallOverride.h"
 #include "TULEstring.h"
+#include "WideText.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -123,7 +124,7 @@ TEST_F(LibraryLoadingTest, AFailedLoadWritesTheWindowsErrorTextToTheDebugger)
                            FORMAT_MESSAGE_FROM_SYSTEM,
                        nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         ASSERT_NE(text, nullptr);
-        EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8(text)));
+        EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8Of(text)));
         LocalFree(text);
     }
     EXPECT_EQ(mLoader.definitions.Count(), 0u);
@@ -141,7 +142,7 @@ TEST_F(LibraryLoadingTest, ALibraryWindowsRefusesToLoadWritesThatErrorsTextToThe
                        FORMAT_MESSAGE_FROM_SYSTEM,
                    nullptr, ERROR_NOT_ENOUGH_MEMORY, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     ASSERT_NE(text, nullptr);
-    EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8(text)));
+    EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8Of(text)));
     LocalFree(text);
     EXPECT_EQ(mLoader.definitions.Count(), 0u);
     delete file;
@@ -209,7 +210,7 @@ TEST_F(LibraryLoadingTest, CopiesOutOfAPackageGetTheirOwnNamesInTheCleanedFolder
     EXPECT_EQ(files[0], L"later.dll");
     for (const std::wstring& copyPath : {firstPath, secondPath}) {
         EXPECT_EQ(copyPath.rfind(PluginTempFolder(), 0), 0u);
-        EXPECT_THAT(Utf8(copyPath.substr(PluginTempFolder().size())), StartsWith("qzx"));
+        EXPECT_THAT(Utf8Of(copyPath.substr(PluginTempFolder().size())), StartsWith("qzx"));
         EXPECT_EQ(ReadAll(copyPath), ReadAll(path));
     }
     EXPECT_THAT(tarnhost::AssertReports(), IsEmpty());

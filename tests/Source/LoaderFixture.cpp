@@ -12,6 +12,7 @@
 #include "HostServices.h"
 #include "PluginRuntimeError.h"
 #include "TULEstring.h"
+#include "WideText.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void LoaderTest::TearDown()
 
 FolderItemImp* LoaderTest::FileItem(const std::wstring& path)
 {
-    std::string utf8 = Utf8(path);
+    std::string utf8 = Utf8Of(path);
     return new FolderItemImpWin32(EncodedString::Create(utf8.data(), kEncodingUTF8, utf8.size()), false);
 }
 
@@ -87,23 +88,7 @@ std::vector<std::wstring> LoaderTest::FilesIn(const std::wstring& folder)
     return names;
 }
 
-std::string LoaderTest::Utf8(const std::wstring& text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                   nullptr, nullptr);
-    std::string utf8(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr,
-                        nullptr);
-    return utf8;
-}
-
-std::wstring LoaderTest::WideText(const EncodedString& utf8)
-{
-    std::wstring wide(utf8.Length(), L'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.Data(), utf8.Length(), wide.data(), wide.size());
-    wide.resize(n);
-    return wide;
-}
+std::wstring LoaderTest::WideText(const EncodedString& utf8) { return WideOf({utf8.Data(), utf8.Length()}); }
 
 std::string LoaderTest::ReadAll(const std::wstring& path)
 {
@@ -137,7 +122,7 @@ void PortageObjectTest::TearDown()
 TULEobject PortageObjectTest::FolderItem(const std::wstring& path)
 {
     TULEobject item = tarnhost::NewObject("FolderItem");
-    TULEstring text = tarnhost::NewString(Utf8(path));
+    TULEstring text = tarnhost::NewString(Utf8Of(path));
     tarnhost::Call<void>(tarnhost::FindMethod(item, "Constructor(path as string, type as integer)"), item,
                          text, int32_t{3});
     tarnhost::ReleaseString(text);

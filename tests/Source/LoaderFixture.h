@@ -24,7 +24,7 @@ protected:
     std::wstring PluginTempFolder() const;
     // Names of the files in a folder, sorted.
     static std::vector<std::wstring> FilesIn(const std::wstring& folder);
-    static std::string Utf8(const std::wstring& text);
+    // A UTF-8 string's text as UTF-16.
     static std::wstring WideText(const EncodedString& utf8);
     static std::string ReadAll(const std::wstring& path);
     // The condition texts of every check reported so far.

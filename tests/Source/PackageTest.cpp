@@ -21,6 +21,7 @@
 #include "PluginPackage.h"
 #include "PortageLoader.h"
 #include "SystemCallOverride.h"
+#include "WideText.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -62,7 +63,7 @@ protected:
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 CollectFiles(folder + L"\\" + name, prefix + name + L"/", out);
             else
-                out.push_back(Utf8(prefix + name));
+                out.push_back(Utf8Of(prefix + name));
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
@@ -108,7 +109,7 @@ protected:
     std::string Extracted()
     {
         std::unique_ptr<FolderItemImp> help(ExtractHelpFolder(mLoader.get()));
-        return help ? Utf8(WideText(help->NativePath())) : "";
+        return help ? Utf8Of(WideText(help->NativePath())) : "";
     }
 
     static void MakeVolumePackage(const std::wstring& path, const std::wstring& library);
@@ -228,7 +229,7 @@ TEST_F(PackageTest, PositionsAreSharedAcrossTargetFoldersAndHiddenEntriesTakeNon
     ASSERT_TRUE(SetFileAttributesW((windows + L"0hidden.dll").c_str(), FILE_ATTRIBUTE_HIDDEN));
 
     ASSERT_TRUE(Load(root));
-    EXPECT_EQ(Utf8(WideText(mLoader->name)), "Alpha");
+    EXPECT_EQ(Utf8Of(WideText(mLoader->name)), "Alpha");
     ASSERT_EQ(mLoader->definitions.Count(), 2u);
     // The Cocoa library at position 1 made the first definition; "a.dll" alone is at position 0.
     PluginDefinition* second = Definition(0);
@@ -257,7 +258,7 @@ TEST_F(PackageTest, AZipPackageLoadsEveryPlugInFolderFromTemporaryCopies)
     const std::wstring archive = mTempRoot + L"flat.tarn_plugin";
     ASSERT_TRUE(CopyFileW(Fixture(L"flat.tarn_plugin").c_str(), archive.c_str(), FALSE));
     ASSERT_TRUE(Load(archive));
-    EXPECT_EQ(Utf8(WideText(mLoader->name)), "Gamma");
+    EXPECT_EQ(Utf8Of(WideText(mLoader->name)), "Gamma");
     // Alpha: two Windows libraries (the dot-file takes no position), the first also for Cocoa;
     // Beta: only a Cocoa library, so its folder did not load; Gamma: one library.
     ASSERT_EQ(mLoader->definitions.Count(), 4u);
@@ -350,7 +351,7 @@ TEST_F(PackageTest, AVolumePackageLoadsInStoredOrderFromTemporaryCopies)
     MakeVolumePackage(path, BinPath(L"EmptyPlugin.dll"));
     ASSERT_TRUE(Load(path));
     EXPECT_EQ(mLoader->package->kind, PackageKind::kVolume);
-    EXPECT_EQ(Utf8(WideText(mLoader->name)), "Alpha");
+    EXPECT_EQ(Utf8Of(WideText(mLoader->name)), "Alpha");
     ASSERT_EQ(mLoader->definitions.Count(), 2u);
     for (uint32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -365,7 +366,7 @@ TEST_F(PackageTest, AVolumePackageLoadsInStoredOrderFromTemporaryCopies)
     }
     ASSERT_NE(mLoader->helpFolder, nullptr);
     EXPECT_TRUE(mLoader->helpFolder->IsVirtual());
-    EXPECT_EQ(Extracted(), Utf8(mTempRoot) + "Alpha\\");
+    EXPECT_EQ(Extracted(), Utf8Of(mTempRoot) + "Alpha\\");
     EXPECT_EQ(ReadAll(mTempRoot + L"Alpha\\index.html"), "<p>help</p>");
     // The last holder closes the volume and its file.
     mLoader.reset();
@@ -467,7 +468,7 @@ TEST_F(PackageTest, ACopyShortOfTheMembersBytesIsNeitherLoadedNorKept)
     EXPECT_EQ(FilesIn(PluginTempFolder()).size(), 2u);
 
     const std::wstring copy = mTempRoot + L"Alpha";
-    EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(copy + L"\\"));
     std::vector<std::string> files;
     CollectFiles(copy, L"", files);
     EXPECT_THAT(files, UnorderedElementsAreArray({"index.html", "whole.html"}));
@@ -505,14 +506,14 @@ TEST_F(PackageTest, ZipHelpIsCopiedOnceIntoAFolderNamedAfterThePlugInFolder)
     ASSERT_TRUE(Load(Fixture(L"mac.tarn_plugin")));
     ASSERT_NE(mLoader->helpFolder, nullptr);
     const std::wstring copy = mTempRoot + L"Alpha";
-    EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(copy + L"\\"));
     std::vector<std::string> files;
     CollectFiles(copy, L"", files);
     EXPECT_THAT(files, UnorderedElementsAreArray({"index.html", "pages/one.html", "pages/deeper/two.html"}));
     EXPECT_EQ(ReadAll(copy + L"\\pages\\deeper\\two.html"), "<html>two</html>");
 
     ASSERT_TRUE(DeleteFileW((copy + L"\\index.html").c_str()));
-    EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(copy + L"\\"));
     EXPECT_FALSE(GetFileAttributesW((copy + L"\\index.html").c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
@@ -524,7 +525,7 @@ TEST_F(PackageTest, ZipHelpIsNotCopiedWhileWindowsNamesNoTemporaryFolder)
         EXPECT_EQ(Extracted(), "");
     }
     EXPECT_EQ(GetFileAttributesW((mTempRoot + L"Alpha").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(Extracted(), Utf8(mTempRoot + L"Alpha\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(mTempRoot + L"Alpha\\"));
 }
 
 TEST_F(PackageTest, FolderHelpIsUsedInPlace)
@@ -532,7 +533,7 @@ TEST_F(PackageTest, FolderHelpIsUsedInPlace)
     const std::wstring root = MakeTree(
         L"Help.tarn_plugin", {L"Beta/Build Resources/Windows/A.dll", L"Beta/IDE Resources/Help/index.html"});
     ASSERT_TRUE(Load(root));
-    EXPECT_EQ(Extracted(), Utf8(root + L"\\Beta\\IDE Resources\\Help\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(root + L"\\Beta\\IDE Resources\\Help\\"));
     EXPECT_EQ(mLoader->extractedHelp, nullptr);
 }
 
@@ -541,13 +542,13 @@ TEST_F(PackageTest, ExtractedHelpFollowsTheLastHelpLoaded)
     const std::wstring folder = MakeTree(
         L"Help.tarn_plugin", {L"Beta/Build Resources/Windows/A.dll", L"Beta/IDE Resources/Help/index.html"});
     ASSERT_TRUE(Load(Fixture(L"mac.tarn_plugin")));
-    EXPECT_EQ(Extracted(), Utf8(mTempRoot + L"Alpha\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(mTempRoot + L"Alpha\\"));
     // A folder package's help replaces the copy of the zip package's help.
     ASSERT_TRUE(Load(folder));
-    EXPECT_EQ(Extracted(), Utf8(folder + L"\\Beta\\IDE Resources\\Help\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(folder + L"\\Beta\\IDE Resources\\Help\\"));
     // A zip package whose folder did not load keeps no package, but its help is still copied out.
     EXPECT_FALSE(Load(Fixture(L"cocoa.tarn_plugin")));
-    EXPECT_EQ(Extracted(), Utf8(mTempRoot + L"Cocoa\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(mTempRoot + L"Cocoa\\"));
     EXPECT_EQ(ReadAll(mTempRoot + L"Cocoa\\index.html"), "<html>cocoa</html>");
 }
 
@@ -555,7 +556,7 @@ TEST_F(PackageTest, NamesFromAPackageNeverWriteOutsideTheCopyFolder)
 {
     ASSERT_TRUE(Load(Fixture(L"hostile.tarn_plugin")));
     const std::wstring copy = mTempRoot + L"Alpha";
-    EXPECT_EQ(Extracted(), Utf8(copy + L"\\"));
+    EXPECT_EQ(Extracted(), Utf8Of(copy + L"\\"));
     std::vector<std::string> files;
     CollectFiles(mTempRoot.substr(0, mTempRoot.size() - 1), L"", files);
     files.erase(std::remove_if(files.begin(), files.end(),
@@ -566,7 +567,7 @@ TEST_F(PackageTest, NamesFromAPackageNeverWriteOutsideTheCopyFolder)
                             "Alpha/ok.txt", "Alpha/console.txt", "Alpha/COM10.txt", "Alpha/sub/kept.html"}));
     const std::wstring outside = mTempRoot.substr(0, mTempRoot.find_last_of(L'\\', mTempRoot.size() - 2) + 1);
     for (const wchar_t* name : {L"escaped.txt", L"back.txt", L"drive.txt", L"inside.txt"})
-        EXPECT_EQ(GetFileAttributesW((outside + name).c_str()), INVALID_FILE_ATTRIBUTES) << Utf8(name);
+        EXPECT_EQ(GetFileAttributesW((outside + name).c_str()), INVALID_FILE_ATTRIBUTES) << Utf8Of(name);
 
     // A plug-in folder called ".." loads, but its help is not copied anywhere.
     PortageLoader other;
@@ -652,7 +653,7 @@ TEST_F(PackageTest, FileItemsReachTheHostAsFolderItems)
     ASSERT_NE(item, nullptr);
     std::string nativePath;
     EXPECT_TRUE(tarnhost::GetString(item, "NativePath", &nativePath));
-    EXPECT_EQ(nativePath, Utf8(path));
+    EXPECT_EQ(nativePath, Utf8Of(path));
     EXPECT_EQ(tarnhost::ReferenceCount(item), 1);
     tarnhost::Release(item);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "LoaderFixture.h"
+#include "WideText.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -62,7 +63,7 @@ TEST_F(PortageClassTest, StartsEmpty)
 TEST_F(PortageClassTest, LoadsABareLibraryWhateverTheLetterCaseOfItsExtension)
 {
     for (const wchar_t* name : {L"EmptyPlugin.dll", L"EmptyPlugin.DLL", L"emptyplugin.Dll"})
-        EXPECT_TRUE(LoadPlugin(BinPath(name))) << Utf8(name);
+        EXPECT_TRUE(LoadPlugin(BinPath(name))) << Utf8Of(name);
     EXPECT_EQ(IntProperty("Count"), 3);
     EXPECT_EQ(StringProperty("PluginName"), nullptr);
     EXPECT_FALSE(BoolProperty("HasHelp"));

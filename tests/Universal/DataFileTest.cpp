@@ -13,11 +13,12 @@
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "ScratchFolder.h"
 #include "SystemCallOverride.h"
+#include "WideText.h"
 
 namespace {
 EncodedString Str(const std::wstring& path)
 {
-    const std::string utf8 = Utf8(path);
+    const std::string utf8 = Utf8Of(path);
     return EncodedString::Create(utf8.data(), kEncodingUTF8, static_cast<int32_t>(utf8.size()));
 }
 

@@ -14,6 +14,7 @@
 #include "ScratchFolder.h"
 #include "SystemCallOverride.h"
 #include "TextEncodingUtil.h"
+#include "WideText.h"
 #include "Win32Path.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string Text(const EncodedString& s)
     return std::string(utf8.Data(), utf8.Length());
 }
 
-Item Native(const std::wstring& path) { return Item(new FolderItemImpWin32(Str(Utf8(path)))); }
+Item Native(const std::wstring& path) { return Item(new FolderItemImpWin32(Str(Utf8Of(path)))); }
 Item Native(const std::string& path) { return Item(new FolderItemImpWin32(Str(path))); }
 
 std::string PathOf(FolderItemImp* item)
@@ -140,7 +141,7 @@ TEST(FileItemTree, ListingChildrenAndParentsUpToTheRoot)
     Item folder = Native(scratch.Path());
     EXPECT_TRUE(folder->Exists());
     EXPECT_TRUE(folder->IsDirectory());
-    EXPECT_EQ(Text(folder->NativePath()), Utf8(scratch.Path()) + "\\");
+    EXPECT_EQ(Text(folder->NativePath()), Utf8Of(scratch.Path()) + "\\");
     EXPECT_EQ(ListedNames(*folder), (std::vector<std::string>{"a.txt", "b b.txt", "empty", "sub"}));
     EXPECT_EQ(folder->Item(-1, 0), nullptr);
     EXPECT_EQ(folder->Item(4, 0), nullptr);
@@ -154,7 +155,7 @@ TEST(FileItemTree, ListingChildrenAndParentsUpToTheRoot)
     EXPECT_FALSE(file->IsDirectory());
     EXPECT_EQ(file->Length(), 5);
     EXPECT_EQ(file->Child(Str("x"), 0), nullptr);
-    EXPECT_EQ(Text(file->NativePath()), Utf8(scratch / L"a.txt"));
+    EXPECT_EQ(Text(file->NativePath()), Utf8Of(scratch / L"a.txt"));
 
     Item missing(folder->Child(Str("missing"), 0));
     ASSERT_NE(missing, nullptr);
@@ -368,7 +369,7 @@ TEST(FileItemTree, DatesSetAndReadBack)
     const double modified = 3427351872.0;
     const bool keepsCreation = FileSystemKeepsCreationTimes(scratch / L"probe");
     for (const wchar_t* name : {L"dated.txt", L"dir"}) {
-        SCOPED_TRACE(Utf8(name));
+        SCOPED_TRACE(Utf8Of(name));
         Item item = Native(scratch / name);
         EXPECT_TRUE(item->SetCreationDate(created));
         EXPECT_TRUE(item->SetModificationDate(modified));
@@ -446,7 +447,7 @@ TEST(FileItemTree, ShortcutsResolveToTheirTarget)
     EXPECT_TRUE(shortcut->IsAlias());
     Item resolved(shortcut->ResolveAlias(kResolveAliases));
     EXPECT_EQ(CompareNoCase(dynamic_cast<FolderItemImpWin32*>(resolved.get())->Path(),
-                            Str(Utf8(scratch / L"target"))),
+                            Str(Utf8Of(scratch / L"target"))),
               0)
         << PathOf(resolved.get());
     EXPECT_TRUE(resolved->IsDirectory());
@@ -460,7 +461,7 @@ TEST(FileItemTree, ShortcutsResolveToTheirTarget)
     Item plain = Native(scratch / L"target\\data.txt");
     EXPECT_FALSE(plain->IsAlias());
     Item same(plain->ResolveAlias(kResolveAliases));
-    EXPECT_EQ(PathOf(same.get()), Utf8(scratch / L"target\\data.txt"));
+    EXPECT_EQ(PathOf(same.get()), Utf8Of(scratch / L"target\\data.txt"));
     const EncodedString record = plain->SaveInfo(nullptr, 0);
     ASSERT_GE(record.Length(), 4u);
     EXPECT_EQ(std::string(record.Data(), 4), std::string("\x00\xF1\xD1\x73", 4));
@@ -473,7 +474,7 @@ TEST(FileItemTree, AShortcutWhoseLinkObjectCannotBeMadeStandsForItself)
     ScratchFolder::WriteFile(link, "not read");
     SystemCallOverride failing("CoCreateInstance", Refuse::CoCreateInstance);
     Item resolved(Native(link)->ResolveAlias(kResolveAliases));
-    EXPECT_EQ(PathOf(resolved.get()), Utf8(link));
+    EXPECT_EQ(PathOf(resolved.get()), Utf8Of(link));
 }
 
 DWORD WINAPI OverlongTemporaryFolder(DWORD, LPWSTR) { return MAX_PATH + 20; }
@@ -502,7 +503,7 @@ namespace {
 class StreamCopyItem : public FolderItemImpWin32 {
 public:
     StreamCopyItem(const std::wstring& path, int64_t extra = 0)
-        : FolderItemImpWin32(Str(Utf8(path))), mExtra(extra)
+        : FolderItemImpWin32(Str(Utf8Of(path))), mExtra(extra)
     {}
     bool IsVirtual() override { return true; }
     int64_t Length() override { return FolderItemImpWin32::Length() + mExtra; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WideText.h"
+
 #include <vector>
 
 namespace {
@@ -25,24 +27,6 @@ void RemoveTree(const std::wstring& extended)
     }
     RemoveDirectoryW(extended.c_str());
 }
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
-std::wstring Wide(const std::string& utf8)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
 }
 
 ScratchFolder::ScratchFolder()
@@ -75,7 +59,7 @@ void ScratchFolder::WriteFile(const std::wstring& path, const std::string& bytes
 {
     const HANDLE file = CreateFileW(Extended(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Utf8(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Utf8Of(path);
     DWORD written = 0;
     ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
@@ -103,5 +87,5 @@ bool ScratchFolder::Exists(const std::wstring& path)
 
 void ScratchFolder::MakeFolder(const std::wstring& path)
 {
-    ASSERT_TRUE(CreateDirectoryW(Extended(path).c_str(), nullptr)) << Utf8(path) << " " << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW(Extended(path).c_str(), nullptr)) << Utf8Of(path) << " " << GetLastError();
 }

@@ -29,7 +29,3 @@ public:
 private:
     std::wstring mPath;
 };
-
-// Text conversions between the test's wide strings and UTF-8.
-std::string Utf8(const std::wstring& text);
-std::wstring Wide(const std::string& utf8);
