@@ -5,11 +5,6 @@
  * a reader that touches a field its version lacks reports members that must not be there. */
 #include "FixtureEntries.h"
 
-#define PROPERTIES(table) ((const PropertyEntry*)(table))
-#define METHODS(table) ((const MethodEntry*)(table))
-#define EVENTS(table) ((EventEntry*)(table))
-#define CONSTANTS(table) ((const ConstantEntry*)(table))
-
 static void ClassConstructor(TULEobject instance) { (void)instance; }
 
 static ClassRecord gSixClass = {
@@ -17,51 +12,36 @@ static ClassRecord gSixClass = {
     .name = "SixClass",
     .dataSize = 12,
     .constructor = ClassConstructor,
-    .properties = PROPERTIES(gProperties9),
+    .properties = FIXTURE_PROPERTIES(gProperties9),
     .propertyCount = 1,
-    .methods = METHODS(gMethods6),
+    .methods = FIXTURE_METHODS(gMethods6),
     .methodCount = 2,
-    .events = EVENTS(gEvents9),
-    .eventCount = 1,
-    .eventHandlers = gHandlers,
-    .eventHandlerCount = 1,
+    FIXTURE_EVENTS_9,
     .interfaces = "Alpha, Beta",
     .attributes = gOneAttribute,
     .attributeCount = 1,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
     .flags = 0x100,
-    .sharedProperties = PROPERTIES(gSharedProperties9),
-    .sharedPropertyCount = 1,
-    .sharedMethods = METHODS(gSharedMethods9),
-    .sharedMethodCount = 1,
-    .delegates = gDelegates10,
-    .delegateCount = 1,
-    .enums = gEnums10,
-    .enumCount = 1,
+    FIXTURE_SHARED_9,
+    FIXTURE_DELEGATES_AND_ENUMS,
 };
 
 static ClassRecord gSevenClass = {
     .version = 7,
     .name = "SevenClass",
     .destructor = ClassConstructor,
-    .properties = PROPERTIES(gProperties9),
+    .properties = FIXTURE_PROPERTIES(gProperties9),
     .propertyCount = 1,
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 2,
-    .events = EVENTS(gEvents9),
-    .eventCount = 1,
-    .eventHandlers = gHandlers,
-    .eventHandlerCount = 1,
+    FIXTURE_EVENTS_9,
     .attributes = gOneAttribute,
     .attributeCount = 1,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
     .flags = 0x8,
-    .sharedProperties = PROPERTIES(gSharedProperties9),
-    .sharedPropertyCount = 1,
-    .sharedMethods = METHODS(gSharedMethods9),
-    .sharedMethodCount = 1,
+    FIXTURE_SHARED_9,
 };
 
 static ClassRecord gNineClass = {
@@ -69,31 +49,25 @@ static ClassRecord gNineClass = {
     .name = "NineClass",
     .superclass = "SixClass",
     .dataSize = 4,
-    .properties = PROPERTIES(gProperties9),
+    .properties = FIXTURE_PROPERTIES(gProperties9),
     .propertyCount = 1,
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 2,
     .attributes = gOneAttribute,
     .attributeCount = 1,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
     .flags = 0x4,
-    .sharedProperties = PROPERTIES(gSharedProperties9),
-    .sharedPropertyCount = 1,
-    .sharedMethods = METHODS(gSharedMethods9),
-    .sharedMethodCount = 1,
-    .delegates = gDelegates10,
-    .delegateCount = 1,
-    .enums = gEnums10,
-    .enumCount = 1,
+    FIXTURE_SHARED_9,
+    FIXTURE_DELEGATES_AND_ENUMS,
 };
 
 static ClassRecord gFiveClass = {
     .version = 5,
     .name = "FiveClass",
-    .methods = METHODS(gMethods6),
+    .methods = FIXTURE_METHODS(gMethods6),
     .methodCount = 1,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
     .flags = 0x100,
 };
@@ -101,7 +75,7 @@ static ClassRecord gFiveClass = {
 static ClassRecord gSevenExtension = {
     .version = 7,
     .name = "String",
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 1,
     .flags = 0x20,
 };
@@ -114,33 +88,24 @@ static ControlRecord gSixControl = {
     .toolbarPicture = 128,
     .defaultWidth = 100,
     .defaultHeight = 20,
-    .properties = PROPERTIES(gProperties9),
+    .properties = FIXTURE_PROPERTIES(gProperties9),
     .propertyCount = 1,
-    .methods = METHODS(gMethods6),
+    .methods = FIXTURE_METHODS(gMethods6),
     .methodCount = 1,
-    .events = EVENTS(gEvents9),
-    .eventCount = 1,
-    .eventHandlers = gHandlers,
-    .eventHandlerCount = 1,
+    FIXTURE_EVENTS_9,
     .attributes = gOneAttribute,
     .attributeCount = 1,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
-    .sharedProperties = PROPERTIES(gSharedProperties9),
-    .sharedPropertyCount = 1,
-    .sharedMethods = METHODS(gSharedMethods9),
-    .sharedMethodCount = 1,
-    .delegates = gDelegates10,
-    .delegateCount = 1,
-    .enums = gEnums10,
-    .enumCount = 1,
+    FIXTURE_SHARED_9,
+    FIXTURE_DELEGATES_AND_ENUMS,
 };
 
 static ControlRecord gFiveControl = {
     .version = 5,
     .name = "FiveControl",
     .flags = 0x501,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
 };
 
@@ -151,9 +116,9 @@ static ControlRecord gSevenControl = {
     .flags = 0x501,
     .defaultWidth = 80,
     .defaultHeight = 22,
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 2,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
 };
 
@@ -165,33 +130,30 @@ static ControlRecord gNineControl = {
     .defaultWidth = 32,
     .defaultHeight = 32,
     .interfaces = "Gamma",
-    .properties = PROPERTIES(gProperties9),
+    .properties = FIXTURE_PROPERTIES(gProperties9),
     .propertyCount = 1,
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 1,
-    .sharedProperties = PROPERTIES(gSharedProperties9),
-    .sharedPropertyCount = 1,
-    .sharedMethods = METHODS(gSharedMethods9),
-    .sharedMethodCount = 1,
+    FIXTURE_SHARED_9,
 };
 
 /* Interface methods carry function words here, which interface readers must not report. */
 static InterfaceRecord gSixInterface = {
     .version = 6,
     .name = "SixInterface",
-    .methods = METHODS(gMethods6),
+    .methods = FIXTURE_METHODS(gMethods6),
     .methodCount = 2,
 };
 static InterfaceRecord gSevenInterface = {
     .version = 7,
     .name = "SevenInterface",
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 2,
 };
 static InterfaceRecord gNineInterface = {
     .version = 9,
     .name = "NineInterface",
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 1,
     .attributes = gOneAttribute,
     .attributeCount = 1,
@@ -200,11 +162,11 @@ static InterfaceRecord gNineInterface = {
 static ModuleRecord gSixModule = {
     .version = 6,
     .name = "SixModule",
-    .methods = METHODS(gMethods6),
+    .methods = FIXTURE_METHODS(gMethods6),
     .methodCount = 1,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
-    .properties = PROPERTIES(gProperties9),
+    .properties = FIXTURE_PROPERTIES(gProperties9),
     .propertyCount = 1,
     .structures = (const StructureEntry*)gStructures9,
     .structureCount = 1,
@@ -214,19 +176,19 @@ static ModuleRecord gSixModule = {
 static ModuleRecord gSevenModule = {
     .version = 7,
     .name = "SevenModule",
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 2,
-    .constants = CONSTANTS(gConstants9),
+    .constants = FIXTURE_CONSTANTS(gConstants9),
     .constantCount = 1,
-    .properties = PROPERTIES(gProperties9),
+    .properties = FIXTURE_PROPERTIES(gProperties9),
     .propertyCount = 1,
 };
 static ModuleRecord gNineModule = {
     .version = 9,
     .name = "NineModule",
-    .methods = METHODS(gMethods9),
+    .methods = FIXTURE_METHODS(gMethods9),
     .methodCount = 1,
-    .properties = PROPERTIES(gProperties9),
+    .properties = FIXTURE_PROPERTIES(gProperties9),
     .propertyCount = 1,
     .structures = (const StructureEntry*)gStructures9,
     .structureCount = 1,

@@ -9,9 +9,8 @@
  *   FAULT_OVERSIZED          its class asks for more instance data than an instance can have
  *   FAULT_LEAKS              its entry builds a host string and never releases it
  *   FAULT_MISSING_IMPORT     it imports a function of a DLL that exists nowhere */
-#include "PluginRecords.h"
+#include "FixtureEntries.h"
 
-typedef void (*RegisterRecordFunction)(const void* record);
 typedef void (*AssertFunction)(const char* source, int32_t line, const char* condition, const char* a,
                                const char* b);
 typedef void* (*ClassTypeFunction)(const char* name);
@@ -73,22 +72,13 @@ static ClassRecord gClass = {.version = 12,
 static ControlRecord gControl = {
     .version = 12, .name = "FaultControl", .toolbarPicture = 128, .defaultWidth = 20, .defaultHeight = 10};
 
-static void Register(HostResolver resolver, const char* service, const void* record)
-{
-    RegisterRecordFunction function = (RegisterRecordFunction)resolver(service);
-    if (function)
-        function(record);
-}
-
 void TULEPluginMain(HostResolver resolver)
 {
-    RegisterRecordFunction version = (RegisterRecordFunction)resolver("RegisterPluginVersion");
-    if (version)
-        ((void (*)(int32_t))version)(12);
-    Register(resolver, "PluginRegisterClass", &gClass);
-    Register(resolver, "PluginRegisterControl", &gControl);
+    FixtureRegisterVersion(resolver, 12);
+    FixtureRegister(resolver, "PluginRegisterClass", &gClass);
+    FixtureRegister(resolver, "PluginRegisterControl", &gControl);
 #ifdef FAULT_NULL_RECORD
-    Register(resolver, "PluginRegisterClass", NULL);
+    FixtureRegister(resolver, "PluginRegisterClass", NULL);
 #endif
 #ifdef FAULT_ASSERTS
     AssertFunction report = (AssertFunction)resolver("TarnAssert");

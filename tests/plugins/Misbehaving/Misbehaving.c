@@ -7,9 +7,7 @@
  *   MISBEHAVE_EXIT_ENTRY         its entry ends the process with ExitProcess(7) */
 #include <windows.h>
 
-#include "PluginRecords.h"
-
-typedef void (*RegisterRecordFunction)(const void* record);
+#include "FixtureEntries.h"
 
 #ifdef MISBEHAVE_CRASH_CONSTRUCTOR
 static void Construct(TULEobject instance)
@@ -27,12 +25,8 @@ void TULEPluginMain(HostResolver resolver)
     (void)resolver;
     *(volatile int*)0 = 1;
 #elif defined(MISBEHAVE_CRASH_CONSTRUCTOR)
-    RegisterRecordFunction version = (RegisterRecordFunction)resolver("RegisterPluginVersion");
-    RegisterRecordFunction registerClass = (RegisterRecordFunction)resolver("PluginRegisterClass");
-    if (version)
-        ((void (*)(int32_t))version)(12);
-    if (registerClass)
-        registerClass(&gClass);
+    FixtureRegisterVersion(resolver, 12);
+    FixtureRegister(resolver, "PluginRegisterClass", &gClass);
 #elif defined(MISBEHAVE_HANG_ENTRY)
     (void)resolver;
     for (;;)

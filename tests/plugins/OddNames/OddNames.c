@@ -1,9 +1,7 @@
 /* Registers controls whose names are not plain file names (a device name, path separators,
  * characters Windows refuses, a trailing dot) and one name twice, all with palette picture 1, so
  * that tools naming files after controls can be checked. */
-#include "PluginRecords.h"
-
-typedef void (*RegisterControlFunction)(ControlRecord* record);
+#include "FixtureEntries.h"
 
 #define ODD_CONTROL(variable, text)                                                                          \
     static ControlRecord variable = {.version = 12, .name = text, .flags = 0x501, .toolbarPicture = 1}
@@ -20,7 +18,6 @@ void TULEPluginMain(HostResolver resolver)
 {
     static ControlRecord* const kControls[] = {&gDevice, &gEscape, &gBackslash, &gRefused,
                                                &gDot,    &gTwin,   &gTwinAgain};
-    RegisterControlFunction registerControl = (RegisterControlFunction)resolver("PluginRegisterControl");
-    for (unsigned i = 0; registerControl && i < sizeof kControls / sizeof kControls[0]; ++i)
-        registerControl(kControls[i]);
+    for (unsigned i = 0; i < sizeof kControls / sizeof kControls[0]; ++i)
+        FixtureRegister(resolver, "PluginRegisterControl", kControls[i]);
 }

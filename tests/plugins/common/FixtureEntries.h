@@ -1,6 +1,7 @@
-/* Support for the record fixtures: the member entries as plug-ins built for interface versions
- * below 10 lay them out (shorter strides than PluginRecords.h's newest layout), the member tables
- * the record fixtures share, and a helper that registers one record through the resolver.
+/* What the fixture plug-ins that register records share: the member entries as plug-ins built for
+ * interface versions below 10 lay them out (shorter strides than PluginRecords.h's newest layout),
+ * the member tables of the record fixtures with groups of record fields pointing at them, and the
+ * helpers that announce a version and register one record through the resolver.
  *
  * Every table is a few entries with distinctive texts and flag words, so that a reader using the
  * wrong stride or reading a field its version does not have shows up as a wrong text. */
@@ -102,6 +103,26 @@ extern const StructureEntry gStructures10[1];      /* Size */
 extern const EventHandlerEntry gHandlers[1];  /* Open */
 extern const AttributeEntry gAttributes[3];   /* Hidden = True, a pair without a key, Note */
 extern const AttributeEntry gOneAttribute[1]; /* Hidden = True */
+
+/* Groups of record fields that point at the tables above, one entry each, for the records that
+ * carry them. The "9" groups put the shorter-stride tables in the newest entry types' fields, as a
+ * plug-in built for those versions would. */
+#define FIXTURE_PROPERTIES(table) ((const PropertyEntry*)(table))
+#define FIXTURE_METHODS(table) ((const MethodEntry*)(table))
+#define FIXTURE_CONSTANTS(table) ((const ConstantEntry*)(table))
+#define FIXTURE_EVENTS_9                                                                                     \
+    .events = (EventEntry*)gEvents9, .eventCount = 1, .eventHandlers = gHandlers, .eventHandlerCount = 1
+#define FIXTURE_SHARED_9                                                                                     \
+    .sharedProperties = FIXTURE_PROPERTIES(gSharedProperties9), .sharedPropertyCount = 1,                    \
+    .sharedMethods = FIXTURE_METHODS(gSharedMethods9), .sharedMethodCount = 1
+#define FIXTURE_EVENTS_10                                                                                    \
+    .events = gEvents10, .eventCount = 1, .eventHandlers = gHandlers, .eventHandlerCount = 1
+#define FIXTURE_SHARED_10                                                                                    \
+    .sharedProperties = gSharedProperties10, .sharedPropertyCount = 1, .sharedMethods = gSharedMethods10,    \
+    .sharedMethodCount = 1
+/* The fields of version 10 and later: one delegate and one enumeration. */
+#define FIXTURE_DELEGATES_AND_ENUMS                                                                          \
+    .delegates = gDelegates10, .delegateCount = 1, .enums = gEnums10, .enumCount = 1
 
 /* Registers one record with the named service; a service the resolver lacks is skipped. */
 static inline void FixtureRegister(HostResolver resolver, const char* service, const void* record)
