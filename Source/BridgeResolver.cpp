@@ -9,12 +9,11 @@
 #include "HostServices.h"
 #include "HostText.h"
 #include "PluginClassInstance.h"
+#include "PluginClasses.h"
 #include "PluginDataSources.h"
 #include "PluginDefinitionRecord.h"
 #include "PortageException.h"
 #include "PortageLoader.h"
-#include "PluginRuntimeError.h"
-#include "ReportSources.h"
 #include "TULEstring.h"
 #include "stringmap.h"
 
@@ -22,29 +21,6 @@ PluginDefinition* sCurrentPluginDefinition = nullptr;
 PortageLoader* sCurrentPortage = nullptr;
 
 namespace {
-
-constexpr const char* kSource = kPortageClassSource;
-constexpr char kFauxPrefix[] = "fauxcref";
-constexpr size_t kFauxPrefixLength = sizeof(kFauxPrefix) - 1;
-
-// Class name -> the live definition that registered it; a destroyed definition's entries are
-// set to null (the map has no removal), and null reads as absent.
-stringmap<PluginDefinition*> sPluginClassOwners;
-// Class name -> "fauxcref" + name, allocated once per registration and never freed: plug-ins may
-// keep the reference after their class is gone. Cleared to null with the owner entry.
-stringmap<char*> sFauxClassRefs;
-void* sLastDatabaseEngine = nullptr;
-
-EncodedString ClassKey(const char* name) { return EncodedString::Create(name, kEncodingUTF8, name ? -1 : 0); }
-
-template <typename Value>
-Value LookupLive(stringmap<Value>& map, const char* name)
-{
-    Value value = nullptr;
-    if (!map.Lookup(ClassKey(name), value))
-        return nullptr;
-    return value;
-}
 
 bool Refused(int32_t version)
 {
@@ -64,13 +40,7 @@ void RecordClass(ClassRecord* record)
 {
     if (!record || Refused(record->version) || !sCurrentPluginDefinition)
         return;
-    EncodedString key = ClassKey(record->name);
-    sPluginClassOwners.Insert(key, sCurrentPluginDefinition);
-    size_t nameLength = record->name ? strlen(record->name) : 0;
-    char* faux = new char[kFauxPrefixLength + nameLength + 1];
-    memcpy(faux, kFauxPrefix, kFauxPrefixLength);
-    memcpy(faux + kFauxPrefixLength, record->name ? record->name : "", nameLength + 1);
-    sFauxClassRefs.Insert(key, faux);
+    RememberPluginClass(record, sCurrentPluginDefinition);
     sCurrentPluginDefinition->classes.Append(record);
 }
 
@@ -113,7 +83,7 @@ void RecordDataSource(void* name, void* action) { RecordPair(&PluginDefinition::
 
 TULEobject DatabaseFromEngineDatabase(void* database, void* engine)
 {
-    sLastDatabaseEngine = engine;
+    NoteDatabaseEngine(engine);
     auto forward = HostService::TULEdbDatabaseFromDBDatabase();
     return forward ? forward(database, engine) : nullptr;
 }
@@ -121,7 +91,7 @@ TULEobject DatabaseFromEngineDatabase(void* database, void* engine)
 TULEobject NewInstanceByName(const char* name)
 {
     if (ClassRecord* record = FindPluginClass(name))
-        return NewPluginClassInstance(record, LookupLive(sPluginClassOwners, name));
+        return NewPluginClassInstance(record, PluginClassOwner(name));
     auto create = HostService::PluginNewInstance();
     return create ? create(name) : nullptr;
 }
@@ -135,9 +105,8 @@ TULEobject NewInstanceOfReference(void* reference)
 {
     if (!reference)
         return nullptr;
-    const char* text = static_cast<const char*>(reference);
-    if (memcmp(text, kFauxPrefix, kFauxPrefixLength) == 0)
-        return NewInstanceByName(text + kFauxPrefixLength);
+    if (const char* name = FauxReferenceClassName(reference))
+        return NewInstanceByName(name);
     auto create = HostService::CreateInstance();
     return create ? create(reference) : nullptr;
 }
@@ -150,7 +119,7 @@ void* ObjectType(const char* name)
         if (dependency)
             sCurrentPortage->dependencies.Append(std::move(dependency));
     }
-    if (char* faux = LookupLive(sFauxClassRefs, name))
+    if (void* faux = FauxClassReference(name))
         return faux;
     auto hostObjectType = HostService::pluginObjectType();
     return hostObjectType ? hostObjectType(name) : nullptr;
@@ -268,58 +237,5 @@ void* ResolveBridgeService(const char* name)
 }  // namespace
 
 void* BridgeResolver(const char* name) { return HostEntry<ResolveBridgeService>(name); }
-
-ClassRecord* FindPluginClass(const char* name)
-{
-    PluginDefinition* owner = LookupLive(sPluginClassOwners, name);
-    if (!owner)
-        return nullptr;
-    EncodedString key = ClassKey(name);
-    for (uint32_t i = 0; i < owner->classes.Count(); ++i) {
-        ClassRecord* record = owner->classes.At(i);
-        if (CompareNoCase(ClassKey(record->name), key) == 0)
-            return record;
-    }
-    return nullptr;
-}
-
-int32_t ClassDataSize(const char* name)
-{
-    // A plug-in whose superclasses name each other would never reach a host class; the walk
-    // stops after more links than any real hierarchy has.
-    constexpr int kLongestChain = 1024;
-    int32_t total = 0;
-    for (int links = 0; name && *name; ++links) {
-        if (links == kLongestChain) {
-            PluginRuntimeError(kSource, __LINE__, "superclass chain ends in a host class");
-            return total;
-        }
-        if (LookupLive(sPluginClassOwners, name)) {
-            ClassRecord* record = FindPluginClass(name);
-            if (!record)
-                return total;
-            total += record->dataSize;
-            name = record->superclass;
-            continue;
-        }
-        auto hostObjectType = HostService::pluginObjectType();
-        const int32_t* hostClass =
-            static_cast<const int32_t*>(hostObjectType ? hostObjectType(name) : nullptr);
-        return hostClass ? total + hostClass[3] - kHostObjectHeaderSize : total;
-    }
-    return total;
-}
-
-void ForgetPluginClasses(PluginDefinition* definition)
-{
-    for (auto& entry : sPluginClassOwners) {
-        if (entry.value != definition)
-            continue;
-        sPluginClassOwners.Insert(entry.key, nullptr);
-        sFauxClassRefs.Insert(entry.key, nullptr);
-    }
-}
-
-void* LastDatabaseEngine() { return sLastDatabaseEngine; }
 
 std::span<const BridgeReplacement> BridgeReplacements() { return kReplacements; }

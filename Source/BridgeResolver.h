@@ -5,16 +5,11 @@
 //
 // The replacements record what the plug-in registers into the definition being loaded (instead
 // of registering it with the IDE), and hand out fake class references for the plug-in's own
-// classes so that the plug-in can make instances of them at design time, and answer the
-// plug-in's questions about the design-time objects its code runs on (DesignTimeServices.h).
-// Registrations count
-// only while a plug-in's entry runs (sCurrentPluginDefinition set); the other replacements work
-// at any time, since plug-ins keep the addresses they were given.
-//
-// Two process-wide maps, keyed by class name without regard to ASCII case, remember which
-// definition registered a class and the fake class reference made for it. A definition drops its
-// classes from both maps when it is destroyed, so the maps never hand out a destroyed definition
-// or a reference to a class whose library is gone. Main thread only; nothing is locked.
+// classes (PluginClasses.h) so that the plug-in can make instances of them at design time, and
+// answer the plug-in's questions about the design-time objects its code runs on
+// (DesignTimeServices.h). Registrations count only while a plug-in's entry runs
+// (sCurrentPluginDefinition set); the other replacements work at any time, since plug-ins keep the
+// addresses they were given. Main thread only; nothing is locked.
 #pragma once
 
 #include <cstdint>
@@ -34,18 +29,6 @@ extern PortageLoader* sCurrentPortage;
 // or else the IDE's answer for the name.
 void* BridgeResolver(const char* name);
 
-// Bytes of instance data of a class and all its superclasses: plug-in classes add their dataSize,
-// the chain ends in a host class, whose object size less its 24-byte header counts. 0 for a null
-// or empty name and for a class nobody knows.
-int32_t ClassDataSize(const char* name);
-
-// The plug-in class record of that name, from the definition that registered it; null when no
-// live definition registered one.
-ClassRecord* FindPluginClass(const char* name);
-
-// Removes every class of definition from both class maps; called when it is destroyed.
-void ForgetPluginClasses(PluginDefinition* definition);
-
 // One service the bridge answers itself: its name and the address handed out (null for a
 // service withheld at design time).
 struct BridgeReplacement {
@@ -55,6 +38,3 @@ struct BridgeReplacement {
 
 // Every service the bridge answers itself, in the order the table is filled; for tests.
 std::span<const BridgeReplacement> BridgeReplacements();
-
-// The engine record of the latest TULEdbDatabaseFromDBDatabase call; null before the first.
-void* LastDatabaseEngine();

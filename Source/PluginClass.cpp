@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <iterator>
 
-#include "BridgeResolver.h"
 #include "DeclarationTexts.h"
+#include "PluginClasses.h"
 #include "PluginClassInstance.h"
 #include "PortageCatalogue.h"
 #include "RecordMembers.h"

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "AsciiCase.h"
-#include "BridgeResolver.h"
 #include "DefinitionHolds.h"
 #include "HostObjectFields.h"
 #include "HostReferences.h"
 #include "HostServices.h"
 #include "HostStringData.h"
 #include "InstanceMembers.h"
+#include "PluginClasses.h"
 #include "PortageCatalogue.h"
 #include "RecordEntries.h"
 

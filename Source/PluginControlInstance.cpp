@@ -5,13 +5,13 @@
 #include <iterator>
 
 #include "AsciiCase.h"
-#include "BridgeResolver.h"
 #include "DefinitionHolds.h"
 #include "HostObjectFields.h"
 #include "HostReferences.h"
 #include "HostServices.h"
 #include "HostText.h"
 #include "InstanceMembers.h"
+#include "PluginClasses.h"
 #include "PluginRuntimeError.h"
 #include "PortageCatalogue.h"
 #include "SimpleVector.h"

@@ -8,7 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "BridgeResolver.h"
 #include "EncodedHostString.h"
 #include "HostObjectFields.h"
 #include "PluginDefinitionRecord.h"
@@ -22,6 +21,7 @@ constexpr const char* kSource = "Source\\PluginDataSources";
 constexpr char kMemoryBlockPointer[] = "Operator_Convert As Ptr";
 
 TULEobject sDialogDelegate = nullptr;
+void* sLastDatabaseEngine = nullptr;
 
 struct DataSourceInterfaceData {
     const char* name;
@@ -361,6 +361,10 @@ const MethodEntry kDialogDelegateMethods[] = {
 };
 
 }  // namespace
+
+void NoteDatabaseEngine(void* engine) { sLastDatabaseEngine = engine; }
+
+void* LastDatabaseEngine() { return sLastDatabaseEngine; }
 
 TULEobject NewPluginDataSourceInterface(const DataSourcePair* pair)
 {

@@ -16,6 +16,12 @@
 
 struct DataSourcePair;
 
+// The engine record of the latest TULEdbDatabaseFromDBDatabase call a plug-in made through the
+// bridge, which notes it; null before the first. A data source's Action keeps the one its call
+// produced.
+void NoteDatabaseEngine(void* engine);
+void* LastDatabaseEngine();
+
 // New objects for the IDE, bound to a recorded pair; null for a null pair.
 TULEobject NewPluginDataSourceInterface(const DataSourcePair* pair);
 TULEobject NewPluginDataSource(const DataSourcePair* pair);

@@ -1,7 +1,7 @@
 #include "PluginDefinitionRecord.h"
 
-#include "BridgeResolver.h"
 #include "FolderItemImp/FolderItemImp.h"
+#include "PluginClasses.h"
 #include "PluginPackage.h"
 #include "PluginRuntimeError.h"
 #include "ReportSources.h"

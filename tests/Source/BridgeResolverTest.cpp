@@ -12,7 +12,9 @@
 #include "HostServices.h"
 #include "LibraryLoading.h"
 #include "LoaderFixture.h"
+#include "PluginClasses.h"
 #include "PluginControlInstance.h"
+#include "PluginDataSources.h"
 #include "PluginDefinitionRecord.h"
 #include "PortageLoader.h"
 
