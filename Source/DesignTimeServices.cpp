@@ -7,7 +7,7 @@
 #include "InstanceMembers.h"
 #include "PluginClassInstance.h"
 #include "PluginControlInstance.h"
-#include "Portage.h"
+#include "PortageSettings.h"
 #include "TULEstring.h"
 
 namespace {

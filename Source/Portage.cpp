@@ -18,10 +18,6 @@
 
 namespace {
 
-TULEobject sProjectFolder = nullptr;
-TULEstring sDefaultFontName = nullptr;
-int32_t sDefaultFontSize = 0;
-
 PortageLoader*& LoaderSlot(TULEobject portage)
 {
     return *reinterpret_cast<PortageLoader**>(reinterpret_cast<char*>(portage) + sPortageClass.dataOffset);
@@ -134,19 +130,6 @@ const MethodEntry kPortageMethods[] = {
     {.function = HostEntryAddress<ExtractHelp>(), .declaration = "ExtractHelp() as FolderItem"},
 };
 
-void PortageSetProjFolder(TULEobject file)
-{
-    RetainHostObject(file);
-    SetObjectField(sProjectFolder, file);
-}
-
-void PortageSetDefaultFontAndSize(TULEstring fontName, int32_t size)
-{
-    RetainHostString(fontName);
-    SetStringField(sDefaultFontName, fontName);
-    sDefaultFontSize = size;
-}
-
 }  // namespace
 
 ClassRecord sPortageClass = {.version = kPortageRecordVersion,
@@ -158,14 +141,3 @@ ClassRecord sPortageClass = {.version = kPortageRecordVersion,
                              .propertyCount = std::size(kPortageProperties),
                              .methods = kPortageMethods,
                              .methodCount = std::size(kPortageMethods)};
-
-MethodEntry sPortageSetProjFolderMethod = {.function = HostEntryAddress<PortageSetProjFolder>(),
-                                           .declaration = "PortageSetProjFolder( file as FolderItem )"};
-
-MethodEntry sPortageSetDefaultFontAndSizeMethod = {
-    .function = HostEntryAddress<PortageSetDefaultFontAndSize>(),
-    .declaration = "PortageSetDefaultFontAndSize( fontName as String, size as Integer )"};
-
-TULEobject PortageProjectFolder() { return sProjectFolder; }
-TULEstring PortageDefaultFontName() { return sDefaultFontName; }
-int32_t PortageDefaultFontSize() { return sDefaultFontSize; }

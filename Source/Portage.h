@@ -1,14 +1,8 @@
 // Portage, the host class through which the IDE loads plug-ins: each object owns one
-// PortageLoader, made by the class constructor and destroyed by its destructor. Also the two
-// global methods through which the IDE tells Portage its project folder and default control font.
+// PortageLoader, made by the class constructor and destroyed by its destructor. The two global
+// methods that set the project folder and default control font are in PortageSettings.h.
 #pragma once
 
 #include "PluginRecords.h"
 
 extern ClassRecord sPortageClass;
-
-// What the global methods stored: the project folder (a host FolderItem) and the default control
-// font name, borrowed (null until set), and the font size (0 until set).
-TULEobject PortageProjectFolder();
-TULEstring PortageDefaultFontName();
-int32_t PortageDefaultFontSize();
