@@ -1,0 +1,2 @@
+#include "Second.h"
+#include "First.h"
