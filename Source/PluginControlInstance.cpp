@@ -14,12 +14,13 @@
 #include "PluginClasses.h"
 #include "PluginRuntimeError.h"
 #include "PortageCatalogue.h"
+#include "ReportSources.h"
 #include "SimpleVector.h"
 #include "intmap.h"
 
 namespace {
 
-constexpr const char* kSource = "Source\\PluginControl";
+constexpr const char* kSource = kPluginControlSource;
 // The block holds the header (20 bytes), the base area (S + 28) and the control data.
 constexpr int32_t kBaseAreaExtra = 28;
 // Far above any real control; keeps a damaged record from asking for an absurd block.

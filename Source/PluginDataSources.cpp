@@ -13,11 +13,12 @@
 #include "PluginDefinitionRecord.h"
 #include "PluginRuntimeError.h"
 #include "PortageCatalogue.h"
+#include "ReportSources.h"
 #include "StringOps.h"
 
 namespace {
 
-constexpr const char* kSource = "Source\\PluginDataSources";
+constexpr const char* kSource = kPluginDataSourcesSource;
 constexpr char kMemoryBlockPointer[] = "Operator_Convert As Ptr";
 
 TULEobject sDialogDelegate = nullptr;

@@ -5,3 +5,5 @@
 constexpr const char kPortageClassSource[] = "Source\\PortageClass";
 constexpr const char kPluginDefinitionSource[] = "Source\\PluginDefinition";
 constexpr const char kPortageSource[] = "Source\\Portage";
+constexpr const char kPluginControlSource[] = "Source\\PluginControl";
+constexpr const char kPluginDataSourcesSource[] = "Source\\PluginDataSources";

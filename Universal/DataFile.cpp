@@ -7,10 +7,11 @@
 
 #include "PluginRuntimeError.h"
 #include "SystemCalls.h"
+#include "UniversalReportSources.h"
 #include "Win32Path.h"
 
 namespace {
-const char kSource[] = "Universal\\DataFile";
+constexpr const char* kSource = kDataFileSource;
 constexpr DWORD kTemporaryFileFlags = FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY;
 constexpr int kDescriptorMode = _O_BINARY | _O_RDWR;
 

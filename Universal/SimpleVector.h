@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 
 template <typename T>
 class SimpleVector {
@@ -25,7 +26,7 @@ public:
     T& ElementAt(uint32_t index)
     {
         if (index >= mAllocatedSize) {
-            PluginRuntimeError("Universal\\SimpleVector", __LINE__, "0");
+            PluginRuntimeError(kSimpleVectorSource, __LINE__, "0");
             SetAllocSize(index + 1);
         }
         if (index >= mCount)
@@ -38,7 +39,7 @@ public:
     {
         static const T kNone{};
         if (index >= mAllocatedSize) {
-            PluginRuntimeError("Universal\\SimpleVector", __LINE__, "0");
+            PluginRuntimeError(kSimpleVectorSource, __LINE__, "0");
             return kNone;
         }
         return mArray[index];

@@ -7,9 +7,10 @@
 #include "PluginRuntimeError.h"
 #include "TextEncodingUtil.h"
 #include "UnicodeCase.h"
+#include "UniversalReportSources.h"
 
 namespace {
-constexpr const char* kSource = "Universal\\StringOpsClassic";
+constexpr const char* kSource = kStringOpsClassicSource;
 
 enum class Units { Byte, DoubleByte, UTF8, UTF16, UTF32 };
 

@@ -5,9 +5,10 @@
 #include <cstring>
 #include "AsciiCase.h"
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 
 namespace {
-constexpr const char* kSource = "Universal\\TULEstring";
+constexpr const char* kSource = kTULEstringSource;
 constexpr uint32_t kBlockOverhead = sizeof(EncodedStringBlock) + 6;
 
 const char kEmptyText[4] = {};

@@ -6,9 +6,10 @@
 #include "CodePages.h"
 #include "JapaneseEncodings.h"
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 
 namespace {
-constexpr const char* kSource = "Universal\\TextEncodingUtil";
+constexpr const char* kSource = kTextEncodingUtilSource;
 constexpr uint32_t kEUCJPCodePage = 900000;
 constexpr uint32_t kISO2022JPCodePage = 900001;
 

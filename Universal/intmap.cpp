@@ -1,7 +1,8 @@
 #include "intmap.h"
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 
 void IntMapReportInconsistentRemove(int line)
 {
-    PluginRuntimeError("Universal\\intmap", line, "foundInHash == foundInOrder");
+    PluginRuntimeError(kIntmapSource, line, "foundInHash == foundInOrder");
 }

@@ -1,6 +1,7 @@
 #include "stringmap.h"
 #include "AsciiCase.h"
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 
 uint32_t StringMapHash(const EncodedString& key)
 {
@@ -16,4 +17,4 @@ bool StringMapKeysEqual(const EncodedString& a, const EncodedString& b) { return
 
 const StringMapOperations kStringMapOperations = {StringMapHash, StringMapKeysEqual};
 
-void StringMapReportBadSize(int line) { PluginRuntimeError("Universal\\stringmap", line, "newSize > 0"); }
+void StringMapReportBadSize(int line) { PluginRuntimeError(kStringmapSource, line, "newSize > 0"); }

@@ -13,9 +13,10 @@
 #include "AsciiCase.h"
 #include "PluginRuntimeError.h"
 #include "TextEncodingUtil.h"
+#include "UniversalReportSources.h"
 
 namespace {
-const char kSource[] = "Universal\\DateImp\\DateImpWin32";
+constexpr const char* kSource = kDateImpWin32Source;
 constexpr int64_t kTicksPerSecond = 10000000;
 constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
 

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 #include "VirtualVolumes/VolumeForkStream.h"
 
 namespace {
-constexpr char kSource[] = "Universal\\FolderItemImp\\FolderItemImpVirtual";
+constexpr const char* kSource = kFolderItemImpVirtualSource;
 }
 
 FolderItemImpVirtual::FolderItemImpVirtual(VHFS* volume, const CatalogRecord& rootRecord)

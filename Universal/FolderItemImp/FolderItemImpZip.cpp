@@ -3,11 +3,12 @@
 #include <new>
 
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 #include "ZipMemberStream.h"
 
 namespace {
 
-constexpr char kSource[] = "Universal\\FolderItemImp\\FolderItemImpZip";
+constexpr const char* kSource = kFolderItemImpZipSource;
 constexpr int32_t kReadOnlyMode = 1;
 
 // Names are tagged UTF-8 whatever the entry's flags say.

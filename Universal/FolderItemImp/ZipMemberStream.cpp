@@ -5,10 +5,11 @@
 
 #include "LittleEndian.h"
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 
 namespace {
 
-constexpr char kSource[] = "Universal\\FolderItemImp\\FolderItemImpZip";
+constexpr const char* kSource = kFolderItemImpZipSource;
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr uint32_t kLocalHeaderSize = 30;
 constexpr int kRawDeflateWindowBits = -15;

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "PluginRuntimeError.h"
+#include "UniversalReportSources.h"
 
 namespace {
 
-constexpr char kSource[] = "Universal\\VirtualVolumes\\VFSCore";
+constexpr const char* kSource = kVFSCoreSource;
 constexpr int64_t kLargestVolume = 0xFFFFFFFFll;  // map entries hold 32-bit positions
 constexpr uint32_t kNoMapEntry = 0xFFFFFFFFu;
 constexpr int kMaxMapSavePasses = 100;

@@ -6,11 +6,12 @@
 
 #include "PluginRuntimeError.h"
 #include "TextEncodingUtil.h"
+#include "UniversalReportSources.h"
 #include "VolumeForkStream.h"
 
 namespace {
 
-constexpr char kSource[] = "Universal\\VirtualVolumes\\VHFS";
+constexpr const char* kSource = kVHFSSource;
 constexpr double kLengthField = 0;
 constexpr double kTypeField = 8;
 constexpr double kParentField = 12;
