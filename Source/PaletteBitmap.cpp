@@ -111,26 +111,11 @@ void DecodeRow(const uint8_t* row, const BitmapLayout& layout,
 const char* BitmapRejectionText(BitmapRejection rejection)
 {
     switch (rejection) {
-    case BitmapRejection::kNone:
-        return "decoded";
-    case BitmapRejection::kNoBytes:
-        return "no bytes";
-    case BitmapRejection::kTruncatedHeader:
-        return "truncated header";
-    case BitmapRejection::kUnknownHeaderSize:
-        return "unknown header size";
-    case BitmapRejection::kNotPositiveSize:
-        return "width or height not positive";
-    case BitmapRejection::kCompressed:
-        return "compressed";
-    case BitmapRejection::kUnsupportedDepth:
-        return "unsupported bits per pixel";
-    case BitmapRejection::kTooLarge:
-        return "too large";
-    case BitmapRejection::kPixelsOutside:
-        return "pixels outside the file";
-    case BitmapRejection::kOutOfMemory:
-        return "out of memory";
+#define TARN_BITMAP_REJECTION_TEXT(name, text)                                                               \
+    case BitmapRejection::name:                                                                              \
+        return text;
+        TARN_BITMAP_REJECTIONS(TARN_BITMAP_REJECTION_TEXT)
+#undef TARN_BITMAP_REJECTION_TEXT
     }
     return "unknown";
 }

@@ -27,21 +27,35 @@ struct PaletteBitmap {
 
 constexpr int32_t kLongestPaletteBitmapSide = 4096;
 
-// Why a file gives no bitmap.
+// Why a file gives no bitmap, each reason with a short English description for diagnostics: one
+// list that makes both the enumeration and BitmapRejectionText.
+#define TARN_BITMAP_REJECTIONS(X)                                                                            \
+    X(kNone, "decoded")                                                                                      \
+    /* no file bytes at all */                                                                               \
+    X(kNoBytes, "no bytes")                                                                                  \
+    /* the file ends inside its headers */                                                                   \
+    X(kTruncatedHeader, "truncated header")                                                                  \
+    /* an information header of neither 12 nor 40 bytes */                                                   \
+    X(kUnknownHeaderSize, "unknown header size")                                                             \
+    /* width or height 0 or negative (top-down) */                                                           \
+    X(kNotPositiveSize, "width or height not positive")                                                      \
+    /* run-length or embedded-image compression */                                                           \
+    X(kCompressed, "compressed")                                                                             \
+    /* bits per pixel not 1, 4, 8, 24 or 32 */                                                               \
+    X(kUnsupportedDepth, "unsupported bits per pixel")                                                       \
+    /* a side longer than kLongestPaletteBitmapSide */                                                       \
+    X(kTooLarge, "too large")                                                                                \
+    /* the pixel rows do not lie inside the file */                                                          \
+    X(kPixelsOutside, "pixels outside the file")                                                             \
+    X(kOutOfMemory, "out of memory")
+
 enum class BitmapRejection : uint8_t {
-    kNone,
-    kNoBytes,            // no file bytes at all
-    kTruncatedHeader,    // the file ends inside its headers
-    kUnknownHeaderSize,  // an information header of neither 12 nor 40 bytes
-    kNotPositiveSize,    // width or height 0 or negative (top-down)
-    kCompressed,         // run-length or embedded-image compression
-    kUnsupportedDepth,   // bits per pixel not 1, 4, 8, 24 or 32
-    kTooLarge,           // a side longer than kLongestPaletteBitmapSide
-    kPixelsOutside,      // the pixel rows do not lie inside the file
-    kOutOfMemory,
+#define TARN_BITMAP_REJECTION_NAME(name, text) name,
+    TARN_BITMAP_REJECTIONS(TARN_BITMAP_REJECTION_NAME)
+#undef TARN_BITMAP_REJECTION_NAME
 };
 
-// A short English description of a rejection, for diagnostics.
+// The description of a rejection (see TARN_BITMAP_REJECTIONS).
 const char* BitmapRejectionText(BitmapRejection rejection);
 
 // The bitmap of a file's bytes; none when the file cannot be decoded, and then *rejection (when

@@ -508,23 +508,13 @@ std::string VariantType(TULEobject variant)
 {
     const Value* value = VariantValue(variant);
     switch (value ? value->type : Value::Type::None) {
-    case Value::Type::Integer:
-        return "Integer";
-    case Value::Type::Double:
-        return "Double";
-    case Value::Type::Single:
-        return "Single";
-    case Value::Type::Boolean:
-        return "Boolean";
-    case Value::Type::String:
-        return "String";
-    case Value::Type::Color:
-        return "Color";
-    case Value::Type::Object:
-        return "Object";
-    default:
-        return "";
+#define TARNHOST_VALUE_TYPE_NAME(name, text)                                                                 \
+    case Value::Type::name:                                                                                  \
+        return text;
+        TARNHOST_VALUE_TYPES(TARNHOST_VALUE_TYPE_NAME)
+#undef TARNHOST_VALUE_TYPE_NAME
     }
+    return "";
 }
 
 std::string VariantText(TULEobject variant)

@@ -18,9 +18,24 @@ namespace tarnhost::detail {
 
 constexpr uint32_t kObjectHeaderSize = 24;
 
+// The value types, each with the type name VariantType gives it ("" for none): one list for both.
+#define TARNHOST_VALUE_TYPES(X)                                                                              \
+    X(None, "")                                                                                              \
+    X(Integer, "Integer")                                                                                    \
+    X(Double, "Double")                                                                                      \
+    X(Boolean, "Boolean")                                                                                    \
+    X(String, "String")                                                                                      \
+    X(Object, "Object")                                                                                      \
+    X(Single, "Single")                                                                                      \
+    X(Color, "Color")
+
 // A value passed through built-in property accessors. Strings and objects are borrowed.
 struct Value {
-    enum class Type { None, Integer, Double, Boolean, String, Object, Single, Color };
+    enum class Type {
+#define TARNHOST_VALUE_TYPE(name, text) name,
+        TARNHOST_VALUE_TYPES(TARNHOST_VALUE_TYPE)
+#undef TARNHOST_VALUE_TYPE
+    };
     Type type = Type::None;
     int32_t integer = 0;
     double real = 0;

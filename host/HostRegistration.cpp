@@ -325,22 +325,11 @@ namespace tarnhost {
 const char* KindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Class:
-        return "class";
-    case Kind::ClassExtension:
-        return "classExtension";
-    case Kind::Control:
-        return "control";
-    case Kind::Interface:
-        return "interface";
-    case Kind::Module:
-        return "module";
-    case Kind::GlobalMethod:
-        return "globalMethod";
-    case Kind::Structure:
-        return "structure";
-    case Kind::Enum:
-        return "enum";
+#define TARNHOST_KIND_NAME(name, text)                                                                       \
+    case Kind::name:                                                                                         \
+        return text;
+        TARNHOST_KINDS(TARNHOST_KIND_NAME)
+#undef TARNHOST_KIND_NAME
     }
     return "";
 }

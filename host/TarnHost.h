@@ -67,7 +67,21 @@ std::wstring BesideProgram(const std::wstring& name);
 int AnnouncedVersion();  // last "RegisterPluginVersion" value; -1 when none
 
 // ---- What was registered, in registration order ----
-enum class Kind { Class, ClassExtension, Control, Interface, Module, GlobalMethod, Structure, Enum };
+// What a registration is, each kind with the name KindName gives it: one list for both.
+#define TARNHOST_KINDS(X)                                                                                    \
+    X(Class, "class")                                                                                        \
+    X(ClassExtension, "classExtension")                                                                      \
+    X(Control, "control")                                                                                    \
+    X(Interface, "interface")                                                                                \
+    X(Module, "module")                                                                                      \
+    X(GlobalMethod, "globalMethod")                                                                          \
+    X(Structure, "structure")                                                                                \
+    X(Enum, "enum")
+enum class Kind {
+#define TARNHOST_KIND(name, text) name,
+    TARNHOST_KINDS(TARNHOST_KIND)
+#undef TARNHOST_KIND
+};
 const char* KindName(Kind kind);
 
 struct Member {

@@ -124,42 +124,11 @@ uint32_t ComponentCount(std::string_view path)
 const char* ZipRejectionText(ZipRejection rejection)
 {
     switch (rejection) {
-    case ZipRejection::kNone:
-        return "the zip archive was accepted";
-    case ZipRejection::kNoStream:
-        return "the zip archive cannot be read";
-    case ZipRejection::kNoEndRecord:
-        return "the file is not a zip archive: it does not end in a zip end record";
-    case ZipRejection::kSeveralDisks:
-        return "the zip archive spans several disks, which this reader does not take";
-    case ZipRejection::kEntryCountsDiffer:
-        return "the zip archive is split: its end record counts fewer entries on this disk than in all";
-    case ZipRejection::kDirectoryOutside:
-        return "the zip archive is damaged: its central directory runs past the end of the file";
-    case ZipRejection::kTruncatedDirectory:
-        return "the zip archive is damaged: an entry of its central directory is cut short";
-    case ZipRejection::kBadEntrySignature:
-        return "the zip archive is damaged: an entry of its central directory has no entry signature";
-    case ZipRejection::kEncrypted:
-        return "the zip archive holds an encrypted member, which this reader does not take";
-    case ZipRejection::kUnsupportedMethod:
-        return "the zip archive holds a member compressed by a method other than stored or deflated";
-    case ZipRejection::kNeedsNewerVersion:
-        return "the zip archive needs a zip version above 2.0 (ZIP64 or a newer feature)";
-    case ZipRejection::kMemberOutside:
-        return "the zip archive is damaged: a member runs past the end of the archive's data";
-    case ZipRejection::kBadNameLength:
-        return "the zip archive holds an entry whose name is empty or longer than 1023 bytes";
-    case ZipRejection::kAbsoluteName:
-        return "the zip archive holds an entry whose name starts with \"/\"";
-    case ZipRejection::kEmptyFolderName:
-        return "the zip archive holds an entry whose name has two slashes in a row";
-    case ZipRejection::kTooDeep:
-        return "the zip archive holds an entry nested more than 64 folders deep";
-    case ZipRejection::kTooManyFolders:
-        return "the zip archive implies more folders than its entries allow";
-    case ZipRejection::kOutOfMemory:
-        return "the zip archive cannot be read: out of memory";
+#define TARN_ZIP_REJECTION_TEXT(name, text)                                                                  \
+    case ZipRejection::name:                                                                                 \
+        return text;
+        TARN_ZIP_REJECTIONS(TARN_ZIP_REJECTION_TEXT)
+#undef TARN_ZIP_REJECTION_TEXT
     }
     return "the zip archive was refused for a reason this reader does not name";
 }

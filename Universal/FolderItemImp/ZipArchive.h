@@ -50,32 +50,53 @@ struct ZipNode {
     std::vector<ZipNode*> children;  // in the order they were added
 };
 
-// Why ZipArchive::Open refused an archive.
+// Why ZipArchive::Open refused an archive, each reason with its text for a person, a whole clause
+// ("the zip archive is damaged: its central directory runs past the end of the file"): one list
+// that makes both the enumeration and ZipRejectionText.
+#define TARN_ZIP_REJECTIONS(X)                                                                               \
+    X(kNone, "the zip archive was accepted")                                                                 \
+    /* there was no stream to read */                                                                        \
+    X(kNoStream, "the zip archive cannot be read")                                                           \
+    /* no end record whose comment reaches exactly to the end of the file */                                 \
+    X(kNoEndRecord, "the file is not a zip archive: it does not end in a zip end record")                    \
+    /* the end record's disk numbers are not 0 */                                                            \
+    X(kSeveralDisks, "the zip archive spans several disks, which this reader does not take")                 \
+    /* the entries on this disk are not all the entries */                                                   \
+    X(kEntryCountsDiffer,                                                                                    \
+      "the zip archive is split: its end record counts fewer entries on this disk than in all")              \
+    /* the directory does not start before the end record with room for every entry's fixed header */        \
+    X(kDirectoryOutside, "the zip archive is damaged: its central directory runs past the end of the file")  \
+    /* a header, name, extra field or comment runs past the end record or cannot be read */                  \
+    X(kTruncatedDirectory, "the zip archive is damaged: an entry of its central directory is cut short")     \
+    X(kBadEntrySignature,                                                                                    \
+      "the zip archive is damaged: an entry of its central directory has no entry signature")                \
+    X(kEncrypted, "the zip archive holds an encrypted member, which this reader does not take")              \
+    /* neither stored nor deflated */                                                                        \
+    X(kUnsupportedMethod,                                                                                    \
+      "the zip archive holds a member compressed by a method other than stored or deflated")                 \
+    /* needs a zip version above 2.0 */                                                                      \
+    X(kNeedsNewerVersion, "the zip archive needs a zip version above 2.0 (ZIP64 or a newer feature)")        \
+    /* the member's local header or data reaches the end record */                                           \
+    X(kMemberOutside, "the zip archive is damaged: a member runs past the end of the archive's data")        \
+    /* 0 or more than 1023 bytes */                                                                          \
+    X(kBadNameLength, "the zip archive holds an entry whose name is empty or longer than 1023 bytes")        \
+    /* starts with "/" */                                                                                    \
+    X(kAbsoluteName, "the zip archive holds an entry whose name starts with \"/\"")                          \
+    /* two slashes in a row */                                                                               \
+    X(kEmptyFolderName, "the zip archive holds an entry whose name has two slashes in a row")                \
+    /* more than kDeepestZipPath components */                                                               \
+    X(kTooDeep, "the zip archive holds an entry nested more than 64 folders deep")                           \
+    /* more implied folders than the bound allows */                                                         \
+    X(kTooManyFolders, "the zip archive implies more folders than its entries allow")                        \
+    X(kOutOfMemory, "the zip archive cannot be read: out of memory")
+
 enum class ZipRejection : uint8_t {
-    kNone,
-    kNoStream,            // there was no stream to read
-    kNoEndRecord,         // no end record whose comment reaches exactly to the end of the file
-    kSeveralDisks,        // the end record's disk numbers are not 0
-    kEntryCountsDiffer,   // the entries on this disk are not all the entries
-    kDirectoryOutside,    // the directory does not start before the end record with room for
-                          // every entry's fixed header
-    kTruncatedDirectory,  // a header, name, extra field or comment runs past the end record or
-                          // cannot be read
-    kBadEntrySignature,
-    kEncrypted,
-    kUnsupportedMethod,  // neither stored nor deflated
-    kNeedsNewerVersion,  // needs a zip version above 2.0
-    kMemberOutside,      // the member's local header or data reaches the end record
-    kBadNameLength,      // 0 or more than 1023 bytes
-    kAbsoluteName,       // starts with "/"
-    kEmptyFolderName,    // two slashes in a row
-    kTooDeep,            // more than kDeepestZipPath components
-    kTooManyFolders,     // more implied folders than the bound allows
-    kOutOfMemory,
+#define TARN_ZIP_REJECTION_NAME(name, text) name,
+    TARN_ZIP_REJECTIONS(TARN_ZIP_REJECTION_NAME)
+#undef TARN_ZIP_REJECTION_NAME
 };
 
-// A rejection phrased for a person, as a whole clause ("the zip archive is damaged: its central
-// directory runs past the end of the file").
+// The text of a rejection (see TARN_ZIP_REJECTIONS).
 const char* ZipRejectionText(ZipRejection rejection);
 
 // Reads exactly count bytes at the stream's position, in as many reads as the stream needs; false
