@@ -1,15 +1,15 @@
 #include "ItemBytes.h"
 
-#include <cstdlib>
 #include <memory>
 
 #include "FolderItemImp/FolderItemImp.h"
+#include "SystemCalls.h"
 
-ItemBytes::~ItemBytes() { std::free(mBytes); }
+ItemBytes::~ItemBytes() { SystemCall::Free(mBytes); }
 
 ItemBytes::Result ItemBytes::ReadFrom(FolderItemImp* item)
 {
-    std::free(mBytes);
+    SystemCall::Free(mBytes);
     mBytes = nullptr;
     mLength = 0;
     std::unique_ptr<ByteStream> stream(item ? item->OpenStream(1) : nullptr);
@@ -19,7 +19,7 @@ ItemBytes::Result ItemBytes::ReadFrom(FolderItemImp* item)
     if (length < 0 || length > INT32_MAX)
         return Result::OutOfMemory;
     // One byte at least, so that an empty file still gets a buffer of its own.
-    mBytes = static_cast<uint8_t*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1));
+    mBytes = static_cast<uint8_t*>(SystemCall::Allocate(length > 0 ? static_cast<size_t>(length) : 1));
     if (!mBytes)
         return Result::OutOfMemory;
     const uint32_t wanted = static_cast<uint32_t>(length);

@@ -1,7 +1,6 @@
 // PluginControlInstance: a design-time instance of a plug-in control on a parent window.
 #include "PluginControlInstance.h"
 
-#include <cstdlib>
 #include <iterator>
 
 #include "AsciiCase.h"
@@ -16,6 +15,7 @@
 #include "PortageCatalogue.h"
 #include "ReportSources.h"
 #include "SimpleVector.h"
+#include "SystemCalls.h"
 #include "intmap.h"
 
 namespace {
@@ -209,7 +209,7 @@ void DestroyPluginControlInstance(TULEobject self)
         }
         Unregister(instance);
         ReleaseDirectValues(instance, record);
-        std::free(data->block);
+        SystemCall::Free(data->block);
         data->block = nullptr;
     }
     DropDefinition(self);
@@ -237,7 +237,7 @@ TULEobject NewPluginControlInstance(ControlRecord* record, PluginDefinition* own
     record->dataOffset = base + kBaseAreaExtra;
     const int64_t size = int64_t(sizeof(ControlInstanceHeader)) + base + kBaseAreaExtra + record->dataSize;
     char* block = record->dataSize >= 0 && base >= 0 && size <= kLargestBlock
-                      ? static_cast<char*>(std::calloc(1, static_cast<size_t>(size)))
+                      ? static_cast<char*>(SystemCall::AllocateZeroed(1, static_cast<size_t>(size)))
                       : nullptr;
     if (!block)
         return nullptr;

@@ -2,15 +2,15 @@
 #include "PluginProperty.h"
 
 #include <cstddef>
-#include <iterator>
-#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "AttributeDictionary.h"
 #include "DeclarationTexts.h"
 #include "HostObjectFields.h"
 #include "PortageCatalogue.h"
 #include "RecordEntries.h"
+#include "SystemCalls.h"
 #include "ViewEntries.h"
 
 namespace {
@@ -45,7 +45,7 @@ void ReleaseEnumEntries(PluginPropertyData* data)
 {
     for (int32_t i = 0; i < data->enumCount; ++i)
         ReleaseStringField(data->enumEntries[i]);
-    std::free(data->enumEntries);
+    SystemCall::Free(data->enumEntries);
     data->enumEntries = nullptr;
     data->enumCount = 0;
 }
@@ -57,7 +57,7 @@ void FillEnumEntries(PluginPropertyData* data, const PropertyEntry* entry)
     ReleaseEnumEntries(data);
     if (!entry->enumEntries || entry->enumCount <= 0)
         return;
-    auto* entries = static_cast<TULEstring*>(std::calloc(entry->enumCount, sizeof(TULEstring)));
+    auto* entries = static_cast<TULEstring*>(SystemCall::AllocateZeroed(entry->enumCount, sizeof(TULEstring)));
     if (!entries)
         return;
     for (int32_t i = 0; i < entry->enumCount; ++i)

@@ -44,7 +44,7 @@ bool DataFile::Read(void* buffer, uint32_t count, uint32_t& actual)
     if (count == 0)
         return true;
     DWORD read = 0;
-    const BOOL ok = ReadFile(mHandle, buffer, count, &read, nullptr);
+    const BOOL ok = SystemCall::ReadFile(mHandle, buffer, count, &read, nullptr);
     if (!ok)
         RecordError();
     actual = read;
@@ -54,7 +54,7 @@ bool DataFile::Read(void* buffer, uint32_t count, uint32_t& actual)
 bool DataFile::Write(const void* buffer, uint32_t count)
 {
     DWORD written = 0;
-    const BOOL ok = WriteFile(mHandle, buffer, count, &written, nullptr);
+    const BOOL ok = SystemCall::WriteFile(mHandle, buffer, count, &written, nullptr);
     if (!ok)
         RecordError();
     return ok != FALSE;
@@ -82,7 +82,7 @@ bool DataFile::Seek(int64_t position)
 {
     LARGE_INTEGER to;
     to.QuadPart = position;
-    if (!SetFilePointerEx(mHandle, to, nullptr, FILE_BEGIN)) {
+    if (!SystemCall::SetFilePointerEx(mHandle, to, nullptr, FILE_BEGIN)) {
         RecordError();
         return false;
     }
@@ -92,7 +92,7 @@ bool DataFile::Seek(int64_t position)
 int64_t DataFile::Length()
 {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(mHandle, &size)) {
+    if (!SystemCall::GetFileSizeEx(mHandle, &size)) {
         RecordError();
         return 0;
     }
@@ -105,7 +105,7 @@ bool DataFile::SetLength(int64_t length)
     // Setting the end where the position happens to be would cut the file short.
     if (!Seek(length))
         return false;
-    const BOOL ok = SetEndOfFile(mHandle);
+    const BOOL ok = SystemCall::SetEndOfFile(mHandle);
     if (!ok)
         RecordError();
     if (position >= 0)
@@ -118,7 +118,7 @@ int64_t DataFile::Position()
     LARGE_INTEGER zero;
     zero.QuadPart = 0;
     LARGE_INTEGER at;
-    if (!SetFilePointerEx(mHandle, zero, &at, FILE_CURRENT)) {
+    if (!SystemCall::SetFilePointerEx(mHandle, zero, &at, FILE_CURRENT)) {
         RecordError();
         return -1;
     }
@@ -127,7 +127,7 @@ int64_t DataFile::Position()
 
 void DataFile::Flush()
 {
-    if (!FlushFileBuffers(mHandle))
+    if (!SystemCall::FlushFileBuffers(mHandle))
         RecordError();
 }
 

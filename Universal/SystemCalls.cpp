@@ -37,10 +37,9 @@ void ResetSystemCalls()
         slot.replacement = nullptr;
 }
 
-// The one replaced allocation function: every other form of operator new of the runtime ends
-// here, and the runtime's operator delete frees with free(), which matches std::malloc and any
-// replacement that hands out malloc'ed memory. Failure follows the standard: the new-handler is
-// called while there is one, then std::bad_alloc is thrown.
+// The one replaced allocation function and its release: every other form of operator new and
+// delete of the runtime ends in these two. Failure follows the standard: the new-handler is called
+// while there is one, then std::bad_alloc is thrown.
 void* operator new(std::size_t size)
 {
     for (;;) {
@@ -52,3 +51,6 @@ void* operator new(std::size_t size)
         handler();
     }
 }
+
+void operator delete(void* block) noexcept { SystemCall::Free(block); }
+void operator delete(void* block, std::size_t) noexcept { SystemCall::Free(block); }

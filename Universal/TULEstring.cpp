@@ -1,10 +1,11 @@
 #include "TULEstring.h"
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include "AsciiCase.h"
 #include "PluginRuntimeError.h"
+#include "SystemCalls.h"
 #include "UniversalReportSources.h"
 
 namespace {
@@ -19,7 +20,10 @@ unsigned char* TextOf(EncodedStringBlock* block) { return block->buffer + 1; }
 
 EncodedStringBlock* AllocateBlock(uint32_t length)
 {
-    auto* block = static_cast<EncodedStringBlock*>(std::malloc(length + kBlockOverhead));
+    auto* block = static_cast<EncodedStringBlock*>(SystemCall::Allocate(length + kBlockOverhead));
+    // Out of memory for a string is out of memory like a new-expression's.
+    if (!block)
+        throw std::bad_alloc();
     block->usageCount = 1;
     block->reserved1 = 0;
     block->length = length;
@@ -137,7 +141,7 @@ void EncodedString::Release(EncodedStringBlock* block)
     if (block->usageCount == 0)
         PluginRuntimeError(kSource, __LINE__, "usageCount");
     if (block->usageCount-- == 1)
-        std::free(block);
+        SystemCall::Free(block);
 }
 
 void EncodedString::Assign(EncodedString& target, const EncodedString& source)

@@ -6,7 +6,9 @@
 // map that dies before its open iterators leaves them detached and at their end. Single-threaded.
 #pragma once
 #include <cstdint>
-#include <cstdlib>
+#include <new>
+
+#include "SystemCalls.h"
 #include "TextEncodingUtil.h"
 #include "TULEstring.h"
 
@@ -132,7 +134,7 @@ public:
             delete entry;
             entry = next;
         }
-        std::free(mBuckets);
+        SystemCall::Free(mBuckets);
     }
 
     uint32_t Count() const { return mEntryCount; }
@@ -144,7 +146,7 @@ public:
     {
         const EncodedString utf8 = ToUTF8(key);
         if (!mBuckets)
-            mBuckets = static_cast<Entry**>(std::calloc(mBucketCount, sizeof(Entry*)));
+            mBuckets = Buckets(mBucketCount);
         Entry** bucket = &mBuckets[mOperations->hash(utf8) % mBucketCount];
         if (Entry* found = Search(*bucket, utf8)) {
             found->value = value;
@@ -180,11 +182,15 @@ public:
         }
         if (n == mBucketCount)
             return;
-        mBucketCount = n;
-        if (!mBuckets)
+        if (!mBuckets) {
+            mBucketCount = n;
             return;
-        std::free(mBuckets);
-        mBuckets = static_cast<Entry**>(std::calloc(n, sizeof(Entry*)));
+        }
+        // Made before anything changes, so that running out of memory leaves the map as it was.
+        Entry** buckets = Buckets(n);
+        SystemCall::Free(mBuckets);
+        mBuckets = buckets;
+        mBucketCount = n;
         for (Entry* entry = mFirst; entry; entry = entry->nextInOrder) {
             Entry** bucket = &mBuckets[mOperations->hash(entry->key) % n];
             entry->nextInBucket = *bucket;
@@ -193,6 +199,15 @@ public:
     }
 
 private:
+    // n empty buckets; out of memory for them is out of memory like a new-expression's.
+    static Entry** Buckets(uint32_t n)
+    {
+        auto** buckets = static_cast<Entry**>(SystemCall::AllocateZeroed(n, sizeof(Entry*)));
+        if (!buckets)
+            throw std::bad_alloc();
+        return buckets;
+    }
+
     Entry* Search(Entry* chain, const EncodedString& key) const
     {
         for (; chain; chain = chain->nextInBucket) {

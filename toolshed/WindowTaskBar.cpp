@@ -3,6 +3,7 @@
 #include "HostErrors.h"
 #include "HostServices.h"
 #include "ToolshedCatalogue.h"
+#include "ToolshedSystemCalls.h"
 
 #include <shobjidl.h>
 
@@ -19,8 +20,11 @@ ITaskbarList3* TaskBarList()
 {
     if (!sTaskBarList) {
         CoInitialize(nullptr);
-        CoCreateInstance(CLSID_TaskbarList, nullptr, kAnyClassContext, IID_ITaskbarList3,
-                         reinterpret_cast<void**>(&sTaskBarList));
+        void* list = nullptr;
+        // The object is the call's result only when the call succeeded.
+        if (SUCCEEDED(ToolshedSystemCalls().CoCreateInstance(CLSID_TaskbarList, nullptr, kAnyClassContext,
+                                                             IID_ITaskbarList3, &list)))
+            sTaskBarList = static_cast<ITaskbarList3*>(list);
     }
     return sTaskBarList;
 }

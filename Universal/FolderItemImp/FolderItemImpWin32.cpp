@@ -92,7 +92,7 @@ bool IsVolumeRootText(std::string_view path)
 bool FindEntry(const EncodedString& path, WIN32_FIND_DATAW& data)
 {
     const EncodedString wide = WidePath(path);
-    const HANDLE search = FindFirstFileW(wide.WideData(), &data);
+    const HANDLE search = SystemCall::FindFirstFileW(wide.WideData(), &data);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     FindClose(search);
@@ -114,13 +114,13 @@ void ListFolder(const EncodedString& folder, Visit visit)
     pattern.Append("\\*.*");
     const EncodedString wide = WidePath(pattern);
     WIN32_FIND_DATAW data;
-    const HANDLE search = FindFirstFileW(wide.WideData(), &data);
+    const HANDLE search = SystemCall::FindFirstFileW(wide.WideData(), &data);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         if (!IsDotEntry(data.cFileName) && !visit(data.cFileName))
             break;
-    } while (FindNextFileW(search, &data));
+    } while (SystemCall::FindNextFileW(search, &data));
     FindClose(search);
 }
 
@@ -225,7 +225,7 @@ bool FolderItemImpWin32::SetName(const EncodedString& name)
     }
     const EncodedString from = WidePath(mPath);
     const EncodedString to = WidePath(newPath);
-    if (!MoveFileW(from.WideData(), to.WideData())) {
+    if (!SystemCall::MoveFileW(from.WideData(), to.WideData())) {
         SetLastErrorFrom(GetLastError());
         return false;
     }
@@ -554,19 +554,19 @@ bool FolderItemImpWin32::Delete()
     LastErrorCode = kFileErrorNone;
     const EncodedString wide = WidePath(mPath);
     if (!IsDirectory()) {
-        if (DeleteFileW(wide.WideData()))
+        if (SystemCall::DeleteFileW(wide.WideData()))
             return true;
         SetLastErrorFrom(GetLastError());
         return false;
     }
-    if (RemoveDirectoryW(wide.WideData()))
+    if (SystemCall::RemoveDirectoryW(wide.WideData()))
         return true;
     SetLastErrorFrom(GetLastError());
     if (LastErrorCode == kFileErrorInUse) {
         // The folder may be the process's current directory, which cannot be removed.
         LastErrorCode = kFileErrorNone;
         SetCurrentDirectoryW(L"..");
-        if (RemoveDirectoryW(wide.WideData()))
+        if (SystemCall::RemoveDirectoryW(wide.WideData()))
             return true;
         SetLastErrorFrom(GetLastError());
     }
@@ -589,7 +589,7 @@ bool FolderItemImpWin32::CopyTo(FolderItemImp* destination)
         return FolderItemImp::CopyTo(destination);
     const EncodedString from = WidePath(mPath);
     const EncodedString to = WidePath(TargetPath(*destination));
-    if (!CopyFileW(from.WideData(), to.WideData(), TRUE)) {
+    if (!SystemCall::CopyFileW(from.WideData(), to.WideData(), TRUE)) {
         SetLastErrorFrom(GetLastError());
         return false;
     }
@@ -606,7 +606,7 @@ bool FolderItemImpWin32::MoveTo(FolderItemImp* destination)
         return CopyTo(destination) && Delete();
     const EncodedString from = WidePath(mPath);
     const EncodedString to = WidePath(TargetPath(*destination));
-    if (!MoveFileW(from.WideData(), to.WideData())) {
+    if (!SystemCall::MoveFileW(from.WideData(), to.WideData())) {
         SetLastErrorFrom(GetLastError());
         return false;
     }

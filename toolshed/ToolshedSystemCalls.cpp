@@ -1,0 +1,7 @@
+#include "ToolshedSystemCalls.h"
+
+ToolshedSystemCallTable& ToolshedSystemCalls()
+{
+    static ToolshedSystemCallTable sTable;
+    return sTable;
+}
