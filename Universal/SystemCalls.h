@@ -20,8 +20,9 @@
 #include <cstring>
 
 // X(name, result, calling convention, (parameters), (arguments), the system's function)
-#define TARN_SYSTEM_CALLS(X)                                                                                 \
-    X(GetTempPathW, DWORD, WINAPI, (DWORD length, LPWSTR buffer), (length, buffer), ::GetTempPathW)          \
+//
+// The calls that read, write, find, make or remove files and folders:
+#define TARN_FILE_SYSTEM_CALLS(X)                                                                            \
     X(GetTempFileNameW, UINT, WINAPI, (LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR name),            \
       (folder, prefix, unique, name), ::GetTempFileNameW)                                                    \
     X(CreateFileW, HANDLE, WINAPI,                                                                           \
@@ -47,7 +48,12 @@
     X(MoveFileW, BOOL, WINAPI, (LPCWSTR from, LPCWSTR to), (from, to), ::MoveFileW)                          \
     X(DeleteFileW, BOOL, WINAPI, (LPCWSTR name), (name), ::DeleteFileW)                                      \
     X(CopyFileW, BOOL, WINAPI, (LPCWSTR from, LPCWSTR to, BOOL failIfExists), (from, to, failIfExists),      \
-      ::CopyFileW)                                                                                           \
+      ::CopyFileW)
+
+// Every call of the table:
+#define TARN_SYSTEM_CALLS(X)                                                                                 \
+    TARN_FILE_SYSTEM_CALLS(X)                                                                                \
+    X(GetTempPathW, DWORD, WINAPI, (DWORD length, LPWSTR buffer), (length, buffer), ::GetTempPathW)          \
     X(LoadLibraryW, HMODULE, WINAPI, (LPCWSTR name), (name), ::LoadLibraryW)                                 \
     X(CoCreateInstance, HRESULT, WINAPI,                                                                     \
       (REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID interfaceId, LPVOID * object),               \
@@ -73,14 +79,19 @@ bool SetSystemCall(const char* name, void* replacement);
 // Puts the system's own function back for every call.
 void ResetSystemCalls();
 
+// SystemCall::Name calls the replacement in place, or the system's own function, which
+// SystemCall::System::Name calls always (for replacements that pass calls on).
 namespace SystemCall {
 #define TARN_SYSTEM_CALL_WRAPPER(name, result, convention, parameters, arguments, system)                    \
     using name##Function = result(convention*) parameters;                                                   \
+    namespace System {                                                                                       \
+    inline result name parameters { return system arguments; }                                               \
+    }                                                                                                        \
     inline result name parameters                                                                            \
     {                                                                                                        \
         if (auto replacement = reinterpret_cast<name##Function>(SystemCallReplacement(SystemCallId::name)))  \
             return replacement arguments;                                                                    \
-        return system arguments;                                                                             \
+        return System::name arguments;                                                                       \
     }
 TARN_SYSTEM_CALLS(TARN_SYSTEM_CALL_WRAPPER)
 #undef TARN_SYSTEM_CALL_WRAPPER

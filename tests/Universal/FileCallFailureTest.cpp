@@ -1,0 +1,254 @@
+// Every file call of the data-file and native file-item operations refused in its turn: the
+// operation reports the failure, what was on disk before is all still there and unchanged,
+// nothing is left open and nothing allocated is kept.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DataFile.h"
+#include "FolderItemImp/FolderItemImpWin32.h"
+#include "ScratchFolder.h"
+#include "SystemCallOverride.h"
+
+namespace {
+using Item = std::unique_ptr<FolderItemImp>;
+
+EncodedString Str(const std::wstring& path)
+{
+    const std::string utf8 = Utf8(path);
+    return EncodedString::Create(utf8.data(), kEncodingUTF8, static_cast<int32_t>(utf8.size()));
+}
+
+Item Native(const std::wstring& path) { return Item(new FolderItemImpWin32(Str(path))); }
+
+// Every entry below folder as "relative\path" -> its bytes ("<folder>" for a folder, "<in use>"
+// for a file something still holds open), read with Win32 directly.
+using Tree = std::map<std::wstring, std::string>;
+
+void AddTree(const std::wstring& folder, const std::wstring& prefix, Tree& tree)
+{
+    WIN32_FIND_DATAW data;
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            tree[prefix + name] = "<folder>";
+            AddTree(path, prefix + name + L"\\", tree);
+            continue;
+        }
+        const HANDLE unshared =
+            ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (unshared == INVALID_HANDLE_VALUE) {
+            tree[prefix + name] = "<in use>";
+            continue;
+        }
+        ::CloseHandle(unshared);
+        tree[prefix + name] = ScratchFolder::ReadFile(path);
+    } while (::FindNextFileW(search, &data));
+    ::FindClose(search);
+}
+
+Tree TreeOf(const std::wstring& folder)
+{
+    Tree tree;
+    AddTree(folder, L"", tree);
+    return tree;
+}
+
+// After a failed run: every entry of before is there unchanged, but those the operation may
+// remove; every entry that was not there before is one a successful run leaves too, and whole.
+void ExpectNothingLost(const Tree& before, const Tree& after, const Tree& succeeded,
+                       const std::vector<std::wstring>& mayGo = {})
+{
+    for (const auto& [path, bytes] : before) {
+        const auto found = after.find(path);
+        if (found == after.end()) {
+            const bool allowed = std::any_of(mayGo.begin(), mayGo.end(), [&](const std::wstring& gone) {
+                return path == gone || path.rfind(gone + L"\\", 0) == 0;
+            });
+            EXPECT_TRUE(allowed) << Utf8(path) << " is gone";
+        } else {
+            EXPECT_EQ(found->second, bytes) << Utf8(path);
+        }
+    }
+    for (const auto& [path, bytes] : after) {
+        if (before.count(path))
+            continue;
+        const auto made = succeeded.find(path);
+        EXPECT_TRUE(made != succeeded.end() && made->second == bytes) << Utf8(path) << " is left over";
+    }
+}
+
+TEST(DataFileFailure, EveryRefusedCallFailsItsStepWithTheCallsError)
+{
+    // Open an existing file, append to it, cut it to a length, flush, read it all back.
+    RefuseEachFileCallInTurn([](int n) {
+        ScratchFolder scratch;
+        const std::wstring path = scratch / L"data.bin";
+        ScratchFolder::WriteFile(path, "abc");
+        int32_t error = 0;
+        std::string read;
+        const RefusedRun run = RunRefusingFileCall(n, [&] {
+            std::unique_ptr<DataFile> file(OpenDataFile(Str(path), &error, kOpenForReading | kOpenForWriting));
+            if (!file)
+                return false;
+            char buffer[16] = {};
+            uint32_t actual = 0;
+            const bool ok = file->Length() == 3 && file->Seek(3) && file->Write("defgh", 5) &&
+                            file->Position() == 8 && file->SetLength(6) && (file->Flush(), file->LastError() == 0) &&
+                            file->Seek(0) && file->Read(buffer, sizeof buffer, actual) && file->Position() == 6;
+            read.assign(buffer, actual);
+            error = file->LastError();
+            return ok && file->Close();
+        });
+        const std::string onDisk = ScratchFolder::ReadFile(path);
+        EXPECT_EQ(run.leaked, 0u);
+        if (n == 0) {
+            EXPECT_TRUE(run.succeeded);
+            EXPECT_EQ(read, "abcdef");
+            EXPECT_EQ(onDisk, "abcdef");
+        } else {
+            EXPECT_FALSE(run.succeeded);
+            EXPECT_NE(run.refused, nullptr);
+            EXPECT_EQ(static_cast<DWORD>(error), run.refusedError) << (run.refused ? run.refused : "");
+            // What was there stays; the handle is closed, so the file can be opened alone.
+            EXPECT_EQ(onDisk.substr(0, 3), "abc");
+            EXPECT_EQ(TreeOf(scratch.Path()).at(L"data.bin"), onDisk);
+        }
+        return run.calls;
+    });
+}
+
+// An operation on items it makes and destroys itself (so that the ledger sees them gone), giving
+// its result and the LastErrorCode the item was left with.
+struct ItemOperation {
+    const char* label;
+    std::function<bool(const ScratchFolder&, int32_t& code)> run;
+    std::vector<std::wstring> mayGo;  // entries a failed run may have removed
+    bool reportsCode;                 // a failure leaves its cause in LastErrorCode
+};
+
+TEST(FileItemFailure, EveryRefusedCallOfAWritingOperationLosesNothing)
+{
+    const ItemOperation operations[] = {
+        {"CopyTo a folder",
+         [](const ScratchFolder& s, int32_t& code) {
+             Item item = Native(s / L"src.txt"), out = Native(s / L"out");
+             const bool ok = item->CopyTo(out.get());
+             code = item->LastErrorCode;
+             return ok;
+         },
+         {},
+         true},
+        {"SetName",
+         [](const ScratchFolder& s, int32_t& code) {
+             Item item = Native(s / L"src.txt");
+             const bool ok = item->SetName(Str(L"renamed.txt"));
+             code = item->LastErrorCode;
+             return ok;
+         },
+         {L"src.txt"},
+         true},
+        {"MoveTo a folder",
+         [](const ScratchFolder& s, int32_t& code) {
+             Item item = Native(s / L"src.txt"), out = Native(s / L"out");
+             const bool ok = item->MoveTo(out.get());
+             code = item->LastErrorCode;
+             return ok;
+         },
+         {L"src.txt"},
+         true},
+        {"Delete",
+         [](const ScratchFolder& s, int32_t& code) {
+             Item item = Native(s / L"out\\old.txt");
+             const bool ok = item->Delete();
+             code = item->LastErrorCode;
+             return ok;
+         },
+         {L"out\\old.txt"},
+         true},
+        {"DeleteAll",
+         [](const ScratchFolder& s, int32_t& code) {
+             Item item = Native(s / L"tree");
+             const bool ok = item->DeleteAll();
+             code = item->LastErrorCode;
+             return ok;
+         },
+         {L"tree"},
+         true},
+        {"CreateAsFolder",
+         [](const ScratchFolder& s, int32_t& code) {
+             Item item = Native(s / L"new");
+             const bool ok = item->CreateAsFolder();
+             code = item->LastErrorCode;
+             return ok;
+         },
+         {},
+         true},
+        {"read a file whole",
+         [](const ScratchFolder& s, int32_t& code) {
+             Item item = Native(s / L"src.txt");
+             std::unique_ptr<ByteStream> stream(item->OpenStream(1));
+             char buffer[64];
+             uint32_t actual = 0;
+             return stream && item->Length() == 12 && stream->Read(buffer, sizeof buffer, actual) &&
+                    std::string(buffer, actual) == "source bytes";
+         },
+         {},
+         false},
+        {"count a folder's entries",
+         [](const ScratchFolder& s, int32_t& code) {
+             Item item = Native(s / L"tree");
+             Item last(item->Item(1, 0));
+             return item->Count() == 2 && last != nullptr;
+         },
+         {},
+         false},
+    };
+    for (const ItemOperation& operation : operations) {
+        SCOPED_TRACE(operation.label);
+        Tree succeeded;
+        RefuseEachFileCallInTurn([&](int n) {
+            ScratchFolder scratch;
+            ScratchFolder::WriteFile(scratch / L"src.txt", "source bytes");
+            ScratchFolder::MakeFolder(scratch / L"out");
+            ScratchFolder::WriteFile(scratch / L"out\\old.txt", "old");
+            ScratchFolder::MakeFolder(scratch / L"tree");
+            ScratchFolder::MakeFolder(scratch / L"tree\\sub");
+            ScratchFolder::WriteFile(scratch / L"tree\\a.txt", "a");
+            ScratchFolder::WriteFile(scratch / L"tree\\sub\\b.txt", "b");
+            const Tree before = TreeOf(scratch.Path());
+            int32_t code = 0;
+            const RefusedRun run = RunRefusingFileCall(n, [&] { return operation.run(scratch, code); });
+            const Tree after = TreeOf(scratch.Path());
+            EXPECT_EQ(run.leaked, 0u);
+            if (n == 0) {
+                EXPECT_TRUE(run.succeeded);
+                succeeded = after;
+            } else if (run.succeeded) {
+                // Only a call after the work was done may go unreported: the search for a folder's
+                // next entry once every entry was found.
+                EXPECT_STREQ(run.refused, "FindNextFileW");
+                EXPECT_EQ(after, succeeded);
+            } else {
+                if (operation.reportsCode) {
+                    EXPECT_NE(code, 0) << run.refused;
+                }
+                ExpectNothingLost(before, after, succeeded, operation.mayGo);
+            }
+            return run.calls;
+        });
+    }
+}
+
+}  // namespace
