@@ -57,7 +57,8 @@ void FillEnumEntries(PluginPropertyData* data, const PropertyEntry* entry)
     ReleaseEnumEntries(data);
     if (!entry->enumEntries || entry->enumCount <= 0)
         return;
-    auto* entries = static_cast<TULEstring*>(SystemCall::AllocateZeroed(entry->enumCount, sizeof(TULEstring)));
+    auto* entries =
+        static_cast<TULEstring*>(SystemCall::AllocateZeroed(entry->enumCount, sizeof(TULEstring)));
     if (!entries)
         return;
     for (int32_t i = 0; i < entry->enumCount; ++i)

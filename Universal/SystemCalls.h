@@ -34,14 +34,16 @@
     X(WriteFile, BOOL, WINAPI,                                                                               \
       (HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlap),                        \
       (file, buffer, count, done, overlap), ::WriteFile)                                                     \
-    X(SetFilePointerEx, BOOL, WINAPI, (HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER at, DWORD method), \
-      (file, distance, at, method), ::SetFilePointerEx)                                                      \
+    X(SetFilePointerEx, BOOL, WINAPI,                                                                        \
+      (HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER at, DWORD method), (file, distance, at, method),  \
+      ::SetFilePointerEx)                                                                                    \
     X(GetFileSizeEx, BOOL, WINAPI, (HANDLE file, PLARGE_INTEGER size), (file, size), ::GetFileSizeEx)        \
     X(SetEndOfFile, BOOL, WINAPI, (HANDLE file), (file), ::SetEndOfFile)                                     \
     X(FlushFileBuffers, BOOL, WINAPI, (HANDLE file), (file), ::FlushFileBuffers)                             \
-    X(FindFirstFileW, HANDLE, WINAPI, (LPCWSTR pattern, LPWIN32_FIND_DATAW data), (pattern, data),          \
+    X(FindFirstFileW, HANDLE, WINAPI, (LPCWSTR pattern, LPWIN32_FIND_DATAW data), (pattern, data),           \
       ::FindFirstFileW)                                                                                      \
-    X(FindNextFileW, BOOL, WINAPI, (HANDLE search, LPWIN32_FIND_DATAW data), (search, data), ::FindNextFileW) \
+    X(FindNextFileW, BOOL, WINAPI, (HANDLE search, LPWIN32_FIND_DATAW data), (search, data),                 \
+      ::FindNextFileW)                                                                                       \
     X(CreateDirectoryW, BOOL, WINAPI, (LPCWSTR name, LPSECURITY_ATTRIBUTES security), (name, security),      \
       ::CreateDirectoryW)                                                                                    \
     X(RemoveDirectoryW, BOOL, WINAPI, (LPCWSTR name), (name), ::RemoveDirectoryW)                            \
@@ -58,7 +60,7 @@
     X(CoCreateInstance, HRESULT, WINAPI,                                                                     \
       (REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID interfaceId, LPVOID * object),               \
       (classId, outer, context, interfaceId, object), ::CoCreateInstance)                                    \
-    /* every allocation of the library, operator new's included: null means out of memory */                  \
+    /* every allocation of the library, operator new's included: null means out of memory */                 \
     X(Allocate, void*, __cdecl, (std::size_t size), (size), std::malloc)                                     \
     /* gives back what Allocate gave (operator delete's included); null does nothing */                      \
     X(Free, void, __cdecl, (void* block), (block), std::free)

@@ -46,8 +46,8 @@ void AddTree(const std::wstring& folder, const std::wstring& prefix, Tree& tree)
             AddTree(path, prefix + name + L"\\", tree);
             continue;
         }
-        const HANDLE unshared =
-            ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE unshared = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (unshared == INVALID_HANDLE_VALUE) {
             tree[prefix + name] = "<in use>";
             continue;
@@ -99,14 +99,16 @@ TEST(DataFileFailure, EveryRefusedCallFailsItsStepWithTheCallsError)
         int32_t error = 0;
         std::string read;
         const RefusedRun run = RunRefusingFileCall(n, [&] {
-            std::unique_ptr<DataFile> file(OpenDataFile(Str(path), &error, kOpenForReading | kOpenForWriting));
+            std::unique_ptr<DataFile> file(
+                OpenDataFile(Str(path), &error, kOpenForReading | kOpenForWriting));
             if (!file)
                 return false;
             char buffer[16] = {};
             uint32_t actual = 0;
             const bool ok = file->Length() == 3 && file->Seek(3) && file->Write("defgh", 5) &&
-                            file->Position() == 8 && file->SetLength(6) && (file->Flush(), file->LastError() == 0) &&
-                            file->Seek(0) && file->Read(buffer, sizeof buffer, actual) && file->Position() == 6;
+                            file->Position() == 8 && file->SetLength(6) &&
+                            (file->Flush(), file->LastError() == 0) && file->Seek(0) &&
+                            file->Read(buffer, sizeof buffer, actual) && file->Position() == 6;
             read.assign(buffer, actual);
             error = file->LastError();
             return ok && file->Close();
@@ -138,80 +140,61 @@ struct ItemOperation {
     bool reportsCode;                 // a failure leaves its cause in LastErrorCode
 };
 
+// The operation act does on the item at name, which leaves its LastErrorCode in code.
+template <typename Act>
+std::function<bool(const ScratchFolder&, int32_t&)> OnItem(const wchar_t* name, Act act)
+{
+    return [name, act](const ScratchFolder& s, int32_t& code) {
+        Item item = Native(s / name);
+        const bool ok = act(*item, s);
+        code = item->LastErrorCode;
+        return ok;
+    };
+}
+
 TEST(FileItemFailure, EveryRefusedCallOfAWritingOperationLosesNothing)
 {
     const ItemOperation operations[] = {
         {"CopyTo a folder",
-         [](const ScratchFolder& s, int32_t& code) {
-             Item item = Native(s / L"src.txt"), out = Native(s / L"out");
-             const bool ok = item->CopyTo(out.get());
-             code = item->LastErrorCode;
-             return ok;
-         },
+         OnItem(L"src.txt", [](FolderItemImp& item,
+                               const ScratchFolder& s) { return item.CopyTo(Native(s / L"out").get()); }),
          {},
          true},
         {"SetName",
-         [](const ScratchFolder& s, int32_t& code) {
-             Item item = Native(s / L"src.txt");
-             const bool ok = item->SetName(Str(L"renamed.txt"));
-             code = item->LastErrorCode;
-             return ok;
-         },
+         OnItem(L"src.txt", [](FolderItemImp& item, auto&) { return item.SetName(Str(L"renamed.txt")); }),
          {L"src.txt"},
          true},
         {"MoveTo a folder",
-         [](const ScratchFolder& s, int32_t& code) {
-             Item item = Native(s / L"src.txt"), out = Native(s / L"out");
-             const bool ok = item->MoveTo(out.get());
-             code = item->LastErrorCode;
-             return ok;
-         },
+         OnItem(L"src.txt", [](FolderItemImp& item,
+                               const ScratchFolder& s) { return item.MoveTo(Native(s / L"out").get()); }),
          {L"src.txt"},
          true},
         {"Delete",
-         [](const ScratchFolder& s, int32_t& code) {
-             Item item = Native(s / L"out\\old.txt");
-             const bool ok = item->Delete();
-             code = item->LastErrorCode;
-             return ok;
-         },
+         OnItem(L"out\\old.txt", [](FolderItemImp& item, auto&) { return item.Delete(); }),
          {L"out\\old.txt"},
          true},
         {"DeleteAll",
-         [](const ScratchFolder& s, int32_t& code) {
-             Item item = Native(s / L"tree");
-             const bool ok = item->DeleteAll();
-             code = item->LastErrorCode;
-             return ok;
-         },
+         OnItem(L"tree", [](FolderItemImp& item, auto&) { return item.DeleteAll(); }),
          {L"tree"},
          true},
         {"CreateAsFolder",
-         [](const ScratchFolder& s, int32_t& code) {
-             Item item = Native(s / L"new");
-             const bool ok = item->CreateAsFolder();
-             code = item->LastErrorCode;
-             return ok;
-         },
+         OnItem(L"new", [](FolderItemImp& item, auto&) { return item.CreateAsFolder(); }),
          {},
          true},
         {"read a file whole",
-         [](const ScratchFolder& s, int32_t& code) {
-             Item item = Native(s / L"src.txt");
-             std::unique_ptr<ByteStream> stream(item->OpenStream(1));
-             char buffer[64];
-             uint32_t actual = 0;
-             return stream && item->Length() == 12 && stream->Read(buffer, sizeof buffer, actual) &&
-                    std::string(buffer, actual) == "source bytes";
-         },
+         OnItem(L"src.txt",
+                [](FolderItemImp& item, auto&) {
+                    std::unique_ptr<ByteStream> stream(item.OpenStream(1));
+                    char buffer[64];
+                    uint32_t actual = 0;
+                    return stream && item.Length() == 12 && stream->Read(buffer, sizeof buffer, actual) &&
+                           std::string(buffer, actual) == "source bytes";
+                }),
          {},
          false},
         {"count a folder's entries",
-         [](const ScratchFolder& s, int32_t& code) {
-             Item item = Native(s / L"tree");
-             Item last(item->Item(1, 0));
-             return item->Count() == 2 && last != nullptr;
-         },
+         OnItem(L"tree", [](FolderItemImp& item,
+                            auto&) { return item.Count() == 2 && Item(item.Item(1, 0)) != nullptr; }),
          {},
          false},
     };
