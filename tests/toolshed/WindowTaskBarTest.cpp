@@ -1,6 +1,7 @@
 #include "WindowTaskBar.h"
 
 #include "TaskbarListRecorder.h"
+#include "ToolshedSystemCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,33 @@ TEST_F(WindowTaskBar, SettersDoNothingWhenTheObjectCannotBeMade)
     SetTaskBarState(kWindow, 2);
     EXPECT_FALSE(TaskBarListAvailable());
     EXPECT_EQ(TaskbarListRecorder::ObjectsMade(), 0);
+}
+
+// Creation refused through Toolshed's system-call table: the class is not registered, or the
+// object cannot be had, and the call's result is left as it was.
+HRESULT WINAPI NotRegistered(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID* object)
+{
+    *object = nullptr;
+    return REGDB_E_CLASSNOTREG;
+}
+
+HRESULT WINAPI OutOfMemoryUntouched(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*) { return E_OUTOFMEMORY; }
+
+TEST_F(WindowTaskBar, ARefusedCreationMakesEverySetterANoOpAndTheNextOneTriesAgain)
+{
+    for (auto refusal : {NotRegistered, OutOfMemoryUntouched}) {
+        ToolshedSystemCalls().CoCreateInstance = refusal;
+        EXPECT_FALSE(TaskBarListAvailable());
+        SetTaskBarProgress(kWindow, 50.0);
+        SetTaskBarState(kWindow, 2);
+        ReleaseTaskBarList();
+        ToolshedSystemCalls() = ToolshedSystemCallTable();
+    }
+    EXPECT_EQ(TaskbarListRecorder::ObjectsMade(), 0);
+    EXPECT_TRUE(TaskbarListRecorder::Calls().empty());
+
+    SetTaskBarState(kWindow, 1);
+    EXPECT_EQ(TaskbarListRecorder::Calls(), std::vector<std::string>{"#1 SetProgressState 4660 1"});
 }
 
 }  // namespace
