@@ -157,10 +157,9 @@ VFSCore::VFSCore(ByteStream* stream)
 
 VFSCore::~VFSCore() { CloseVolume(); }
 
-void VFSCore::CloseVolume()
+bool VFSCore::CloseVolume()
 {
-    if (mOpen)
-        SaveBlockMap();
+    const bool saved = mOpen && SaveBlockMap();
     mOpen = false;
     mOpenFiles.clear();
     mMap = BlockMap();
@@ -171,6 +170,7 @@ void VFSCore::CloseVolume()
             delete diskFile;
         diskFile = nullptr;
     }
+    return saved;
 }
 
 bool VFSCore::FormatVolume(ByteStream& stream)
@@ -363,28 +363,31 @@ std::vector<uint8_t> VFSCore::SerialiseMap() const
     return bytes;
 }
 
-void VFSCore::SaveBlockMap()
+bool VFSCore::SaveBlockMap()
 {
-    if (!mOpen || mMap.modifications == mSavedModifications)
-        return;
+    if (!mOpen)
+        return false;
+    if (mMap.modifications == mSavedModifications)
+        return true;
     for (int pass = 0; pass < kMaxMapSavePasses; ++pass) {
         const uint32_t before = mMap.modifications;
         const std::vector<uint8_t> bytes = SerialiseMap();
         const int16_t handle = OpenFile(kVolumeFileId);
         if (handle < 0)
-            return;
+            return false;
         uint8_t lengthBytes[4];
         PutBigEndian32(lengthBytes, static_cast<uint32_t>(bytes.size()));
         const bool written = SetFilePosition(handle, 4) && WriteBytes(handle, lengthBytes, 4) &&
                              WriteBytes(handle, bytes.data(), static_cast<int32_t>(bytes.size()));
         CloseFile(handle);
         if (!written)
-            return;
+            return false;
         if (mMap.modifications == before) {
             mSavedModifications = before;
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void VFSCore::FlushStream()
@@ -526,19 +529,34 @@ bool VFSCore::DeleteFile(int32_t fileId)
     uint32_t index = 0;
     if (!FindFirstBlock(fileId, index))
         return false;
-    const uint8_t freeOwner[4] = {0, 0, 0, 0};
-    for (size_t steps = 0; steps < mLayout.size(); ++steps) {
-        LayoutBlock& block = mLayout[index];
-        if (block.owner != fileId)
-            break;
-        if (!WriteAt(*diskFile, block.position + 4, freeOwner, sizeof freeOwner))
-            return false;
-        block.owner = 0;
-        SetMapEntry(block.mapIndex, 0, 0);
-        const int64_t next = block.next == 0 ? -1 : BlockIndexAt(block.next);
+    // The chain is walked before anything is written, and a failing write gives the blocks freed
+    // so far back to the file: a file goes whole or stays whole.
+    std::vector<uint32_t> chain;
+    std::vector<bool> walked(mLayout.size(), false);
+    while (mLayout[index].owner == fileId && !walked[index]) {
+        walked[index] = true;
+        chain.push_back(index);
+        const int64_t next = mLayout[index].next == 0 ? -1 : BlockIndexAt(mLayout[index].next);
         if (next < 0)
             break;
         index = static_cast<uint32_t>(next);
+    }
+    const uint8_t freeOwner[4] = {0, 0, 0, 0};
+    for (size_t freed = 0; freed < chain.size(); ++freed) {
+        LayoutBlock& block = mLayout[chain[freed]];
+        if (!WriteAt(*diskFile, block.position + 4, freeOwner, sizeof freeOwner)) {
+            uint8_t owner[4];
+            PutOrdered32(owner, static_cast<uint32_t>(fileId), OrderOf(*diskFile).ints);
+            while (freed-- > 0) {
+                LayoutBlock& back = mLayout[chain[freed]];
+                WriteAt(*diskFile, back.position + 4, owner, sizeof owner);
+                back.owner = fileId;
+                SetMapEntry(back.mapIndex, fileId, back.sequence);
+            }
+            return false;
+        }
+        block.owner = 0;
+        SetMapEntry(block.mapIndex, 0, 0);
     }
     return true;
 }
@@ -732,7 +750,11 @@ bool VFSCore::WriteBytes(int16_t handle, const void* bytes, int32_t count)
             BlockHeader current = file->mBlockHeader;
             current.next = block.position;
             if (!WriteBlockHeader(file->mBlockStart, current)) {
-                SetMapEntry(block.mapIndex, 0, 0);
+                // Unlinked, the block must not name the file as its owner either.
+                const LayoutBlock& unlinked = mLayout[grown];
+                WriteBlockHeader(unlinked.position,
+                                 {kBlockSignature, 0, 0, static_cast<double>(unlinked.length), 0});
+                SetMapEntry(unlinked.mapIndex, 0, 0);
                 mLayout[grown].owner = 0;
                 return false;
             }

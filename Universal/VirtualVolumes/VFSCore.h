@@ -104,13 +104,17 @@ public:
     const char* OpenProblem() const { return mOpenProblem; }
     int32_t Version() const { return mVersion; }
 
-    // Saves the block map, then closes and destroys the stream. Nothing works afterwards.
-    void CloseVolume();
+    // Saves the block map, then closes and destroys the stream. Nothing works afterwards. False
+    // when the volume was not open or its map could not be written.
+    bool CloseVolume();
 
     // A new internal file of one block, or 0.
     int32_t NewFile();
-    // Frees every block of the file; refused while the file is open and for file 1.
+    // Frees every block of the file, or none when a write fails; refused while the file is open
+    // and for file 1.
     bool DeleteFile(int32_t fileId);
+    // True while a handle on the file is open.
+    bool FileIsOpen(int32_t fileId) const;
     // A handle (0 to 32766) on the file positioned at 0, or -1.
     int16_t OpenFile(int32_t fileId);
     void CloseFile(int16_t handle);
@@ -125,8 +129,8 @@ public:
     bool WriteFileInt32(int16_t handle, int32_t value);
     bool WriteFileDouble(int16_t handle, double value);
     // Writes the map into file 1 (again while writing it adds blocks), unless it is unchanged
-    // since it was loaded or last saved.
-    void SaveBlockMap();
+    // since it was loaded or last saved. False when the volume is not open or a write failed.
+    bool SaveBlockMap();
     // The volume stream's Flush.
     void FlushStream();
 
@@ -161,7 +165,6 @@ private:
     bool Rewind(OpenFileInfo& file);
     bool StepToNext(OpenFileInfo& file);
     void CheckCursor(const OpenFileInfo& file, int line);
-    bool FileIsOpen(int32_t fileId) const;
     bool FileIdInUse(int32_t fileId) const;
     void SetMapEntry(uint32_t mapIndex, int32_t owner, int32_t sequence);
 

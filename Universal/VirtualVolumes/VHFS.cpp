@@ -326,10 +326,11 @@ bool VHFS::AddChild(const CatalogRecord& child, const CatalogRecord& folder)
     int32_t count = 0;
     if (!node.Int32At(kChildCountField, count) || count < 0 || count == INT32_MAX)
         return false;
-    // The id goes in before the count that makes it part of the list.
+    // The id and the data length that holds it go in before the count that makes the id part of
+    // the list: until the count is written, the folder lists what it listed before.
     return node.PutInt32At(kChildIdsField + 4.0 * count, child.nodeId) &&
-           node.PutInt32At(kChildCountField, count + 1) &&
-           node.PutDoubleAt(kLengthField, 4 + 4.0 * (count + 1.0));
+           node.PutDoubleAt(kLengthField, 4 + 4.0 * (count + 1.0)) &&
+           node.PutInt32At(kChildCountField, count + 1);
 }
 
 bool VHFS::RemoveChild(const CatalogRecord& child, const CatalogRecord& folder)
@@ -352,6 +353,12 @@ bool VHFS::RemoveChild(const CatalogRecord& child, const CatalogRecord& folder)
         // A child that is not in the list must not cost the folder its last entry.
         if (slot == count - 1 || !node.PutInt32At(kChildIdsField + 4.0 * slot, last))
             return false;
+        if (!node.PutInt32At(kChildCountField, count - 1)) {
+            // The last id stands twice now: the child goes back where it was.
+            node.PutInt32At(kChildIdsField + 4.0 * slot, child.nodeId);
+            return false;
+        }
+        return true;
     }
     return node.PutInt32At(kChildCountField, count - 1);
 }
@@ -366,9 +373,16 @@ bool VHFS::DeleteEntry(const CatalogRecord& record)
             return false;
     }
     const CatalogRecord parent = GetParentRecord(record);
-    if (parent.type != kFolderType || !mCore->DeleteFile(record.nodeId))
+    if (parent.type != kFolderType || mCore->FileIsOpen(record.nodeId))
         return false;
-    return RemoveChild(record, parent);
+    // Out of its folder first, then deleted; a deletion that fails puts it back in the folder, so
+    // that no folder ever names a node that is gone.
+    if (!RemoveChild(record, parent))
+        return false;
+    if (mCore->DeleteFile(record.nodeId))
+        return true;
+    AddChild(record, parent);
+    return false;
 }
 
 bool VHFS::IsInside(int32_t nodeId, int32_t folderId)
@@ -415,7 +429,15 @@ bool VHFS::MoveEntry(const CatalogRecord& record, const CatalogRecord& folder)
         RemoveChild(record, folder);
         return false;
     }
-    return RemoveChild(record, oldParent);
+    if (RemoveChild(record, oldParent))
+        return true;
+    // Still in its old folder: it goes back to being only there.
+    {
+        Node node(*mCore, record.nodeId);
+        node.PutInt32At(kParentField, oldParent.nodeId);
+    }
+    RemoveChild(record, folder);
+    return false;
 }
 
 bool VHFS::RenameEntry(CatalogRecord& record, const EncodedString& name)

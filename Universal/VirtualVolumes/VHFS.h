@@ -66,6 +66,9 @@ public:
     static VHFS* Create(ByteStream* stream, const EncodedString& rootName, VolumeClock clock);
 
     bool IsOpen() const { return mCore && mCore->IsOpen(); }
+    // Saves the block map and closes the volume's stream (as destroying the volume does); false
+    // when the volume was not open or its map could not be written. Nothing works afterwards.
+    bool Close() { return mCore && mCore->CloseVolume(); }
     VFSCore& Core() { return *mCore; }
 
     CatalogRecord RootRecord();
