@@ -224,6 +224,45 @@ bool FolderItemImp::BeginTransfer(FolderItemImp* destination)
     return destination != nullptr;
 }
 
+namespace {
+
+// Copies the expected bytes from source into copy; true when they all arrived, the source has
+// nothing after them and the copy closed. A source that ends before its stated length would
+// otherwise never reach it, and a length that could not be read would pass for a short file.
+bool CopyBytes(ByteStream& source, ByteStream& copy, int64_t expected)
+{
+    std::vector<unsigned char> buffer(static_cast<size_t>(std::min<int64_t>(expected, 4096)));
+    int64_t copied = 0;
+    while (copied < expected) {
+        const uint32_t chunk = static_cast<uint32_t>(std::min<int64_t>(expected - copied, 4096));
+        uint32_t actual = 0;
+        if (!source.Read(buffer.data(), chunk, actual) || actual == 0 || actual > chunk ||
+            !copy.Write(buffer.data(), actual))
+            return false;
+        copied += actual;
+    }
+    return source.IsEOF() && copy.Close();
+}
+
+// An entry beside target whose name no entry has: target's name followed by suffix and digits as
+// needed. Null when target has no parent.
+FolderItemImp* UnusedSibling(FolderItemImp& target, const char* suffix)
+{
+    std::unique_ptr<FolderItemImp> folder(target.Parent());
+    if (!folder)
+        return nullptr;
+    EncodedString name = target.Name();
+    name.Append(suffix);
+    for (;;) {
+        std::unique_ptr<FolderItemImp> sibling(folder->Child(name, 0));
+        if (!sibling || !sibling->Exists())
+            return sibling.release();
+        name.Append("0");
+    }
+}
+
+}  // namespace
+
 bool FolderItemImp::CopyTo(FolderItemImp* destination)
 {
     if (!BeginTransfer(destination))
@@ -242,31 +281,47 @@ bool FolderItemImp::CopyTo(FolderItemImp* destination)
             return false;
         target = child.get();
     }
-    target->Delete();
-    std::unique_ptr<ByteStream> copy(target->CreateBinaryFile(EncodedString()));
+    // An existing target is replaced only once its replacement is whole: the copy is made beside
+    // it and takes its name at the end, so that a failing copy leaves the target as it was.
+    const bool replacing = target->Exists();
+    std::unique_ptr<FolderItemImp> partial(replacing ? UnusedSibling(*target, ".partial") : target->Clone());
+    if (!partial)
+        return false;
+    std::unique_ptr<ByteStream> copy(partial->CreateBinaryFile(EncodedString()));
     if (!copy)
         return false;
-
-    const int64_t expected = Length();
-    std::vector<unsigned char> buffer(static_cast<size_t>(std::min<int64_t>(expected, 4096)));
-    int64_t copied = 0;
-    bool ok = true;
-    while (copied < expected) {
-        const uint32_t chunk = static_cast<uint32_t>(std::min<int64_t>(expected - copied, 4096));
-        uint32_t actual = 0;
-        // A source that ends before its stated length would otherwise never reach it.
-        if (!source->Read(buffer.data(), chunk, actual) || actual == 0 ||
-            !copy->Write(buffer.data(), actual)) {
-            ok = false;
-            break;
+    const bool copied = CopyBytes(*source, *copy, Length());
+    copy.reset();
+    // Nothing half-written is left behind.
+    if (!copied) {
+        partial->Delete();
+        return false;
+    }
+    if (replacing) {
+        // The target steps aside (under a suffix of its own, so that it can never take the copy's
+        // name), the copy takes its name, then the target goes; a step that fails undoes the ones
+        // before it.
+        const EncodedString name = target->Name();
+        std::unique_ptr<FolderItemImp> old(target->Clone());
+        std::unique_ptr<FolderItemImp> aside(UnusedSibling(*target, ".replaced"));
+        if (!aside || !old->SetName(aside->Name())) {
+            partial->Delete();
+            return false;
         }
-        copied += actual;
+        if (!partial->SetName(name)) {
+            old->SetName(name);
+            partial->Delete();
+            return false;
+        }
+        if (!old->Delete()) {
+            partial->Delete();
+            old->SetName(name);
+            return false;
+        }
     }
-    if (ok) {
-        target->SetMacType(MacType());
-        target->SetMacCreator(MacCreator());
-    }
-    return ok;
+    target->SetMacType(MacType());
+    target->SetMacCreator(MacCreator());
+    return true;
 }
 
 bool FolderItemImp::MoveTo(FolderItemImp* destination)

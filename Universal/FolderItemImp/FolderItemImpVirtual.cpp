@@ -48,6 +48,19 @@ CatalogRecord FolderItemImpVirtual::Record()
     return {};
 }
 
+bool FolderItemImpVirtual::SurelyAbsent()
+{
+    std::vector<int32_t> ids;
+    std::vector<CatalogRecord> children;
+    if (!mVolume || mSelf || mVolume->ReadChildIds(mFolder.nodeId, ids) != VHFS::FolderData::kRead ||
+        !mVolume->ListFolder(mFolder, children) || children.size() != ids.size())
+        return false;
+    for (const CatalogRecord& child : children)
+        if (CompareNoCase(child.name, mName) == 0)
+            return false;
+    return true;
+}
+
 FolderItemImpVirtual* FolderItemImpVirtual::Entry(const CatalogRecord& folder, const EncodedString& name)
 {
     return new FolderItemImpVirtual(mVolume, name, folder, false);
@@ -207,17 +220,23 @@ FolderItemImp* FolderItemImpVirtual::Item(int32_t index, int32_t)
 
 bool FolderItemImpVirtual::CreateAsFolder()
 {
-    if (!mVolume || Record().type != 0)
+    if (!SurelyAbsent())
         return false;
     return mVolume->CreateFolderEntry(mFolder, mName).type != 0;
 }
 
 ByteStream* FolderItemImpVirtual::CreateBinaryFile(const EncodedString&)
 {
-    if (!mVolume || Record().type != 0)
+    if (!SurelyAbsent())
         return nullptr;
     const CatalogRecord record = mVolume->CreateFileEntry(mFolder, mName, kUnknownFourCharCode);
-    return record.type != 0 ? mVolume->OpenFork(record) : nullptr;
+    if (record.type == 0)
+        return nullptr;
+    VolumeForkStream* stream = mVolume->OpenFork(record);
+    // No entry is left behind for a file that could not be opened to be written.
+    if (!stream)
+        mVolume->DeleteEntry(record);
+    return stream;
 }
 
 bool FolderItemImpVirtual::Delete()

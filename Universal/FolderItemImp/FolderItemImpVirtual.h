@@ -55,6 +55,10 @@ public:
 private:
     // The item's record now: the folder record itself, or the named child of it (type 0 if none).
     CatalogRecord Record();
+    // True when the item names an entry its folder was read whole without finding: only then is
+    // the entry made, so that a folder that could not be read is never given a second entry of a
+    // name it holds.
+    bool SurelyAbsent();
     FolderItemImpVirtual* Entry(const CatalogRecord& folder, const EncodedString& name);
     // Changes one field of a file's node information.
     template <typename Change>
