@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -207,8 +208,7 @@ TEST(VolumeWriteRefusal, EveryRefusedCallLeavesTheVolumeSoundAndTheOtherEntriesW
                 const bool touched =
                     std::find(write.touches.begin(), write.touches.end(), entry.path) != write.touches.end();
                 const TreeEntry* now = Find(state.tree, entry.path);
-                if (!touched)
-                    EXPECT_TRUE(now && *now == entry) << entry.path << " after " << run.refused;
+                EXPECT_TRUE(touched || (now && *now == entry)) << entry.path << " after " << run.refused;
             }
             for (const TreeEntry& entry : state.tree) {
                 const TreeEntry* old = Find(before.tree, entry.path);
