@@ -57,21 +57,6 @@ std::wstring FullPath(FolderItemImp* item)
     return full;
 }
 
-void CopyFileBytes(FolderItemImp* source, FolderItemImp* target)
-{
-    std::unique_ptr<ByteStream> reader(source->OpenStream(1));
-    if (!reader)
-        return;
-    std::unique_ptr<ByteStream> writer(target->CreateBinaryFile(EncodedString()));
-    if (!writer)
-        return;
-    // A help file that did not come out whole is not left behind as if it had.
-    if (!CopyStream(*reader, *writer)) {
-        writer.reset();
-        target->Delete();
-    }
-}
-
 }  // namespace
 
 bool IsWritableEntryName(const EncodedString& name)
@@ -117,16 +102,15 @@ FolderItemImp* ExtractHelpFolder(PortageLoader* loader)
         if (!copy || !LiesInside(copy.get(), temporary.get()))
             return nullptr;
         copy->CreateAsFolder();
-        if (!copy->Exists())
+        if (!copy->Exists() || !CopyFolderContents(loader->helpFolder, copy.get()))
             return nullptr;
-        CopyFolderContents(loader->helpFolder, copy.get());
         loader->extractedHelp = copy.release();
         return loader->extractedHelp->Clone();
     }
     return (loader->extractedHelp ? loader->extractedHelp : loader->helpFolder)->Clone();
 }
 
-void CopyFolderContents(FolderItemImp* source, FolderItemImp* destination)
+bool CopyFolderContents(FolderItemImp* source, FolderItemImp* destination)
 {
     // The folders being copied, innermost last, each with the index of its next entry: a list
     // instead of recursion, because the package decides how deep its folders go.
@@ -138,7 +122,8 @@ void CopyFolderContents(FolderItemImp* source, FolderItemImp* destination)
     };
     std::unique_ptr<FolderItemImp> sourceCopy(source->Clone()), destinationCopy(destination->Clone());
     if (!sourceCopy || !destinationCopy)
-        return;
+        return false;
+    bool whole = true;
     std::vector<Level> levels;
     levels.push_back({std::move(sourceCopy), std::move(destinationCopy), source->Count(), 0});
     while (!levels.empty()) {
@@ -148,8 +133,10 @@ void CopyFolderContents(FolderItemImp* source, FolderItemImp* destination)
             continue;
         }
         std::unique_ptr<FolderItemImp> item(level.source->Item(level.next++, kResolveAliases));
-        if (!item || !item->Exists())
+        if (!item || !item->Exists()) {
+            whole = false;
             continue;
+        }
         EncodedString name = item->Name();
         if (!IsWritableEntryName(name))
             continue;
@@ -157,12 +144,16 @@ void CopyFolderContents(FolderItemImp* source, FolderItemImp* destination)
         if (!target || !LiesInside(target.get(), level.destination.get()))
             continue;
         if (item->IsDirectory()) {
-            if (target->CreateAsFolder()) {
+            // A folder an earlier copy made is copied into again.
+            if (target->CreateAsFolder() || target->IsDirectory()) {
                 const int32_t count = item->Count();
                 levels.push_back({std::move(item), std::move(target), count, 0});
+            } else {
+                whole = false;
             }
-        } else {
-            CopyFileBytes(item.get(), target.get());
+        } else if (target->IsDirectory() || !item->CopyTo(target.get())) {
+            whole = false;
         }
     }
+    return whole;
 }

@@ -281,27 +281,29 @@ bool FolderItemImp::CopyTo(FolderItemImp* destination)
             return false;
         target = child.get();
     }
-    // An existing target is replaced only once its replacement is whole: the copy is made beside
-    // it and takes its name at the end, so that a failing copy leaves the target as it was.
-    const bool replacing = target->Exists();
-    std::unique_ptr<FolderItemImp> partial(replacing ? UnusedSibling(*target, ".partial") : target->Clone());
+    // The copy is made beside the target and takes its name once it is whole, so that a failing
+    // copy leaves the target, or the lack of one, as it was.
+    std::unique_ptr<FolderItemImp> partial(UnusedSibling(*target, ".partial"));
     if (!partial)
         return false;
     std::unique_ptr<ByteStream> copy(partial->CreateBinaryFile(EncodedString()));
-    if (!copy)
-        return false;
-    const bool copied = CopyBytes(*source, *copy, Length());
+    const bool copied = copy && CopyBytes(*source, *copy, Length());
     copy.reset();
     // Nothing half-written is left behind.
     if (!copied) {
         partial->Delete();
         return false;
     }
-    if (replacing) {
+    const EncodedString name = target->Name();
+    if (!target->Exists()) {
+        if (!partial->SetName(name)) {
+            partial->Delete();
+            return false;
+        }
+    } else {
         // The target steps aside (under a suffix of its own, so that it can never take the copy's
         // name), the copy takes its name, then the target goes; a step that fails undoes the ones
         // before it.
-        const EncodedString name = target->Name();
         std::unique_ptr<FolderItemImp> old(target->Clone());
         std::unique_ptr<FolderItemImp> aside(UnusedSibling(*target, ".replaced"));
         if (!aside || !old->SetName(aside->Name())) {

@@ -114,9 +114,9 @@ public:
     // child that fails and takes over its LastErrorCode.
     virtual bool DeleteAll();  // 57
     // Default: copies the bytes through streams; into a folder the copy keeps this item's name.
-    // An existing target is replaced by a whole copy only: the copy is written beside it (its name
-    // and ".partial"), the target steps aside (".replaced"), the copy takes its name and the target
-    // is deleted, each failing step undoing the ones before. A failed copy is deleted.
+    // The copy is written beside the target (its name and ".partial") and takes the target's name
+    // once whole; an existing target steps aside (".replaced") for it and is deleted, each failing
+    // step undoing the ones before. A failed copy is deleted.
     virtual bool CopyTo(FolderItemImp* destination);  // 58
     // Default: CopyTo, then Delete when the copy succeeded.
     virtual bool MoveTo(FolderItemImp* destination);                     // 59

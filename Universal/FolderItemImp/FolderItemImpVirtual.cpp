@@ -73,7 +73,14 @@ bool FolderItemImpVirtual::IsDirectory() { return Record().type == kFolderType; 
 bool FolderItemImpVirtual::SetName(const EncodedString& name)
 {
     CatalogRecord record = Record();
-    if (record.type == 0 || !mVolume->RenameEntry(record, name))
+    if (record.type == 0)
+        return false;
+    // A name another entry of the folder has (or may have: the folder could not be read whole)
+    // would hide one of the two.
+    if (!mSelf && CompareNoCase(name, mName) != 0 &&
+        !FolderItemImpVirtual(mVolume, name, mFolder, false).SurelyAbsent())
+        return false;
+    if (!mVolume->RenameEntry(record, name))
         return false;
     mName = record.name;
     if (mSelf)
