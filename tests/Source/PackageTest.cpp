@@ -467,8 +467,11 @@ TEST_F(PackageTest, ACopyShortOfTheMembersBytesIsNeitherLoadedNorKept)
     }
     EXPECT_EQ(FilesIn(PluginTempFolder()).size(), 2u);
 
+    // Help with damaged pages is no whole copy and is not handed out; the whole pages are copied,
+    // the damaged ones leave nothing behind.
     const std::wstring copy = mTempRoot + L"Alpha";
-    EXPECT_EQ(Extracted(), Utf8Of(copy + L"\\"));
+    EXPECT_EQ(Extracted(), "");
+    EXPECT_EQ(mLoader->extractedHelp, nullptr);
     std::vector<std::string> files;
     CollectFiles(copy, L"", files);
     EXPECT_THAT(files, UnorderedElementsAreArray({"index.html", "whole.html"}));

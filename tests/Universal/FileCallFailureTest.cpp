@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -25,45 +24,6 @@ EncodedString Str(const std::wstring& path)
 }
 
 Item Native(const std::wstring& path) { return Item(new FolderItemImpWin32(Str(path))); }
-
-// Every entry below folder as "relative\path" -> its bytes ("<folder>" for a folder, "<in use>"
-// for a file something still holds open), read with Win32 directly.
-using Tree = std::map<std::wstring, std::string>;
-
-void AddTree(const std::wstring& folder, const std::wstring& prefix, Tree& tree)
-{
-    WIN32_FIND_DATAW data;
-    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const std::wstring path = folder + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            tree[prefix + name] = "<folder>";
-            AddTree(path, prefix + name + L"\\", tree);
-            continue;
-        }
-        const HANDLE unshared = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (unshared == INVALID_HANDLE_VALUE) {
-            tree[prefix + name] = "<in use>";
-            continue;
-        }
-        ::CloseHandle(unshared);
-        tree[prefix + name] = ScratchFolder::ReadFile(path);
-    } while (::FindNextFileW(search, &data));
-    ::FindClose(search);
-}
-
-Tree TreeOf(const std::wstring& folder)
-{
-    Tree tree;
-    AddTree(folder, L"", tree);
-    return tree;
-}
 
 // After a failed run: every entry of before is there unchanged, but those the operation may
 // remove; every entry that was not there before is one a successful run leaves too, and whole.

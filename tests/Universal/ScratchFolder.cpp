@@ -27,6 +27,41 @@ void RemoveTree(const std::wstring& extended)
     }
     RemoveDirectoryW(extended.c_str());
 }
+
+void AddTree(const std::wstring& folder, const std::wstring& prefix, Tree& tree)
+{
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            tree[prefix + name] = "<folder>";
+            AddTree(path, prefix + name + L"\\", tree);
+            continue;
+        }
+        const HANDLE unshared = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (unshared == INVALID_HANDLE_VALUE) {
+            tree[prefix + name] = "<in use>";
+            continue;
+        }
+        CloseHandle(unshared);
+        tree[prefix + name] = ScratchFolder::ReadFile(path);
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+}
+}
+
+Tree TreeOf(const std::wstring& folder)
+{
+    Tree tree;
+    AddTree(folder, L"", tree);
+    return tree;
 }
 
 ScratchFolder::ScratchFolder()

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 class ScratchFolder {
@@ -29,3 +30,8 @@ public:
 private:
     std::wstring mPath;
 };
+
+// Every entry below folder as "relative\path" -> its bytes ("<folder>" for a folder, "<in use>"
+// for a file something still holds open), read with Win32 directly.
+using Tree = std::map<std::wstring, std::string>;
+Tree TreeOf(const std::wstring& folder);
