@@ -4,8 +4,11 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "SystemCallOverride.h"
+#include "TULEstring.h"
+#include "stringmap.h"
 
 namespace {
 
@@ -54,6 +57,43 @@ TEST(SystemCalls, ARefusedAllocationThrowsOrGivesNullAfterTheNewHandler)
     EXPECT_EQ(sHandlerCalls, 1);
     failure.reset();
     delete retried;
+}
+
+// Strings and map buckets, blocks of the C allocator, come from the allocation seam and go back
+// through it; running out of them is running out of memory as a new-expression does.
+TEST(SystemCalls, StringsAndMapBucketsAllocateThroughTheSeam)
+{
+    {
+        AllocationLedger ledger;
+        EncodedString text = EncodedString::Create("text", kEncodingUTF8, 4);
+        EXPECT_EQ(AllocationLedger::Live(), 1u);
+        text = EncodedString();
+        EXPECT_EQ(AllocationLedger::Live(), 0u);
+    }
+    {
+        AllocationFailure failure(0);
+        EXPECT_THROW(EncodedString::Create("text", kEncodingUTF8, 4), std::bad_alloc);
+        EXPECT_EQ(AllocationFailure::Failures(), 1);
+    }
+
+    // A map whose buckets cannot grow keeps the entry it was given and finds every key.
+    std::vector<EncodedString> keys;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        keys.push_back(EncodedString::Create(name, kEncodingUTF8, 1));
+    stringmap<int> map(4);
+    for (int i = 0; i < 3; ++i)
+        map.Insert(keys[i], i);
+    {
+        AllocationFailure failure(1);  // the entry, then not the doubled buckets
+        EXPECT_THROW(map.Insert(keys[3], 3), std::bad_alloc);
+    }
+    EXPECT_EQ(map.BucketCount(), 4u);
+    map.Insert(keys[4], 4);
+    EXPECT_EQ(map.BucketCount(), 8u);
+    for (int i = 0; i < 5; ++i) {
+        int value = -1;
+        EXPECT_TRUE(map.Lookup(keys[i], value) && value == i) << i;
+    }
 }
 
 }  // namespace
