@@ -14,6 +14,7 @@
 #include "PortageLoader.h"
 #include "ScratchFolder.h"
 #include "SystemCallOverride.h"
+#include "WideText.h"
 
 namespace {
 
@@ -82,11 +83,11 @@ TEST_F(HelpCopyFailure, EveryRefusedCallLeavesOnlyWholeFilesAndHandsOutNoPartial
                 const auto was = earlier.find(path);
                 EXPECT_TRUE((made != whole.end() && made->second == bytes) ||
                             (copiedBefore && was != earlier.end() && was->second == bytes))
-                    << Utf8(path) << " after " << (run.refused ? run.refused : "no refusal");
+                    << Utf8Of(path) << " after " << (run.refused ? run.refused : "no refusal");
             }
             if (copiedBefore) {
                 for (const auto& [path, bytes] : earlier)
-                    EXPECT_TRUE(after.count(path)) << Utf8(path) << " is lost after " << run.refused;
+                    EXPECT_TRUE(after.count(path)) << Utf8Of(path) << " is lost after " << run.refused;
             }
             return run.calls;
         });

@@ -13,13 +13,14 @@
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "ScratchFolder.h"
 #include "SystemCallOverride.h"
+#include "WideText.h"
 
 namespace {
 using Item = std::unique_ptr<FolderItemImp>;
 
 EncodedString Str(const std::wstring& path)
 {
-    const std::string utf8 = Utf8(path);
+    const std::string utf8 = Utf8Of(path);
     return EncodedString::Create(utf8.data(), kEncodingUTF8, static_cast<int32_t>(utf8.size()));
 }
 
@@ -36,16 +37,16 @@ void ExpectNothingLost(const Tree& before, const Tree& after, const Tree& succee
             const bool allowed = std::any_of(mayGo.begin(), mayGo.end(), [&](const std::wstring& gone) {
                 return path == gone || path.rfind(gone + L"\\", 0) == 0;
             });
-            EXPECT_TRUE(allowed) << Utf8(path) << " is gone";
+            EXPECT_TRUE(allowed) << Utf8Of(path) << " is gone";
         } else {
-            EXPECT_EQ(found->second, bytes) << Utf8(path);
+            EXPECT_EQ(found->second, bytes) << Utf8Of(path);
         }
     }
     for (const auto& [path, bytes] : after) {
         if (before.count(path))
             continue;
         const auto made = succeeded.find(path);
-        EXPECT_TRUE(made != succeeded.end() && made->second == bytes) << Utf8(path) << " is left over";
+        EXPECT_TRUE(made != succeeded.end() && made->second == bytes) << Utf8Of(path) << " is left over";
     }
 }
 

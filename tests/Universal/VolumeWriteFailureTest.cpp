@@ -18,11 +18,12 @@
 #include "SystemCallOverride.h"
 #include "VirtualVolumes/VolumeCheck.h"
 #include "VolumeFixtures.h"
+#include "WideText.h"
 
 namespace {
 using Item = std::unique_ptr<FolderItemImp>;
 
-EncodedString Path(const std::wstring& path) { return Utf8(Utf8(path)); }
+EncodedString Path(const std::wstring& path) { return Utf8(Utf8Of(path)); }
 
 // A volume with a root "Root" holding docs/a.txt (three blocks of data) and b.txt.
 Bytes SmallVolume()
