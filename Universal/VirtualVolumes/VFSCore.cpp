@@ -197,6 +197,18 @@ bool VFSCore::FormatVolume(ByteStream& stream)
            WriteAt(stream, 0, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
+bool VFSCore::WriteDisk(int64_t position, const void* bytes, uint32_t count)
+{
+    ++mChanges;
+    return WriteAt(*diskFile, position, bytes, count);
+}
+
+bool VFSCore::SetDiskLength(int64_t length)
+{
+    ++mChanges;
+    return diskFile->SetLength(length);
+}
+
 bool VFSCore::ReadBlockHeader(int64_t position, BlockHeader& outHeader)
 {
     uint8_t bytes[kBlockHeaderSize];
@@ -210,7 +222,7 @@ bool VFSCore::WriteBlockHeader(int64_t position, const BlockHeader& header)
 {
     uint8_t bytes[kBlockHeaderSize];
     EncodeHeader(bytes, header, OrderOf(*diskFile));
-    if (!WriteAt(*diskFile, position, bytes, sizeof bytes))
+    if (!WriteDisk(position, bytes, sizeof bytes))
         return false;
     const int64_t index = BlockIndexAt(static_cast<double>(position));
     if (index >= 0) {
@@ -464,11 +476,10 @@ bool VFSCore::AppendBlock(uint32_t& blockIndex)
     EncodeHeader(bytes.data(), {kBlockSignature, 0, 0, mNewBlockLength, 0}, order);
     uint8_t trailer[4];
     PutOrdered32(trailer, kBlockTrailer, order.ints);
-    const bool written = WriteAt(*diskFile, end, bytes.data(), static_cast<uint32_t>(bytes.size())) &&
-                         diskFile->SetLength(end + length) &&
-                         WriteAt(*diskFile, end + length - 4, trailer, sizeof trailer);
+    const bool written = WriteDisk(end, bytes.data(), static_cast<uint32_t>(bytes.size())) &&
+                         SetDiskLength(end + length) && WriteDisk(end + length - 4, trailer, sizeof trailer);
     if (!written) {
-        diskFile->SetLength(end);
+        SetDiskLength(end);
         return false;
     }
     blockIndex = static_cast<uint32_t>(mLayout.size());
@@ -504,7 +515,11 @@ int32_t VFSCore::NewFile()
             return 0;
         ++id;
     }
-    if (id == INT32_MAX || !diskFile->Seek(mFileOneData) || !diskFile->WriteInt32(id + 1))
+    if (id == INT32_MAX)
+        return 0;
+    uint8_t next[4];
+    PutOrdered32(next, static_cast<uint32_t>(id) + 1, OrderOf(*diskFile).ints);
+    if (!WriteDisk(mFileOneData, next, sizeof next))
         return 0;
     uint32_t index = 0;
     if (!AllocateBlock(index))
@@ -544,12 +559,12 @@ bool VFSCore::DeleteFile(int32_t fileId)
     const uint8_t freeOwner[4] = {0, 0, 0, 0};
     for (size_t freed = 0; freed < chain.size(); ++freed) {
         LayoutBlock& block = mLayout[chain[freed]];
-        if (!WriteAt(*diskFile, block.position + 4, freeOwner, sizeof freeOwner)) {
+        if (!WriteDisk(block.position + 4, freeOwner, sizeof freeOwner)) {
             uint8_t owner[4];
             PutOrdered32(owner, static_cast<uint32_t>(fileId), OrderOf(*diskFile).ints);
             while (freed-- > 0) {
                 LayoutBlock& back = mLayout[chain[freed]];
-                WriteAt(*diskFile, back.position + 4, owner, sizeof owner);
+                WriteDisk(back.position + 4, owner, sizeof owner);
                 back.owner = fileId;
                 SetMapEntry(back.mapIndex, fileId, back.sequence);
             }
@@ -727,7 +742,7 @@ bool VFSCore::WriteBytes(int16_t handle, const void* bytes, int32_t count)
         const int64_t room = mLayout[file->blockIndex].length - 4 - file->mPosWithinBlock;
         const int64_t n = std::min(remaining, room);
         if (n > 0) {
-            if (!WriteAt(*diskFile, file->mBlockStart + file->mPosWithinBlock, in, static_cast<uint32_t>(n)))
+            if (!WriteDisk(file->mBlockStart + file->mPosWithinBlock, in, static_cast<uint32_t>(n)))
                 return false;
             in += n;
             remaining -= n;

@@ -146,8 +146,14 @@ public:
     int64_t StreamLength() const { return mStreamLength; }
     // The layout block at position, or -1 when position is not the start of one.
     int64_t BlockIndexAt(double position) const;
+    // Grows with every write to the volume's stream (attempted or done): what was read from the
+    // volume while it stays the same is still what the volume holds.
+    uint64_t Changes() const { return mChanges; }
 
 private:
+    // Every write to the volume's stream goes through these two, which count it in Changes.
+    bool WriteDisk(int64_t position, const void* bytes, uint32_t count);
+    bool SetDiskLength(int64_t length);
     bool ReadBlockHeader(int64_t position, BlockHeader& outHeader);
     bool WriteBlockHeader(int64_t position, const BlockHeader& header);
     void ScanLayout();
@@ -185,4 +191,5 @@ private:
     int64_t mStreamLength = 0;
     const char* mMapProblem = nullptr;
     const char* mOpenProblem = nullptr;
+    uint64_t mChanges = 0;
 };

@@ -205,6 +205,10 @@ bool VHFS::ListFolder(const CatalogRecord& folder, std::vector<CatalogRecord>& c
     children.clear();
     if (!IsOpen() || folder.type != kFolderType)
         return false;
+    if (const std::vector<CatalogRecord>* kept = KeptListing(folder.nodeId)) {
+        children = *kept;
+        return true;
+    }
     std::vector<int32_t> ids;
     const FolderData data = ReadChildIds(folder.nodeId, ids);
     if (data == FolderData::kInconsistent)
@@ -212,18 +216,49 @@ bool VHFS::ListFolder(const CatalogRecord& folder, std::vector<CatalogRecord>& c
     if (data != FolderData::kRead)
         return data == FolderData::kInconsistent;
     std::unordered_set<int32_t> seen;
+    bool everyNodeRead = true;
     for (const int32_t id : ids) {
         CatalogRecord child;
         child.nodeId = id;
         int32_t parent = 0;
         // Only a node that names this folder as its own belongs here: so no folder is ever
         // reached twice and no walk of the tree runs in a circle.
-        if (child.nodeId <= kRootNodeId || !seen.insert(child.nodeId).second ||
-            !ReadNodeHead(child.nodeId, child.type, parent, child.name) || parent != folder.nodeId)
+        if (child.nodeId <= kRootNodeId || !seen.insert(child.nodeId).second)
             continue;
-        children.push_back(std::move(child));
+        if (!ReadNodeHead(child.nodeId, child.type, parent, child.name)) {
+            everyNodeRead = false;
+            continue;
+        }
+        if (parent == folder.nodeId)
+            children.push_back(std::move(child));
     }
+    // Only a listing that read every node it names is kept; one that missed some is read again.
+    if (everyNodeRead)
+        KeepListing(folder.nodeId, children);
     return true;
+}
+
+const std::vector<CatalogRecord>* VHFS::KeptListing(int32_t folderId)
+{
+    if (mListingsChanges != mCore->Changes()) {
+        mListings.clear();
+        mListingsChanges = mCore->Changes();
+    }
+    for (const Listing& listing : mListings)
+        if (listing.folderId == folderId)
+            return &listing.children;
+    return nullptr;
+}
+
+void VHFS::KeepListing(int32_t folderId, const std::vector<CatalogRecord>& children)
+{
+    if (mListingsChanges != mCore->Changes()) {
+        mListings.clear();
+        mListingsChanges = mCore->Changes();
+    }
+    if (mListings.size() == kKeptListings)
+        mListings.erase(mListings.begin());
+    mListings.push_back({folderId, children});
 }
 
 CatalogRecord VHFS::GetParentRecord(const CatalogRecord& record)

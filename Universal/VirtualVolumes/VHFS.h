@@ -15,8 +15,10 @@
 // can hold is reported and the folder lists as empty. A node's name field without a zero byte
 // gives its 224 bytes. Nothing is repaired on reading.
 //
-// Cost: every operation opens and closes the nodes it touches; a listing opens every child.
-// Single-threaded. The volume destroys its block store.
+// Cost: every operation opens and closes the nodes it touches; a listing opens every child. The
+// last few listings are kept until the next write to the volume, so that going through a
+// folder's entries one by one does not read every child again for each of them. Single-threaded.
+// The volume destroys its block store.
 #pragma once
 
 #include <cstdint>
@@ -108,10 +110,21 @@ public:
     bool ReadNodeHead(int32_t nodeId, uint32_t& type, int32_t& parent, EncodedString& name);
 
 private:
+    struct Listing {
+        int32_t folderId;
+        std::vector<CatalogRecord> children;
+    };
+    static constexpr size_t kKeptListings = 8;
+
     bool ReadParentId(int32_t nodeId, int32_t& parent);
     bool WriteName(int16_t handle, const EncodedString& utf8Name);
     bool IsInside(int32_t nodeId, int32_t folderId);
+    // The children kept from listing the folder since the volume last changed, or null.
+    const std::vector<CatalogRecord>* KeptListing(int32_t folderId);
+    void KeepListing(int32_t folderId, const std::vector<CatalogRecord>& children);
 
     std::unique_ptr<VFSCore> mCore;
     VolumeClock mClock;
+    std::vector<Listing> mListings;  // oldest first, read at mListingsChanges
+    uint64_t mListingsChanges = 0;
 };

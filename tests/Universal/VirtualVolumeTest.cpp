@@ -378,6 +378,49 @@ TEST_F(FolderTree, RefusedEntries)
     EXPECT_EQ(renamed.type, 0x54455854u);
 }
 
+// Listings are kept between reads: each change, through the tree or straight to a node's bytes,
+// must show in the next listing of a folder listed just before it.
+TEST_F(FolderTree, EveryChangeShowsInTheNextListing)
+{
+    const CatalogRecord folder = mVolume->CreateFolderEntry(mRoot, Utf8("Folder"));
+    CatalogRecord a = File("a", &folder);
+    const CatalogRecord b = File("b", &folder);
+    auto listing = [&] {
+        std::vector<CatalogRecord> children;
+        EXPECT_TRUE(mVolume->ListFolder(folder, children));
+        std::vector<std::string> entries;
+        for (const CatalogRecord& child : children)
+            entries.push_back(Text(child.name) + (child.type == kUnknownFourCharCode ? "" : "*"));
+        return entries;
+    };
+    const struct {
+        const char* label;
+        std::function<bool()> change;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"renamed", [&] { return mVolume->RenameEntry(a, Utf8("a2")); }, {"a2", "b"}},
+        {"retyped", [&] { return mVolume->SetEntryType(a, 0x54455854); }, {"a2*", "b"}},
+        {"added", [&] { return File("c", &folder).type != 0; }, {"a2*", "b", "c"}},
+        {"moved out", [&] { return mVolume->MoveEntry(b, mRoot); }, {"a2*", "c"}},
+        {"name bytes written",
+         [&] {
+             const int16_t node = mVolume->Core().OpenFile(a.nodeId);
+             const bool written =
+                 mVolume->Core().SetFilePosition(node, 32) && mVolume->Core().WriteBytes(node, "z", 1);
+             mVolume->Core().CloseFile(node);
+             return written;
+         },
+         {"z2*", "c"}},
+        {"deleted", [&] { return mVolume->DeleteEntry(a); }, {"c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        listing();
+        ASSERT_TRUE(c.change());
+        EXPECT_EQ(listing(), c.listed);
+    }
+}
+
 TEST_F(FolderTree, LongNamesKeepTheirFirst223Bytes)
 {
     const std::string name(300, 'n');
