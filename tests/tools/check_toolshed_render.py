@@ -9,6 +9,8 @@ import sys
 
 from PIL import Image
 
+from report_run import wine_run
+
 parser = argparse.ArgumentParser()
 parser.add_argument("--tool", required=True)
 parser.add_argument("--wine-env", required=True)
@@ -31,7 +33,7 @@ def render(name, *options):
     png = os.path.join(args.out, name + ".png")
     if os.path.exists(png):
         os.remove(png)
-    run = wine("wine", args.tool, "render", "--out", windows(png), *options)
+    run = wine(wine_run(args.wine_env), args.tool, "render", "--out", windows(png), *options)
     return run, png
 
 
@@ -73,7 +75,7 @@ for options, status in [(["--width", "0"], 2), (["--background", "red"], 2), (["
     run, png = render("refused", *options)
     expect(f"status for {options}", run.returncode, status)
     expect(f"no file for {options}", os.path.exists(png), False)
-run = wine("wine", args.tool, "render")
+run = wine(wine_run(args.wine_env), args.tool, "render")
 expect("status without --out", run.returncode, 2)
 
 for problem in problems:

@@ -10,6 +10,13 @@ import os
 import subprocess
 
 
+def wine_run(wine_env):
+    """scripts/wine-run, beside wine_env: it runs a Windows program with the program's output going
+    through files, so that the desktop process Wine starts for a program that makes windows never
+    holds a caller's pipe open after the program ended."""
+    return os.path.join(os.path.dirname(wine_env), "wine-run")
+
+
 def add_arguments(parser):
     parser.add_argument("--inspector", required=True)
     parser.add_argument("--own-temp", required=True)
@@ -52,5 +59,5 @@ class Inspector:
         """portage-inspect (or program, a copy of it) with these arguments; a leftover library
         copy is reported by own-temp on standard error as "leak:". errors is how bytes that are
         not UTF-8 are decoded."""
-        return self.wine("wine", self.args.own_temp, self.windows(self.temp),
+        return self.wine(wine_run(self.args.wine_env), self.args.own_temp, self.windows(self.temp),
                          self.windows(program or self.args.inspector), *arguments, errors=errors)
