@@ -15,6 +15,7 @@ constexpr int64_t kLargestVolume = 0xFFFFFFFFll;  // map entries hold 32-bit pos
 constexpr uint32_t kNoMapEntry = 0xFFFFFFFFu;
 constexpr int kMaxMapSavePasses = 100;
 constexpr uint32_t kScanWindow = 65536;
+constexpr int64_t kReadWindow = 256 * 1024;
 
 uint32_t BigEndian32(const uint8_t* bytes)
 {
@@ -200,12 +201,14 @@ bool VFSCore::FormatVolume(ByteStream& stream)
 bool VFSCore::WriteDisk(int64_t position, const void* bytes, uint32_t count)
 {
     ++mChanges;
+    mWindowStart = -1;
     return WriteAt(*diskFile, position, bytes, count);
 }
 
 bool VFSCore::SetDiskLength(int64_t length)
 {
     ++mChanges;
+    mWindowStart = -1;
     return diskFile->SetLength(length);
 }
 
@@ -688,6 +691,54 @@ bool VFSCore::SetFilePosition(int16_t handle, double position)
     return true;
 }
 
+int64_t VFSCore::ReadSpan(const OpenFileInfo& file, int64_t wanted) const
+{
+    const int64_t start = file.mBlockStart + file.mPosWithinBlock;
+    uint32_t index = file.blockIndex;
+    int64_t within = file.mPosWithinBlock;
+    for (;;) {
+        const LayoutBlock& block = mLayout[index];
+        const int64_t room = std::max<int64_t>(block.length - 4 - within, 0);
+        const int64_t dataEnd = block.position + within + std::min(wanted, room);
+        if (wanted <= room || dataEnd - start >= kReadWindow || index + 1 >= mLayout.size() ||
+            block.next != static_cast<double>(mLayout[index + 1].position) ||
+            mLayout[index + 1].owner != block.owner)
+            return dataEnd - start;
+        wanted -= room;
+        ++index;
+        within = kBlockHeaderSize;
+    }
+}
+
+bool VFSCore::ReadData(const OpenFileInfo& file, int64_t wanted, uint8_t* out, uint32_t count, uint32_t& actual)
+{
+    const int64_t at = file.mBlockStart + file.mPosWithinBlock;
+    auto windowHolds = [&] {
+        return mWindowStart >= 0 && at >= mWindowStart &&
+               at + count <= mWindowStart + static_cast<int64_t>(mWindow.size());
+    };
+    if (!windowHolds()) {
+        mWindowStart = -1;
+        const int64_t span = ReadSpan(file, wanted);
+        if (span > count) {
+            mWindow.resize(static_cast<size_t>(span));
+            uint32_t got = 0;
+            if (diskFile->Seek(at) && diskFile->Read(mWindow.data(), static_cast<uint32_t>(span), got)) {
+                mWindow.resize(std::min<size_t>(got, mWindow.size()));
+                mWindowStart = at;
+            }
+        }
+    }
+    if (windowHolds()) {
+        std::memcpy(out, mWindow.data() + (at - mWindowStart), count);
+        actual = count;
+        return true;
+    }
+    // What the window cannot give (a single block's bytes, or a read that came up short) is read
+    // as it stands on the disk.
+    return diskFile->Seek(at) && diskFile->Read(out, count, actual);
+}
+
 bool VFSCore::ReadBytes(int16_t handle, int32_t* ioBytes, void* outBuffer)
 {
     if (!ioBytes || !outBuffer) {
@@ -707,8 +758,7 @@ bool VFSCore::ReadBytes(int16_t handle, int32_t* ioBytes, void* outBuffer)
         const int64_t n = std::min(wanted, room);
         if (n > 0) {
             uint32_t actual = 0;
-            const bool read = diskFile->Seek(file->mBlockStart + file->mPosWithinBlock) &&
-                              diskFile->Read(out, static_cast<uint32_t>(n), actual);
+            const bool read = ReadData(*file, wanted, out, static_cast<uint32_t>(n), actual);
             actual = std::min<uint32_t>(actual, static_cast<uint32_t>(n));
             out += actual;
             *ioBytes += static_cast<int32_t>(actual);

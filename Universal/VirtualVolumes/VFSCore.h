@@ -21,7 +21,9 @@
 // chains running into other files end the operation with a failure instead of a read elsewhere.
 //
 // Cost: opening reads every header; positioning backwards restarts from a file's first block,
-// found by a linear search of the map. Single-threaded.
+// found by a linear search of the map. A read that goes on into further blocks reads the run of
+// them that follow each other in the volume at once (a window kept until the next write), not
+// block by block. Single-threaded.
 #pragma once
 
 #include <cstdint>
@@ -170,6 +172,13 @@ private:
     bool EnterBlock(OpenFileInfo& file, uint32_t blockIndex, uint32_t chainIndex);
     bool Rewind(OpenFileInfo& file);
     bool StepToNext(OpenFileInfo& file);
+    // The bytes of the volume from the file's cursor to the end of its next wanted data bytes, as
+    // far as the chain runs through blocks that follow each other in the volume (and about
+    // kReadWindow at most).
+    int64_t ReadSpan(const OpenFileInfo& file, int64_t wanted) const;
+    // Reads count data bytes at the file's cursor, wanted of them still to come in this read: a
+    // read that runs on into the next blocks fills the window with the whole span at once.
+    bool ReadData(const OpenFileInfo& file, int64_t wanted, uint8_t* out, uint32_t count, uint32_t& actual);
     void CheckCursor(const OpenFileInfo& file, int line);
     bool FileIdInUse(int32_t fileId) const;
     void SetMapEntry(uint32_t mapIndex, int32_t owner, int32_t sequence);
@@ -192,4 +201,8 @@ private:
     const char* mMapProblem = nullptr;
     const char* mOpenProblem = nullptr;
     uint64_t mChanges = 0;
+    // Bytes of the volume read ahead for a read crossing blocks, from mWindowStart (-1: none);
+    // dropped at every write.
+    std::vector<uint8_t> mWindow;
+    int64_t mWindowStart = -1;
 };

@@ -223,6 +223,52 @@ TEST_F(BlockStore, WritingPastTheEndAppendsAndLinksABlock)
     EXPECT_EQ(BigEndianAt(mKept, end + 1020), 0x426C6B45u);
 }
 
+// Reads across blocks are read ahead in one piece: a chain that runs through neighbouring blocks
+// and then jumps over another file's block reads back whole, and bytes written after a read are
+// what the next read gives.
+TEST_F(BlockStore, ReadsAcrossBlocksFollowTheChainAndTheLatestWrites)
+{
+    int32_t id = 0, otherId = 0;
+    const int16_t file = NewOpenFile(&id);
+    std::string data = Pattern(992 * 3, 4);
+    ASSERT_TRUE(Core().WriteBytes(file, data.data(), static_cast<int32_t>(data.size())));
+    const int16_t other = NewOpenFile(&otherId);
+    const std::string otherData = Pattern(992 + 500, 5);
+    ASSERT_TRUE(Core().WriteBytes(other, otherData.data(), 992));
+    const std::string tail = Pattern(500, 6);
+    ASSERT_TRUE(Core().WriteBytes(file, tail.data(), 500));
+    ASSERT_TRUE(Core().WriteBytes(other, otherData.data() + 992, 500));
+    data += tail;
+    EXPECT_EQ(BlockOf(id, 2).position + 1024, BlockOf(otherId, 0).position);
+    EXPECT_EQ(BlockOf(otherId, 0).position + 1024, BlockOf(id, 3).position);
+
+    auto readAll = [&](int16_t handle, size_t size) {
+        std::string back(size, '\0');
+        int32_t count = static_cast<int32_t>(size);
+        EXPECT_TRUE(Core().SetFilePosition(handle, 0) && Core().ReadBytes(handle, &count, back.data()));
+        return back.substr(0, count);
+    };
+    EXPECT_EQ(readAll(file, data.size()), data);
+    EXPECT_EQ(readAll(other, otherData.size()), otherData);
+    // Past the end of the last block the read stops, with what there was.
+    std::string past(992 * 4 + 10, '\0');
+    int32_t count = static_cast<int32_t>(past.size());
+    ASSERT_TRUE(Core().SetFilePosition(file, 0));
+    EXPECT_FALSE(Core().ReadBytes(file, &count, past.data()));
+    EXPECT_EQ(count, 992 * 4);
+    EXPECT_EQ(past.substr(0, data.size()), data);
+
+    // The second block, changed through another handle after a read of the first three.
+    EXPECT_EQ(readAll(file, 992 * 3), data.substr(0, 992 * 3));
+    const int16_t writer = Core().OpenFile(id);
+    ASSERT_TRUE(Core().SetFilePosition(writer, 1000));
+    ASSERT_TRUE(Core().WriteBytes(writer, "changed", 7));
+    Core().CloseFile(writer);
+    data.replace(1000, 7, "changed");
+    EXPECT_EQ(readAll(file, 992 * 3), data.substr(0, 992 * 3));
+    EXPECT_EQ(readAll(file, data.size()), data);
+}
+
 TEST_F(BlockStore, DeletedBlocksAreFreeAndReused)
 {
     int32_t id = 0;
