@@ -287,24 +287,6 @@ ReportNode KindOf(const std::string& location)
     return kind == PackageKind::kNotPackage ? ReportNode() : ReportNode::String(PackageKindName(kind));
 }
 
-const CheckInfo* CheckById(const std::string& id)
-{
-    for (const CheckInfo& check : CheckTable())
-        if (id == check.id)
-            return &check;
-    return nullptr;
-}
-
-bool OutcomeByName(const std::string& name, Outcome* outcome)
-{
-    for (Outcome candidate : {Outcome::Pass, Outcome::Fail, Outcome::Skip})
-        if (name == OutcomeName(candidate)) {
-            *outcome = candidate;
-            return true;
-        }
-    return false;
-}
-
 // The result the child wrote, read back; false when the file is missing or holds none.
 bool ReadResultFile(const std::wstring& path, PackageResult* result)
 {
@@ -368,7 +350,7 @@ bool ResultFromNode(const ReportNode& node, PackageResult* result)
         }
     }
     // Checks are in the report only when Portage.dll could be loaded, and then every one.
-    return result->checks.size() == (result->portageLoaded ? CheckTable().size() : 0);
+    return result->checks.size() == (result->portageLoaded ? kCheckCount : 0);
 }
 
 PackageResult FailedRunResult(const std::string& location, const std::string& message,

@@ -38,32 +38,6 @@ enum CheckIndex {
     kInstances,
     kContent,
     kRunCompletes,
-    kCheckCount
-};
-
-const std::vector<CheckInfo> kChecks = {
-    {"package.recognised", Severity::Error, "recognised as a folder, zip or volume package, or a library"},
-    {"package.win32-library", Severity::Error, "every plug-in folder has a library for Win32"},
-    {"library.format", Severity::Error, "every library is a 32-bit Windows DLL"},
-    {"library.imports", Severity::Error, "every DLL a library imports exists on this machine"},
-    {"library.entry", Severity::Error, "every library exports TULEPluginMain"},
-    {"library.loads", Severity::Error, "every library loads and its entry runs"},
-    {"records.version", Severity::Error, "every record is of a version Portage accepts (13 or lower)"},
-    {"registration.misuse", Severity::Error, "the host noted no misuse while the plug-in registered and ran"},
-    {"declarations.parse", Severity::Error, "every method, event, property and constant declaration parses"},
-    {"names.utf8", Severity::Warning, "every registered name and declaration is valid UTF-8"},
-    {"palette.bitmaps", Severity::Warning,
-     "palette icons and masks decode and each mask has its icon's size"},
-    {"help.present", Severity::Warning, "a Help folder holds its index.html"},
-    {"load.asserts", Severity::Error, "no assertion reached the host"},
-    {"load.exceptions", Severity::Error, "no exception reached the host"},
-    {"host.leaks", Severity::Warning, "no host object or string was left alive"},
-    {"instances.lifecycle", Severity::Error,
-     "every class and control instance is created, read and destroyed cleanly"},
-    {"definitions.content", Severity::Info, "the plug-in registered something"},
-    // Fails only for a run isolated in a child process (IsolatedRun.h): in the inspector's own
-    // process a plug-in that crashes, hangs or ends the process leaves no result at all.
-    {"run.completes", Severity::Error, "the plug-in neither crashed, hung nor ended the process"},
 };
 
 constexpr size_t kListedProblems = 3;
@@ -88,7 +62,7 @@ public:
     // Skips every check from first on that has no outcome yet.
     void SkipRest(CheckIndex first, const std::string& reason)
     {
-        for (int i = first; i < kCheckCount; ++i)
+        for (size_t i = first; i < kCheckCount; ++i)
             if (mProblems[i].empty())
                 Skip(static_cast<CheckIndex>(i), reason);
     }
@@ -96,8 +70,8 @@ public:
     std::vector<CheckResult> Results() const
     {
         std::vector<CheckResult> results;
-        for (int i = 0; i < kCheckCount; ++i) {
-            CheckResult result{&kChecks[i], Outcome::Pass, mNotes[i].empty() ? kChecks[i].title : mNotes[i]};
+        for (size_t i = 0; i < kCheckCount; ++i) {
+            CheckResult result{&CheckTable()[i], Outcome::Pass, mNotes[i].empty() ? CheckTable()[i].title : mNotes[i]};
             if (!mProblems[i].empty()) {
                 result.outcome = Outcome::Fail;
                 result.message.clear();
@@ -751,34 +725,6 @@ void CheckMisuses(std::vector<std::string> misuses, Findings& findings)
 }
 
 }  // namespace
-
-const std::vector<CheckInfo>& CheckTable() { return kChecks; }
-
-const char* SeverityName(Severity severity)
-{
-    switch (severity) {
-    case Severity::Error:
-        return "error";
-    case Severity::Warning:
-        return "warning";
-    case Severity::Info:
-        return "info";
-    }
-    return "";
-}
-
-const char* OutcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Pass:
-        return "pass";
-    case Outcome::Fail:
-        return "fail";
-    case Outcome::Skip:
-        return "skip";
-    }
-    return "";
-}
 
 int PackageResult::Errors() const
 {

@@ -11,28 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "CheckRegistry.h"
 #include "PluginReport.h"
 #include "ReportTree.h"
-
-enum class Severity { Error, Warning, Info };
-enum class Outcome { Pass, Fail, Skip };
-
-struct CheckInfo {
-    const char* id;  // "library.format"
-    Severity severity;
-    const char* title;  // what passing means, as a phrase
-};
-
-// Every check, in the order they run and are reported.
-const std::vector<CheckInfo>& CheckTable();
-const char* SeverityName(Severity severity);  // "error", "warning", "info"
-const char* OutcomeName(Outcome outcome);     // "pass", "fail", "skip"
-
-struct CheckResult {
-    const CheckInfo* check;
-    Outcome outcome;
-    std::string message;  // one line, UTF-8
-};
 
 struct InspectOptions {
     PluginReportOptions report;
