@@ -423,6 +423,11 @@ bool GetString(TULEobject object, const std::string& name, std::string* utf8)
     return true;
 }
 
+bool GetOwnedString(TULEobject object, const std::string& name, TULEstring* owned)
+{
+    return ServiceGetString(object, name.c_str(), owned);
+}
+
 bool GetBool(TULEobject object, const std::string& name, bool* value)
 {
     return ServiceGetBool(object, name.c_str(), value);

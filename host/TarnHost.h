@@ -191,6 +191,7 @@ bool GetInt(TULEobject object, const std::string& name, int32_t* value);
 bool GetBool(TULEobject object, const std::string& name, bool* value);
 bool GetDouble(TULEobject object, const std::string& name, double* value);
 bool GetString(TULEobject object, const std::string& name, std::string* utf8);
+bool GetOwnedString(TULEobject object, const std::string& name, TULEstring* owned);  // caller releases
 bool GetOwnedObject(TULEobject object, const std::string& name, TULEobject* owned);  // caller releases
 bool SetInt(TULEobject object, const std::string& name, int32_t value);
 bool SetString(TULEobject object, const std::string& name, const std::string& utf8);

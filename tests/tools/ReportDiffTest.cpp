@@ -26,12 +26,12 @@ std::string Changed(std::string text, const std::string& from, const std::string
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
-ReportNode Parsed(const std::string& text)
+report::Package Parsed(const std::string& text)
 {
-    ReportNode node;
+    Json json;
     std::string error;
-    EXPECT_TRUE(ReportNode::Parse(text, &node, &error)) << error;
-    return node;
+    EXPECT_TRUE(ParseJson(text, &json, &error)) << error;
+    return PackageFromJson(json);
 }
 
 TEST(ReportDiff, ListsBreakingAndCompatibleChangesPerElement)
@@ -88,7 +88,7 @@ TEST(ReportDiff, ListsBreakingAndCompatibleChangesPerElement)
                  R"j({"Name": "Hello", "Declaration": "Hello()"}, {"Name": "Bye", "Declaration": "Bye()"})j"),
          {"compatible global method \"Bye\" added"}},
     };
-    const ReportNode before = Parsed(base);
+    const report::Package before = Parsed(base);
     for (const auto& c : cases) {
         std::vector<std::string> found;
         for (const ApiChange& change : CompareReports(before, Parsed(c.after)))
@@ -96,23 +96,6 @@ TEST(ReportDiff, ListsBreakingAndCompatibleChangesPerElement)
                             " " + change.change);
         EXPECT_EQ(found, c.changes) << c.label;
     }
-}
-
-TEST(ReportDiff, JsonReaderRefusesWhatIsNoReport)
-{
-    for (const char* text : {"", "{", "{\"a\": }", "[1, 2", "{\"a\": 1.5}", "\"\\q\"", "{} {}", "nul"}) {
-        ReportNode node;
-        std::string error;
-        EXPECT_FALSE(ReportNode::Parse(text, &node, &error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
-    }
-    std::string deep(100000, '[');
-    ReportNode node;
-    std::string error;
-    EXPECT_FALSE(ReportNode::Parse(deep, &node, &error));
-    EXPECT_TRUE(ReportNode::Parse(R"j({"a": ["\u00e9\ud83d\ude00", -3, true, null]})j", &node, &error))
-        << error;
-    EXPECT_EQ(node.Json(), "{\"a\":[\"\xC3\xA9\xF0\x9F\x98\x80\",-3,true,null]}\n");
 }
 
 }  // namespace

@@ -33,83 +33,86 @@ Result CallWithoutArguments(TULEobject object, const char* declaration)
     return method ? tarnhost::Call<Result>(method, object) : Result{};
 }
 
-ReportNode NameOf(TULEobject object)
+report::Text NameOf(TULEobject object)
 {
     TULEstring name = object ? CallWithoutArguments<TULEstring>(object, "Name() as String") : nullptr;
     if (!name)
-        return ReportNode();
-    ReportNode node = ReportNode::String(tarnhost::Utf8(name));
+        return std::nullopt;
+    std::string text = tarnhost::Utf8(name);
     tarnhost::ReleaseString(name);
-    return node;
+    return text;
 }
 
-ReportNode Names(TULEobject definition, const char* countName, const char* declaration)
+std::vector<report::Text> Names(TULEobject definition, const char* countName, const char* declaration)
 {
-    ReportNode names = ReportNode::Array();
+    std::vector<report::Text> names;
     for (int32_t i = 0, count = CountOf(definition, countName); i < count; ++i) {
         TULEobject member = Indexed(definition, declaration, i);
-        names.Append(NameOf(member));
+        names.push_back(NameOf(member));
         tarnhost::Release(member);
     }
     return names;
 }
 
-ReportNode DescribeEngine(TULEobject engine)
+report::Engine DescribeEngine(TULEobject engine)
 {
-    ReportNode node = ReportNode::Object();
-    node.Add("Options",
-             ReportNode::Integer(CallWithoutArguments<int32_t>(engine, "GetOptions() As Integer")));
-    ReportNode& types = node.Add("SupportedTypes", ReportNode::Object());
+    report::Engine described;
+    described.options = CallWithoutArguments<int32_t>(engine, "GetOptions() As Integer");
     TULEobject collection = CallWithoutArguments<TULEobject>(engine, "GetSupportTypes() As Collection");
     for (auto& [value, key] : tarnhost::CollectionItems(collection))
-        types.Add(key, ReportNode::String(tarnhost::VariantText(value)));
+        described.supportedTypes.emplace_back(key, tarnhost::VariantText(value));
     tarnhost::Release(collection);
-    ReportNode& implemented = node.Add("Implemented", ReportNode::Array());
     for (const char* function : kSchemaFunctions) {
         const std::string has = std::string("Has") + function + "Implemented() As Boolean";
         if (CallWithoutArguments<bool>(engine, has.c_str()))
-            implemented.Append(ReportNode::String(function));
+            described.implemented.push_back(function);
     }
-    return node;
+    return described;
 }
 
-ReportNode RunDataSource(TULEobject source)
+report::DataSourceRun RunDataSource(TULEobject source)
 {
-    ReportNode node = ReportNode::Object();
-    node.Add("dataSource", NameOf(source));
+    report::DataSourceRun run;
+    run.dataSource = NameOf(source);
     TULEobject data = tarnhost::NewObject("MemoryBlock");
     if (tarnhost::AnyFunction construct = tarnhost::FindMethod(data, "Constructor(bytes As Integer)"))
         tarnhost::Call<void>(construct, data, int32_t{0});
     tarnhost::AnyFunction action = tarnhost::FindMethod(source, "Action( data as MemoryBlock ) as Database");
     TULEobject database = action ? tarnhost::Call<TULEobject>(action, source, data) : nullptr;
-    node.Add("database", ReportNode::Boolean(database != nullptr));
+    run.database = database != nullptr;
     tarnhost::Release(database);
     tarnhost::Release(data);
     TULEobject engine =
         CallWithoutArguments<TULEobject>(source, "GetDatabaseEngine() as PluginDatabaseEngine");
-    node.Add("engine", engine ? DescribeEngine(engine) : ReportNode());
+    if (engine)
+        run.engine = DescribeEngine(engine);
     tarnhost::Release(engine);
-    return node;
+    return run;
 }
 
 }  // namespace
 
-ReportNode DataSourceInterfaceNames(TULEobject definition)
+std::vector<report::Text> DataSourceInterfaceNames(TULEobject definition)
 {
     return Names(definition, "DataSourceInterfaceCount", kDataSourceInterface);
 }
 
-ReportNode DataSourceNames(TULEobject definition)
+std::vector<report::Text> DataSourceNames(TULEobject definition)
 {
     return Names(definition, "DataSourceCount", kDataSource);
 }
 
-ReportNode DataSourceDatabases(TULEobject definition)
+std::vector<report::DataSourceRun> DataSourceDatabases(TULEobject definition)
 {
-    ReportNode runs = ReportNode::Array();
+    std::vector<report::DataSourceRun> runs;
     for (int32_t i = 0, count = CountOf(definition, "DataSourceCount"); i < count; ++i) {
         TULEobject source = Indexed(definition, kDataSource, i);
-        runs.Append(source ? RunDataSource(source) : ReportNode());
+        if (source) {
+            runs.push_back(RunDataSource(source));
+        } else {
+            runs.emplace_back();
+            runs.back().nil = true;
+        }
         tarnhost::Release(source);
     }
     return runs;

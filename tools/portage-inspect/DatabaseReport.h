@@ -4,13 +4,15 @@
 // obtained is released.
 #pragma once
 
-#include "ReportTree.h"
+#include <vector>
+
+#include "ReportModel.h"
 #include "TarnHost.h"
 
-// ["name", ...] of GetDataSourceInterface( i ) and of GetDataSource( i ).
-ReportNode DataSourceInterfaceNames(TULEobject definition);
-ReportNode DataSourceNames(TULEobject definition);
-// One entry per data source, in order: {"dataSource": name, "database": whether Action gave one,
-// "engine": null or {"Options": N, "SupportedTypes": {"ID": "name", ...}, "Implemented": [...]}},
-// "Implemented" naming the schema functions whose Has...Implemented is true, in table order.
-ReportNode DataSourceDatabases(TULEobject definition);
+// The names of GetDataSourceInterface( i ) and of GetDataSource( i ).
+std::vector<report::Text> DataSourceInterfaceNames(TULEobject definition);
+std::vector<report::Text> DataSourceNames(TULEobject definition);
+// One entry per data source, in order: its name, whether Action gave a database, and the engine
+// it then gives, whose "implemented" names the schema functions whose Has...Implemented is true,
+// in table order.
+std::vector<report::DataSourceRun> DataSourceDatabases(TULEobject definition);

@@ -1,5 +1,6 @@
 #include "InstanceReport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -12,10 +13,6 @@ namespace {
 
 constexpr const char* kProp = "Prop( propertyName as string ) as Variant";
 
-std::vector<TULEobject> sInstances;
-TULEobject sWindow = nullptr;
-std::wstring sRenderFolder;
-
 template <typename Result = TULEobject, typename... Args>
 Result Call(TULEobject object, const char* declaration, Args... args)
 {
@@ -23,7 +20,7 @@ Result Call(TULEobject object, const char* declaration, Args... args)
     return method ? tarnhost::Call<Result>(method, object, args...) : Result{};
 }
 
-ReportNode ValueOf(TULEobject variant)
+report::Value ValueOf(TULEobject variant)
 {
     const std::string type = tarnhost::VariantType(variant);
     int32_t integer = 0;
@@ -31,20 +28,26 @@ ReportNode ValueOf(TULEobject variant)
     bool boolean = false;
     std::string text;
     if ((type == "Integer" || type == "Color") && tarnhost::GetInt(variant, "IntegerValue", &integer))
-        return ReportNode::Integer(integer);
-    if ((type == "Double" || type == "Single") && tarnhost::GetDouble(variant, "DoubleValue", &real))
-        return ReportNode::Number(real);
+        return int64_t{integer};
+    // A whole number is reported as an integer, one JSON cannot hold (infinite, not a number) as null.
+    if ((type == "Double" || type == "Single") && tarnhost::GetDouble(variant, "DoubleValue", &real)) {
+        if (!std::isfinite(real))
+            return std::monostate();
+        if (real == std::trunc(real) && std::fabs(real) < 9e15)
+            return static_cast<int64_t>(real);
+        return real;
+    }
     if (type == "Boolean" && tarnhost::GetBool(variant, "BooleanValue", &boolean))
-        return ReportNode::Boolean(boolean);
+        return boolean;
     if (type == "String" && tarnhost::GetString(variant, "StringValue", &text))
-        return ReportNode::String(text);
-    return ReportNode();
+        return text;
+    return std::monostate();
 }
 
 // Prop(name) of every own property of the type, first name first.
-ReportNode Properties(TULEobject type, TULEobject instance)
+std::vector<std::pair<std::string, report::Value>> Properties(TULEobject type, TULEobject instance)
 {
-    ReportNode properties = ReportNode::Object();
+    std::vector<std::pair<std::string, report::Value>> properties;
     std::set<std::string> seen;
     int32_t count = 0;
     tarnhost::GetInt(type, "PropertyCount", &count);
@@ -61,15 +64,17 @@ ReportNode Properties(TULEobject type, TULEobject instance)
         TULEstring text = tarnhost::NewString(name);
         TULEobject value = Call(instance, kProp, text);
         tarnhost::ReleaseString(text);
-        properties.Add(name, ValueOf(value));
+        properties.emplace_back(name, ValueOf(value));
         if (value)
             tarnhost::Release(value);
     }
     return properties;
 }
 
+}  // namespace
+
 // Draws the control into a white Graphics of its default size and writes the picture.
-ReportNode Render(TULEobject control, TULEobject instance, const std::wstring& stem)
+report::Text DesignInstances::Render(TULEobject control, TULEobject instance, const std::wstring& stem)
 {
     int32_t width = 0, height = 0;
     tarnhost::GetInt(control, "DefaultWidth", &width);
@@ -82,57 +87,54 @@ ReportNode Render(TULEobject control, TULEobject instance, const std::wstring& s
     const tarnhost::PicturePixels* pixels = tarnhost::PictureContents(graphics);
     const std::wstring name = stem + L".png";
     const bool written =
-        pixels && WritePng(sRenderFolder + L"\\" + name, pixels->width, pixels->height, pixels->rgb);
+        pixels && WritePng(mRenderFolder + L"\\" + name, pixels->width, pixels->height, pixels->rgb);
     if (!written)
         std::fprintf(stderr, "portage-inspect: cannot write %s\n",
-                     Utf8Of(sRenderFolder + L"\\" + name).c_str());
+                     Utf8Of(mRenderFolder + L"\\" + name).c_str());
     tarnhost::Release(graphics);
-    return written ? ReportNode::String(Utf8Of(name)) : ReportNode();
+    return written ? report::Text(Utf8Of(name)) : std::nullopt;
 }
 
-}  // namespace
+DesignInstances::DesignInstances(const std::wstring& renderFolder)
+    : mRenderFolder(renderFolder), mWindow(tarnhost::NewWindow(640, 480))
+{}
 
-void BeginInstances(const std::wstring& renderFolder)
+DesignInstances::~DesignInstances()
 {
-    sRenderFolder = renderFolder;
-    sWindow = tarnhost::NewWindow(640, 480);
+    for (auto it = mInstances.rbegin(); it != mInstances.rend(); ++it)
+        tarnhost::Release(*it);
+    if (mWindow)
+        tarnhost::Release(mWindow);
 }
 
-ReportNode ClassInstance(TULEobject cls)
+report::Instance DesignInstances::OfClass(TULEobject cls)
 {
+    report::Instance made;
     TULEobject instance = Call(cls, "Create() as PluginClassInstance");
     if (!instance)
-        return ReportNode();
-    sInstances.push_back(instance);
-    ReportNode node = ReportNode::Object();
-    node.Add("properties", Properties(cls, instance));
-    return node;
+        return made;
+    mInstances.push_back(instance);
+    made.created = true;
+    made.properties = Properties(cls, instance);
+    return made;
 }
 
-ReportNode ControlInstance(TULEobject control, const std::wstring& stem)
+report::Instance DesignInstances::OfControl(TULEobject control, const std::wstring& stem)
 {
-    TULEobject instance = Call(control, "Create( parent as window ) as PluginControlInstance", sWindow);
+    report::Instance made;
+    made.isControl = true;
+    TULEobject instance = Call(control, "Create( parent as window ) as PluginControlInstance", mWindow);
     if (!instance)
-        return ReportNode();
-    sInstances.push_back(instance);
-    ReportNode node = ReportNode::Object();
-    node.Add("properties", Properties(control, instance));
+        return made;
+    mInstances.push_back(instance);
+    made.created = true;
+    made.properties = Properties(control, instance);
     // The enabled and visible bytes of the control block, as the plug-in's callbacks left them.
     auto* data = static_cast<char* const*>(tarnhost::InstanceData(instance, "PluginControlInstance"));
     const auto* header = data && data[4] ? reinterpret_cast<const ControlInstanceHeader*>(data[4]) : nullptr;
-    node.Add("enabledAfterCreate", ReportNode::Boolean(header && header->enabled));
-    node.Add("visibleAfterCreate", ReportNode::Boolean(header && header->visible));
-    if (!sRenderFolder.empty())
-        node.Add("render", Render(control, instance, stem));
-    return node;
-}
-
-void EndInstances()
-{
-    for (auto it = sInstances.rbegin(); it != sInstances.rend(); ++it)
-        tarnhost::Release(*it);
-    sInstances.clear();
-    if (sWindow)
-        tarnhost::Release(sWindow);
-    sWindow = nullptr;
+    made.enabledAfterCreate = header && header->enabled;
+    made.visibleAfterCreate = header && header->visible;
+    if (!mRenderFolder.empty())
+        made.render = Render(control, instance, stem);
+    return made;
 }

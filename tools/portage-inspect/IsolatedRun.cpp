@@ -11,12 +11,12 @@
 #include "TarnHost.h"
 #include "TextFiles.h"
 #include "Utf8Text.h"
+#include "Verdict.h"
 
 namespace {
 
 constexpr wchar_t kResultFile[] = L"result.json";
 constexpr wchar_t kCrashFile[] = L"crash.txt";
-constexpr char kRunCheck[] = "run.completes";
 
 // ---- The child's crash handler ----
 //
@@ -232,8 +232,8 @@ const char* ExceptionName(uint32_t code)
     }
 }
 
-// The crash file's "key value" lines as members of details; the message naming them.
-std::string DescribeCrash(const std::string& text, ReportNode& details)
+// The crash file's "key value" lines as a crash; the message naming them.
+std::string DescribeCrash(const std::string& text, report::Crash& crash)
 {
     std::string code, file, module, offset, access;
     for (size_t start = 0; start < text.size();) {
@@ -258,11 +258,8 @@ std::string DescribeCrash(const std::string& text, ReportNode& details)
             access = value;
     }
     const uint32_t number = static_cast<uint32_t>(std::strtoul(code.c_str(), nullptr, 16));
-    details.Add("exceptionCode", ReportNode::String(code));
-    details.Add("exception", ReportNode::String(ExceptionName(number)));
-    details.Add("module", module.empty() ? ReportNode() : ReportNode::String(module));
-    details.Add("moduleFile", file.empty() ? ReportNode() : ReportNode::String(file));
-    details.Add("offset", offset.empty() ? ReportNode() : ReportNode::String(offset));
+    auto given = [](const std::string& value) { return value.empty() ? report::Text() : report::Text(value); };
+    crash = {code, ExceptionName(number), given(module), given(file), given(offset)};
     std::string message = "the plug-in crashed: " + std::string(ExceptionName(number)) + " (" + code + ")";
     if (!access.empty())
         message += " " + access;
@@ -279,21 +276,20 @@ std::string DescribeCrash(const std::string& text, ReportNode& details)
 }
 
 // What kind of package location is: a run that failed in the child got past recognising it.
-ReportNode KindOf(const std::string& location)
+report::Text KindOf(const std::string& location)
 {
     FolderItemImpWin32 item(
         EncodedString::Create(location.data(), kEncodingUTF8, static_cast<int32_t>(location.size())));
     const PackageKind kind = PackageKindOf(&item);
-    return kind == PackageKind::kNotPackage ? ReportNode() : ReportNode::String(PackageKindName(kind));
+    return kind == PackageKind::kNotPackage ? report::Text() : report::Text(PackageKindName(kind));
 }
 
 // The result the child wrote, read back; false when the file is missing or holds none.
 bool ReadResultFile(const std::wstring& path, PackageResult* result)
 {
     std::string text, error;
-    ReportNode node;
-    return ReadFileText(path, &text) && ReportNode::Parse(text, &node, &error) &&
-           ResultFromNode(node, result);
+    Json json;
+    return ReadFileText(path, &text) && ParseJson(text, &json, &error) && ResultFromJson(json, result);
 }
 
 }  // namespace
@@ -307,50 +303,50 @@ int RunIsolatedChild(const std::wstring& folder, const std::wstring& location, c
     SetUnhandledExceptionFilter(RecordCrashAndEnd);
 
     const PackageResult result = InspectPackage(tarnhost::BesideProgram(L"Portage.dll"), location, options);
-    return WriteFileText(InFolder(folder, kResultFile), ResultNode(result).Json()) ? 0 : 2;
+    return WriteFileText(InFolder(folder, kResultFile), JsonLine(ResultJson(result))) ? 0 : 2;
 }
 
-ReportNode ResultNode(const PackageResult& result)
+Json ResultJson(const PackageResult& result)
 {
-    ReportNode node = ReportNode::Object();
-    node.Add("location", ReportNode::String(result.location));
-    node.Add("portageLoaded", ReportNode::Boolean(result.portageLoaded));
-    node.Add("pluginLoaded", ReportNode::Boolean(result.pluginLoaded));
-    node.Add("error", ReportNode::String(result.error));
-    ReportNode& leaks = node.Add("leaks", ReportNode::Array());
-    for (const std::string& leak : result.leaks)
-        leaks.Append(ReportNode::String(leak));
-    node.Add("report", result.report);
-    return node;
+    return {{"location", result.location},
+            {"portageLoaded", result.portageLoaded},
+            {"pluginLoaded", result.pluginLoaded},
+            {"error", result.error},
+            {"leaks", result.leaks},
+            {"report", result.portageLoaded ? PackageJson(result.report) : Json()}};
 }
 
-bool ResultFromNode(const ReportNode& node, PackageResult* result)
+bool ResultFromJson(const Json& json, PackageResult* result)
 {
-    const ReportNode* report = node.Find("report");
-    const ReportNode* portage = node.Find("portageLoaded");
-    const ReportNode* plugin = node.Find("pluginLoaded");
-    if (!report || !portage || !plugin)
+    const Json none;
+    auto member = [&](const Json& object, const char* key) -> const Json& {
+        if (!object.is_object())
+            return none;
+        auto found = object.find(key);
+        return found == object.end() ? none : *found;
+    };
+    const Json& report = member(json, "report");
+    const Json& portage = member(json, "portageLoaded");
+    const Json& plugin = member(json, "pluginLoaded");
+    if (!json.is_object() || !json.contains("report") || !portage.is_boolean() || !plugin.is_boolean())
         return false;
     *result = PackageResult();
-    result->location = node.StringOf("location");
-    result->portageLoaded = portage->BooleanValue();
-    result->pluginLoaded = plugin->BooleanValue();
-    result->error = node.StringOf("error");
-    if (const ReportNode* leaks = node.Find("leaks"))
-        for (const auto& leak : leaks->Items())
-            result->leaks.push_back(leak.second.StringValue());
-    result->report = *report;
-    if (const ReportNode* checks = report->Find("checks")) {
-        for (const auto& item : checks->Items()) {
-            const CheckInfo* check = CheckById(item.second.StringOf("id"));
-            Outcome outcome;
-            if (!check || !OutcomeByName(item.second.StringOf("outcome"), &outcome))
-                return false;
-            result->checks.push_back({check, outcome, item.second.StringOf("message")});
-        }
-    }
-    // Checks are in the report only when Portage.dll could be loaded, and then every one.
-    return result->checks.size() == (result->portageLoaded ? kCheckCount : 0);
+    result->portageLoaded = portage.get<bool>();
+    result->pluginLoaded = plugin.get<bool>();
+    if (member(json, "location").is_string())
+        result->location = member(json, "location").get<std::string>();
+    if (member(json, "error").is_string())
+        result->error = member(json, "error").get<std::string>();
+    for (const Json& leak : member(json, "leaks"))
+        if (leak.is_string())
+            result->leaks.push_back(leak.get<std::string>());
+    if (!result->portageLoaded)
+        return true;
+    // Checks are in the report only when Portage.dll could be loaded, and then every one, each
+    // known to this inspector.
+    result->report = PackageFromJson(report);
+    const Json& checks = member(report, "checks");
+    return result->report.checks.size() == kCheckCount && checks.size() == kCheckCount;
 }
 
 PackageResult FailedRunResult(const std::string& location, const std::string& message,
@@ -359,16 +355,15 @@ PackageResult FailedRunResult(const std::string& location, const std::string& me
     PackageResult result;
     result.portageLoaded = true;
     result.location = location;
+    report::Package& report = result.report;
     for (const CheckInfo& check : CheckTable()) {
-        const bool run = std::strcmp(check.id, kRunCheck) == 0;
-        result.checks.push_back({&check, run ? Outcome::Fail : Outcome::Skip, run ? message : skipReason});
+        const bool run = check.check == CheckId::RunCompletes;
+        report.checks.push_back({&check, run ? Outcome::Fail : Outcome::Skip, run ? message : skipReason});
     }
-    result.report = ReportNode::Object();
-    result.report.Add("location", ReportNode::String(location));
-    result.report.Add("loaded", ReportNode::Boolean(false));
-    result.report.Add("kind", KindOf(location));
-    result.report.Add("checks", ChecksNode(result.checks));
-    result.report.Add("verdict", VerdictNode(result.Errors(), result.Warnings(), strict));
+    report.location = location;
+    report.checked = true;
+    report.kind = KindOf(location);
+    report.verdict = MakeVerdict(result.Errors(), result.Warnings(), strict);
     return result;
 }
 
@@ -438,24 +433,19 @@ DWORD IsolatedInspection::MillisecondsLeft() const
     return elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
 }
 
-PackageResult IsolatedInspection::Failed(const std::string& outcome, const std::string& message,
-                                         ReportNode details)
+PackageResult IsolatedInspection::Failed(report::Isolation isolation, const std::string& message)
 {
     PackageResult result =
         FailedRunResult(Utf8Of(mLocation), message, "the inspection did not complete", mStrict);
-    ReportNode isolation = ReportNode::Object();
-    isolation.Add("outcome", ReportNode::String(outcome));
-    isolation.Add("milliseconds", ReportNode::Integer(static_cast<int64_t>(GetTickCount64() - mStarted)));
-    for (auto& item : details.Items())
-        isolation.Add(item.first, item.second);
-    result.report.Add("isolation", std::move(isolation));
+    isolation.milliseconds = static_cast<int64_t>(GetTickCount64() - mStarted);
+    result.report.isolation = std::move(isolation);
     return result;
 }
 
 PackageResult IsolatedInspection::Finish()
 {
     if (!mProcess)
-        return Failed("not started", mStartError, ReportNode::Object());
+        return Failed({"not started"}, mStartError);
     bool hung = false;
     if (WaitForSingleObject(mProcess, MillisecondsLeft()) == WAIT_TIMEOUT) {
         TerminateProcess(mProcess, 1);
@@ -470,32 +460,26 @@ PackageResult IsolatedInspection::Finish()
     PackageResult result;
     std::string crash;
     if (hung) {
-        ReportNode details = ReportNode::Object();
-        details.Add("timeLimit", ReportNode::Integer(mTimeoutSeconds));
-        result =
-            Failed("hung",
-                   "the plug-in did not finish within the time limit of " + std::to_string(mTimeoutSeconds) +
-                       " seconds and was stopped: find where it waits or loops (or give --timeout more)",
-                   std::move(details));
+        report::Isolation isolation{"hung"};
+        isolation.timeLimit = mTimeoutSeconds;
+        result = Failed(std::move(isolation), "the plug-in did not finish within the time limit of " +
+                                                  std::to_string(mTimeoutSeconds) +
+                                                  " seconds and was stopped: find where it waits or loops (or "
+                                                  "give --timeout more)");
     } else if (ReadFileText(InFolder(mFolder, kCrashFile), &crash)) {
-        ReportNode details = ReportNode::Object();
-        const std::string message = DescribeCrash(crash, details);
-        result = Failed("crashed", message, std::move(details));
+        report::Isolation isolation{"crashed"};
+        isolation.crash.emplace();
+        const std::string message = DescribeCrash(crash, *isolation.crash);
+        result = Failed(std::move(isolation), message);
     } else if (ReadResultFile(InFolder(mFolder, kResultFile), &result)) {
         result.location = Utf8Of(mLocation);
-        ReportNode isolation = ReportNode::Object();
-        isolation.Add("outcome", ReportNode::String("completed"));
-        isolation.Add("milliseconds", ReportNode::Integer(static_cast<int64_t>(GetTickCount64() - mStarted)));
-        result.report.Add("isolation", std::move(isolation));
+        result.report.isolation = report::Isolation{"completed", static_cast<int64_t>(GetTickCount64() - mStarted)};
     } else {
-        ReportNode details = ReportNode::Object();
-        details.Add("exitCode", ReportNode::Integer(status));
-        result =
-            Failed("exited",
-                   "the process ended before the inspection finished (exit status " + std::to_string(status) +
-                       "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end "
-                       "the IDE",
-                   std::move(details));
+        report::Isolation isolation{"exited"};
+        isolation.exitCode = status;
+        result = Failed(std::move(isolation),
+                        "the process ended before the inspection finished (exit status " + std::to_string(status) +
+                            "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end the IDE");
     }
     RemoveFolder(mFolder);
     mFolder.clear();

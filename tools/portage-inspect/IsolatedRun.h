@@ -16,7 +16,8 @@
 
 #include <string>
 
-#include "PluginChecks.h"
+#include "ReportJson.h"
+#include "Validator.h"
 
 // The option that makes this program an isolated child: kChildOption FOLDER, then the usual
 // options and the location.
@@ -46,7 +47,8 @@ public:
     PackageResult Finish();
 
 private:
-    PackageResult Failed(const std::string& outcome, const std::string& message, ReportNode details);
+    // A failed result whose isolation, with what went wrong filled in by the caller, is given.
+    PackageResult Failed(report::Isolation isolation, const std::string& message);
 
     std::wstring mLocation;
     std::wstring mFolder;
@@ -62,8 +64,9 @@ PackageResult InspectIsolated(const std::wstring& location, const InspectOptions
                               int timeoutSeconds);
 
 // A result as one JSON value and back: what a child hands its parent and a scan's cache keeps.
-ReportNode ResultNode(const PackageResult& result);
-bool ResultFromNode(const ReportNode& node, PackageResult* result);
+// False when the value holds no result, or checks other than this inspector's.
+Json ResultJson(const PackageResult& result);
+bool ResultFromJson(const Json& json, PackageResult* result);
 
 // A result a caller makes without running a child (a scan's cached entry, for instance): the
 // check "run.completes" failed with message, every other check skipped with skipReason.

@@ -13,6 +13,7 @@
 #include "PluginPackage.h"
 #include "TextFiles.h"
 #include "Utf8Text.h"
+#include "Verdict.h"
 
 namespace {
 
@@ -87,12 +88,9 @@ std::string OptionsKey(const InspectOptions& options)
     return std::string(options.strict ? "strict" : "lenient") + (options.instances ? ",instances" : "");
 }
 
-const ReportNode* IsolationOf(const PackageResult& result) { return result.report.Find("isolation"); }
-
 std::string OutcomeOf(const PackageResult& result)
 {
-    const ReportNode* isolation = IsolationOf(result);
-    return isolation ? isolation->StringOf("outcome") : std::string();
+    return result.report.isolation ? result.report.isolation->outcome : std::string();
 }
 
 bool IsBlocklisting(const std::string& outcome)
@@ -109,27 +107,25 @@ public:
         if (!ReadFileText(mPath, &text, 1LL << 30))
             return;
         // A damaged or foreign file is an empty cache; the next save replaces it.
-        ReportNode root;
+        Json root;
         std::string error;
-        const ReportNode* entries = nullptr;
-        if (!ReportNode::Parse(text, &root, &error) || !root.Find("cacheVersion") ||
-            root.Find("cacheVersion")->IntegerValue() != kCacheVersion || !(entries = root.Find("entries")))
+        if (!ParseJson(text, &root, &error) || !root.is_object() || root.value("cacheVersion", Json()) != kCacheVersion ||
+            !root.contains("entries") || !root["entries"].is_array())
             return;
-        for (const auto& item : entries->Items())
-            mEntries[item.second.StringOf("location")] = item.second;
+        for (const Json& entry : root["entries"])
+            if (entry.is_object() && entry.value("location", Json()).is_string())
+                mEntries[entry["location"].get<std::string>()] = entry;
     }
 
     // The stored entry for location when it was made for the same stamp and options.
-    const ReportNode* Find(const std::string& location, const Stamp& stamp, const std::string& options) const
+    const Json* Find(const std::string& location, const Stamp& stamp, const std::string& options) const
     {
         const auto found = mEntries.find(location);
         if (found == mEntries.end())
             return nullptr;
-        const ReportNode& entry = found->second;
-        const ReportNode* size = entry.Find("size");
-        const ReportNode* modified = entry.Find("modified");
-        if (!size || !modified || size->IntegerValue() != stamp.size ||
-            modified->IntegerValue() != stamp.modified || entry.StringOf("options") != options)
+        const Json& entry = found->second;
+        if (entry.value("size", Json()) != stamp.size || entry.value("modified", Json()) != stamp.modified ||
+            entry.value("options", Json()) != options)
             return nullptr;
         return &entry;
     }
@@ -137,14 +133,9 @@ public:
     void Store(const std::string& location, const Stamp& stamp, const std::string& options,
                const ScannedPackage& package)
     {
-        ReportNode entry = ReportNode::Object();
-        entry.Add("location", ReportNode::String(location));
-        entry.Add("size", ReportNode::Integer(stamp.size));
-        entry.Add("modified", ReportNode::Integer(stamp.modified));
-        entry.Add("options", ReportNode::String(options));
-        entry.Add("milliseconds", ReportNode::Integer(package.milliseconds));
-        entry.Add("result", ResultNode(package.result));
-        mEntries[location] = std::move(entry);
+        mEntries[location] = {{"location", location},           {"size", stamp.size},
+                              {"modified", stamp.modified},     {"options", options},
+                              {"milliseconds", package.milliseconds}, {"result", ResultJson(package.result)}};
     }
 
     // Written to a file beside it first and moved into place, so that a scan never reads half a
@@ -159,12 +150,10 @@ public:
                 return false;
             }
         }
-        ReportNode root = ReportNode::Object();
-        root.Add("cacheVersion", ReportNode::Integer(kCacheVersion));
-        ReportNode& entries = root.Add("entries", ReportNode::Array());
+        Json root = {{"cacheVersion", kCacheVersion}, {"entries", Json::array()}};
         for (const auto& entry : mEntries)
-            entries.Append(entry.second);
-        const std::string text = root.Json();
+            root["entries"].push_back(entry.second);
+        const std::string text = JsonLine(root);
         const std::wstring partial = mPath + L"." + std::to_wstring(GetCurrentProcessId()) + L".partial";
         bool good = WriteFileText(partial, text);
         good = good && MoveFileExW(partial.c_str(), mPath.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -177,40 +166,33 @@ public:
 
 private:
     std::wstring mPath;
-    std::map<std::string, ReportNode> mEntries;
+    std::map<std::string, Json> mEntries;
 };
 
 // A package taken from its cache entry; false when the entry cannot be used.
-bool FromCache(const ReportNode& entry, const ScanOptions& scan, ScannedPackage* package)
+bool FromCache(const Json& entry, const ScanOptions& scan, ScannedPackage* package)
 {
-    const ReportNode* stored = entry.Find("result");
-    if (!stored || !ResultFromNode(*stored, &package->result))
+    if (!entry.contains("result") || !ResultFromJson(entry["result"], &package->result))
         return false;
     const std::string outcome = OutcomeOf(package->result);
-    const ReportNode* isolation = IsolationOf(package->result);
+    const std::optional<report::Isolation>& isolation = package->result.report.isolation;
     // A hang is tried again when the time limit is now longer than the one it did not meet.
-    if (outcome == "hung" && isolation && isolation->Find("timeLimit") &&
-        isolation->Find("timeLimit")->IntegerValue() < scan.timeoutSeconds)
+    if (outcome == "hung" && isolation->timeLimit && *isolation->timeLimit < scan.timeoutSeconds)
         return false;
-    const ReportNode* milliseconds = entry.Find("milliseconds");
-    package->milliseconds = milliseconds ? milliseconds->IntegerValue() : 0;
+    const Json milliseconds = entry.value("milliseconds", Json());
+    package->milliseconds = milliseconds.is_number_integer() ? milliseconds.get<int64_t>() : 0;
     package->cached = true;
     package->blocklisted = IsBlocklisting(outcome);
-    ReportNode& report = package->result.report;
-    report.Add("cached", ReportNode::Boolean(true));
+    report::Package& report = package->result.report;
+    report.cached = true;
     if (package->blocklisted) {
-        for (CheckResult& check : package->result.checks)
+        for (CheckResult& check : report.checks)
             if (check.outcome == Outcome::Fail)
                 check.message = "skipped, blocklisted since it " + outcome +
                                 " when last inspected and has not "
                                 "changed (--rescan tries it again): " +
                                 check.message;
-        ReportNode updated = ReportNode::Object();
-        for (const auto& item : report.Items())
-            updated.Add(item.first,
-                        item.first == "checks" ? ChecksNode(package->result.checks) : item.second);
-        updated.Add("blocklisted", ReportNode::String(outcome));
-        report = std::move(updated);
+        report.blocklisted = outcome;
     }
     return true;
 }
@@ -226,13 +208,13 @@ int JobsFor(const ScanOptions& scan)
     return std::clamp(jobs, 1, static_cast<int>(MAXIMUM_WAIT_OBJECTS));
 }
 
-int64_t CountOf(const ReportNode& report, const char* kind)
+// The number of elements in a list of every definition.
+template <typename List>
+int64_t CountOf(const report::Package& report, List report::Definition::*list)
 {
     int64_t count = 0;
-    if (const ReportNode* definitions = report.Find("definitions"))
-        for (const auto& definition : definitions->Items())
-            if (const ReportNode* members = definition.second.Find(kind))
-                count += static_cast<int64_t>(members->Items().size());
+    for (const report::Definition& definition : report.definitions)
+        count += static_cast<int64_t>((definition.*list).size());
     return count;
 }
 
@@ -301,7 +283,7 @@ std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locati
         while (running.size() < jobs && next < locations.size()) {
             const size_t index = next++;
             stamps[index] = StampOf(locations[index]);
-            const ReportNode* entry =
+            const Json* entry =
                 scan.rescan ? nullptr : cache.Find(Utf8Of(locations[index]), stamps[index], optionsKey);
             if (entry && FromCache(*entry, scan, &packages[index])) {
                 packages[index].result.location = Utf8Of(locations[index]);
@@ -363,15 +345,13 @@ std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict
         else
             std::snprintf(time, sizeof time, "%.2f s", static_cast<double>(package.milliseconds) / 1000);
         std::snprintf(line, sizeof line, "%-7s  %7lld  %8lld  %7lld  %8s  ", pass ? "PASS" : "FAIL",
-                      static_cast<long long>(CountOf(result.report, "classes")),
-                      static_cast<long long>(CountOf(result.report, "controls")),
-                      static_cast<long long>(CountOf(result.report, "modules")), time);
+                      static_cast<long long>(CountOf(result.report, &report::Definition::classes)),
+                      static_cast<long long>(CountOf(result.report, &report::Definition::controls)),
+                      static_cast<long long>(CountOf(result.report, &report::Definition::modules)), time);
         out += line + result.location;
         if (!pass)
-            for (const CheckResult& check : result.checks)
-                if (check.outcome == Outcome::Fail &&
-                    (check.check->severity == Severity::Error ||
-                     (strict && check.check->severity == Severity::Warning))) {
+            for (const CheckResult& check : result.report.checks)
+                if (check.outcome == Outcome::Fail && Counts(check.check->severity, strict)) {
                     out += "\n         " + std::string(check.check->id) + ": " + check.message;
                     break;
                 }

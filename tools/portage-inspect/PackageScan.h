@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "IsolatedRun.h"
-#include "PluginChecks.h"
+#include "Validator.h"
 
 struct ScanOptions {
     int jobs = 0;  // children at once; 0: one per processor

@@ -5,6 +5,7 @@
 #include <bcrypt.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -15,12 +16,6 @@
 #include "Utf8Text.h"
 
 namespace {
-
-template <typename Function>
-Function Service(const char* name)
-{
-    return reinterpret_cast<Function>(tarnhost::HostResolver()(name));
-}
 
 std::string Sha256Hex(const std::string& bytes)
 {
@@ -47,74 +42,56 @@ std::string Sha256Hex(const std::string& bytes)
     return hex;
 }
 
-// A host string as a report value, released; nil stays null. Text tagged UTF-8 keeps its bytes,
-// so the checks can tell a name that is not UTF-8; the report's writers print such bytes as U+FFFD.
-ReportNode TakeString(TULEstring s)
+using report::Text;
+
+// A host string as a report text, released; nil stays empty. Text tagged UTF-8 keeps its bytes,
+// so the checks can tell a name that is not UTF-8; the report's writers show such bytes as U+FFFD.
+Text TakeString(TULEstring s)
 {
     if (!s)
-        return ReportNode();
-    ReportNode node = ReportNode::String(
-        tarnhost::Encoding(s) == tarnhost::kEncodingUTF8 ? tarnhost::Bytes(s) : tarnhost::Utf8(s));
+        return std::nullopt;
+    std::string text =
+        tarnhost::Encoding(s) == tarnhost::kEncodingUTF8 ? tarnhost::Bytes(s) : tarnhost::Utf8(s);
     tarnhost::ReleaseString(s);
-    return node;
+    return text;
 }
 
-ReportNode StringProperty(TULEobject object, const char* name)
+Text StringProperty(TULEobject object, const char* name)
 {
     TULEstring s = nullptr;
-    auto get = Service<bool (*)(TULEobject, const char*, TULEstring*)>("TULEGetPropValueString");
-    return get(object, name, &s) ? TakeString(s) : ReportNode();
+    return tarnhost::GetOwnedString(object, name, &s) ? TakeString(s) : std::nullopt;
 }
 
-bool ReadInteger(TULEobject object, const char* name, int32_t* value)
-{
-    auto get = Service<bool (*)(TULEobject, const char*, int32_t*)>("TULEGetPropValueInt");
-    return get(object, name, value);
-}
-
-int32_t Count(TULEobject object, const char* name)
+report::Int IntegerProperty(TULEobject object, const char* name)
 {
     int32_t value = 0;
-    return ReadInteger(object, name, &value) ? value : 0;
+    return tarnhost::GetInt(object, name, &value) ? report::Int(value) : std::nullopt;
 }
 
-ReportNode IntegerProperty(TULEobject object, const char* name)
-{
-    int32_t value = 0;
-    return ReadInteger(object, name, &value) ? ReportNode::Integer(value) : ReportNode();
-}
+int32_t Count(TULEobject object, const char* name) { return static_cast<int32_t>(IntegerProperty(object, name).value_or(0)); }
 
-bool ReadBoolean(TULEobject object, const char* name, bool* value)
-{
-    auto get = Service<bool (*)(TULEobject, const char*, bool*)>("TULEGetPropValueBool");
-    return get(object, name, value);
-}
-
-ReportNode BooleanProperty(TULEobject object, const char* name)
+report::Flag BooleanProperty(TULEobject object, const char* name)
 {
     bool value = false;
-    return ReadBoolean(object, name, &value) ? ReportNode::Boolean(value) : ReportNode();
+    return tarnhost::GetBool(object, name, &value) ? report::Flag(value) : std::nullopt;
 }
 
-// "Getter" and "Setter" words: null for none, "direct" for storage in the instance data.
-ReportNode FunctionWord(TULEobject object, const char* name)
+// "Getter" and "Setter": 0 for none, -1 for storage in the instance data, else a function.
+report::Access AccessProperty(TULEobject object, const char* name)
 {
-    int32_t value = 0;
-    if (!ReadInteger(object, name, &value) || value == 0)
-        return ReportNode();
-    return ReportNode::String(value == -1 ? "direct" : "function");
+    const int64_t value = IntegerProperty(object, name).value_or(0);
+    return value == 0 ? report::Access::None : value == -1 ? report::Access::Direct : report::Access::Function;
 }
 
 // A Dictionary's pairs in insertion order, keys and values read as their "StringValue".
-ReportNode AttributeList(TULEobject object)
+report::Attributes AttributeList(TULEobject object)
 {
     TULEobject dictionary = nullptr;
-    auto get = Service<bool (*)(TULEobject, const char*, TULEobject*)>("TULEGetPropValueObject");
-    if (!get(object, "AttributeList", &dictionary) || !dictionary)
-        return ReportNode();
-    ReportNode pairs = ReportNode::Object();
+    if (!tarnhost::GetOwnedObject(object, "AttributeList", &dictionary) || !dictionary)
+        return std::nullopt;
+    std::vector<report::Attribute> pairs;
     for (auto& [key, value] : tarnhost::DictionaryPairs(dictionary))
-        pairs.Add(tarnhost::VariantText(key), StringProperty(value, "StringValue"));
+        pairs.push_back({tarnhost::VariantText(key), StringProperty(value, "StringValue")});
     tarnhost::Release(dictionary);
     return pairs;
 }
@@ -128,149 +105,101 @@ Result CallIndexed(TULEobject object, const char* declaration, int32_t index)
     return method ? tarnhost::Call<Result>(method, object, index) : nullptr;
 }
 
-using Describe = ReportNode (*)(TULEobject);
-
-// describe(GetX(i)) for every i below the count; a nil object appears as null.
-ReportNode Members(TULEobject owner, const char* countName, const char* declaration, Describe describe)
+std::vector<Text> Texts(TULEobject owner, const char* countName, const char* declaration)
 {
-    ReportNode list = ReportNode::Array();
-    int32_t count = Count(owner, countName);
-    for (int32_t i = 0; i < count; ++i) {
-        TULEobject member = CallIndexed<TULEobject>(owner, declaration, i);
-        list.Append(member ? describe(member) : ReportNode());
-        if (member)
-            tarnhost::Release(member);
-    }
+    std::vector<Text> list;
+    for (int32_t i = 0, count = Count(owner, countName); i < count; ++i)
+        list.push_back(TakeString(CallIndexed<TULEstring>(owner, declaration, i)));
     return list;
 }
 
-ReportNode Texts(TULEobject owner, const char* countName, const char* declaration)
+report::Method DescribeMethod(TULEobject method)
 {
-    ReportNode list = ReportNode::Array();
-    int32_t count = Count(owner, countName);
-    for (int32_t i = 0; i < count; ++i)
-        list.Append(TakeString(CallIndexed<TULEstring>(owner, declaration, i)));
-    return list;
+    report::Method m;
+    m.name = StringProperty(method, "Name");
+    m.parameters = StringProperty(method, "Parameters");
+    m.returnType = StringProperty(method, "ReturnType");
+    m.declaration = StringProperty(method, "Declaration");
+    m.getter = AccessProperty(method, "Getter");
+    m.setter = AccessProperty(method, "Setter");
+    m.compatibilityFlags = StringProperty(method, "CompatibilityFlags");
+    m.isShared = BooleanProperty(method, "IsShared");
+    m.scope = StringProperty(method, "Scope");
+    m.attributes = AttributeList(method);
+    return m;
 }
 
-void AddStrings(ReportNode& node, TULEobject object, std::initializer_list<const char*> names)
+report::Property DescribeProperty(TULEobject property)
 {
-    for (const char* name : names)
-        node.Add(name, StringProperty(object, name));
+    report::Property p;
+    p.name = StringProperty(property, "Name");
+    p.group = StringProperty(property, "Group");
+    p.returnType = StringProperty(property, "ReturnType");
+    p.parameterValue = IntegerProperty(property, "ParameterValue");
+    p.getter = AccessProperty(property, "Getter");
+    p.setter = AccessProperty(property, "Setter");
+    p.isRuntimeOnly = BooleanProperty(property, "IsRuntimeOnly");
+    p.invalidatesControl = BooleanProperty(property, "InvalidatesControl");
+    p.compatibilityFlags = StringProperty(property, "CompatibilityFlags");
+    p.isShared = BooleanProperty(property, "IsShared");
+    p.scope = StringProperty(property, "Scope");
+    p.attributes = AttributeList(property);
+    p.enums = Texts(property, "EnumCount", "GetEnum( index As Integer ) As String");
+    return p;
 }
 
-ReportNode DescribeMethod(TULEobject method)
+report::Constant DescribeConstant(TULEobject constant)
 {
-    ReportNode node = ReportNode::Object();
-    AddStrings(node, method, {"Name", "Parameters", "ReturnType", "Declaration"});
-    node.Add("Getter", FunctionWord(method, "Getter"));
-    node.Add("Setter", FunctionWord(method, "Setter"));
-    node.Add("CompatibilityFlags", StringProperty(method, "CompatibilityFlags"));
-    node.Add("IsShared", BooleanProperty(method, "IsShared"));
-    node.Add("Scope", StringProperty(method, "Scope"));
-    node.Add("AttributeList", AttributeList(method));
-    return node;
+    report::Constant c;
+    c.name = StringProperty(constant, "Name");
+    c.declaration = StringProperty(constant, "Declaration");
+    c.value = StringProperty(constant, "Value");
+    c.scope = StringProperty(constant, "Scope");
+    c.attributes = AttributeList(constant);
+    return c;
 }
 
-ReportNode DescribeProperty(TULEobject property)
+constexpr char kGetField[] = "GetField( index as Integer ) as String";
+
+report::Structure DescribeStructure(TULEobject structure)
 {
-    ReportNode node = ReportNode::Object();
-    AddStrings(node, property, {"Name", "Group", "ReturnType"});
-    node.Add("ParameterValue", IntegerProperty(property, "ParameterValue"));
-    node.Add("Getter", FunctionWord(property, "Getter"));
-    node.Add("Setter", FunctionWord(property, "Setter"));
-    node.Add("IsRuntimeOnly", BooleanProperty(property, "IsRuntimeOnly"));
-    node.Add("InvalidatesControl", BooleanProperty(property, "InvalidatesControl"));
-    node.Add("CompatibilityFlags", StringProperty(property, "CompatibilityFlags"));
-    node.Add("IsShared", BooleanProperty(property, "IsShared"));
-    node.Add("Scope", StringProperty(property, "Scope"));
-    node.Add("AttributeList", AttributeList(property));
-    node.Add("enums", Texts(property, "EnumCount", "GetEnum( index As Integer ) As String"));
-    return node;
+    report::Structure s;
+    s.name = StringProperty(structure, "Name");
+    s.scope = StringProperty(structure, "Scope");
+    s.attributes = AttributeList(structure);
+    s.fields = Texts(structure, "FieldCount", kGetField);
+    return s;
 }
 
-ReportNode DescribeConstant(TULEobject constant)
+report::Enumeration DescribeEnum(TULEobject enumeration)
 {
-    ReportNode node = ReportNode::Object();
-    AddStrings(node, constant, {"Name", "Declaration", "Value", "Scope"});
-    node.Add("AttributeList", AttributeList(constant));
-    return node;
+    report::Enumeration e;
+    e.name = StringProperty(enumeration, "Name");
+    e.type = StringProperty(enumeration, "Type");
+    e.scope = StringProperty(enumeration, "Scope");
+    e.attributes = AttributeList(enumeration);
+    e.fields = Texts(enumeration, "FieldCount", kGetField);
+    return e;
 }
 
-ReportNode DescribeStructure(TULEobject structure)
+report::Delegate DescribeDelegate(TULEobject delegate)
 {
-    ReportNode node = ReportNode::Object();
-    AddStrings(node, structure, {"Name", "Scope"});
-    node.Add("AttributeList", AttributeList(structure));
-    node.Add("fields", Texts(structure, "FieldCount", "GetField( index as Integer ) as String"));
-    return node;
+    report::Delegate d;
+    d.name = StringProperty(delegate, "Name");
+    d.parameters = StringProperty(delegate, "Parameters");
+    d.returnType = StringProperty(delegate, "ReturnType");
+    d.declaration = StringProperty(delegate, "Declaration");
+    d.compatibilityFlags = StringProperty(delegate, "CompatibilityFlags");
+    d.scope = StringProperty(delegate, "Scope");
+    d.attributes = AttributeList(delegate);
+    return d;
 }
-
-ReportNode DescribeEnum(TULEobject enumeration)
-{
-    ReportNode node = ReportNode::Object();
-    AddStrings(node, enumeration, {"Name", "Type", "Scope"});
-    node.Add("AttributeList", AttributeList(enumeration));
-    node.Add("fields", Texts(enumeration, "FieldCount", "GetField( index as Integer ) as String"));
-    return node;
-}
-
-ReportNode DescribeDelegate(TULEobject delegate)
-{
-    ReportNode node = ReportNode::Object();
-    AddStrings(node, delegate,
-               {"Name", "Parameters", "ReturnType", "Declaration", "CompatibilityFlags", "Scope"});
-    node.Add("AttributeList", AttributeList(delegate));
-    return node;
-}
-
-// The member lists classes and controls share, in report order.
-void AddTypeMembers(ReportNode& node, TULEobject type)
-{
-    node.Add("events",
-             Members(type, "EventCount", "GetEvent( index as integer ) as PluginMethod", DescribeMethod));
-    node.Add("newEvents", Members(type, "NewEventCount", "GetNewEvent( index as integer ) as PluginMethod",
-                                  DescribeMethod));
-    node.Add("methods",
-             Members(type, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod));
-    node.Add("properties", Members(type, "PropertyCount", "GetProperty( index as integer ) as PluginProperty",
-                                   DescribeProperty));
-    node.Add("constants", Members(type, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant",
-                                  DescribeConstant));
-    node.Add("enums", Members(type, "EnumCount", "GetEnum( index as Integer ) As PluginEnum", DescribeEnum));
-    node.Add("delegates", Members(type, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate",
-                                  DescribeDelegate));
-}
-
-// Whether classes and controls get design-time instances (InstanceReport.h).
-bool sRunInstances = false;
-
-ReportNode DescribeClass(TULEobject cls)
-{
-    ReportNode node = ReportNode::Object();
-    AddStrings(node, cls, {"Name", "Superclass"});
-    node.Add("DataSize", IntegerProperty(cls, "DataSize"));
-    node.Add("DataOffset", IntegerProperty(cls, "DataOffset"));
-    node.Add("HasInitializer", BooleanProperty(cls, "HasInitializer"));
-    node.Add("HasFinalizer", BooleanProperty(cls, "HasFinalizer"));
-    AddStrings(node, cls, {"CompatibilityFlags", "Interfaces"});
-    node.Add("AttributeList", AttributeList(cls));
-    AddTypeMembers(node, cls);
-    if (sRunInstances)
-        node.Add("instance", ClassInstance(cls));
-    return node;
-}
-
-std::wstring sIconFolder;
-std::set<std::wstring> sIconStems;
-bool sRunDataSources = false;
-std::wstring sRenderFolder;
 
 // A file name stem for a control's icons inside the icon folder: the control's name with every
 // character Windows does not take in a file name replaced by "_", made distinct from the stems
 // already used in this run. Control names come from the plug-in, so nothing in them may name a
 // device or lead out of the folder.
-std::wstring IconStem(TULEobject control)
+std::wstring IconStem(TULEobject control, std::set<std::wstring>& used)
 {
     std::string utf8;
     tarnhost::GetString(control, "Name", &utf8);
@@ -290,159 +219,235 @@ std::wstring IconStem(TULEobject control)
          device[3] >= L'1' && device[3] <= L'9'))
         name = L"_" + name;
     std::wstring stem = name;
-    for (int n = 2; !sIconStems.insert(stem).second; ++n)
+    for (int n = 2; !used.insert(stem).second; ++n)
         stem = name + L"-" + std::to_wstring(n);
     return stem;
 }
 
+// Reads everything a Portage object shows, with the options of one report.
+class Describer {
+public:
+    explicit Describer(const PluginReportOptions& options) : mOptions(options)
+    {
+        if (options.instances || !options.renderFolder.empty())
+            mDesignInstances.emplace(options.renderFolder);
+    }
+
+    report::Definition Definition(TULEobject definition);
+
+    // describe(GetX(i)) for every i below the count; a nil object becomes a nil entry.
+    template <typename Describe>
+    static auto Members(TULEobject owner, const char* countName, const char* declaration, Describe describe)
+    {
+        std::vector<std::invoke_result_t<Describe, TULEobject>> list;
+        for (int32_t i = 0, count = Count(owner, countName); i < count; ++i) {
+            TULEobject member = CallIndexed<TULEobject>(owner, declaration, i);
+            if (member) {
+                list.push_back(describe(member));
+                tarnhost::Release(member);
+            } else {
+                list.emplace_back();
+                list.back().nil = true;
+            }
+        }
+        return list;
+    }
+
+private:
+    report::TypeMembers TypeMembers(TULEobject type);
+    report::Class Class(TULEobject cls);
+    report::Control Control(TULEobject control);
+    report::Interface Interface(TULEobject interface);
+    report::Module Module(TULEobject module);
+    bool PaletteIcon(TULEobject control, const char* declaration, const std::wstring& stem,
+                     const wchar_t* suffix);
+
+    const PluginReportOptions& mOptions;
+    std::set<std::wstring> mIconStems;
+    int mModuleDepth = 0;
+    // While it lives, classes and controls get design-time instances (InstanceReport.h).
+    std::optional<DesignInstances> mDesignInstances;
+};
+
+report::TypeMembers Describer::TypeMembers(TULEobject type)
+{
+    report::TypeMembers m;
+    m.events = Members(type, "EventCount", "GetEvent( index as integer ) as PluginMethod", DescribeMethod);
+    m.newEvents = Members(type, "NewEventCount", "GetNewEvent( index as integer ) as PluginMethod",
+                          DescribeMethod);
+    m.methods = Members(type, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
+    m.properties = Members(type, "PropertyCount", "GetProperty( index as integer ) as PluginProperty",
+                           DescribeProperty);
+    m.constants = Members(type, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant",
+                          DescribeConstant);
+    m.enums = Members(type, "EnumCount", "GetEnum( index as Integer ) As PluginEnum", DescribeEnum);
+    m.delegates = Members(type, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate",
+                          DescribeDelegate);
+    return m;
+}
+
+report::Class Describer::Class(TULEobject cls)
+{
+    report::Class c;
+    c.name = StringProperty(cls, "Name");
+    c.superclass = StringProperty(cls, "Superclass");
+    c.dataSize = IntegerProperty(cls, "DataSize");
+    c.dataOffset = IntegerProperty(cls, "DataOffset");
+    c.hasInitializer = BooleanProperty(cls, "HasInitializer");
+    c.hasFinalizer = BooleanProperty(cls, "HasFinalizer");
+    c.compatibilityFlags = StringProperty(cls, "CompatibilityFlags");
+    c.interfaces = StringProperty(cls, "Interfaces");
+    c.attributes = AttributeList(cls);
+    c.members = TypeMembers(cls);
+    if (mDesignInstances)
+        c.instance = mDesignInstances->OfClass(cls);
+    return c;
+}
+
 // Whether a method without arguments returns a picture; with an icon folder the picture is
 // written there as stem + suffix + ".png". The picture is released.
-ReportNode PaletteIcon(TULEobject control, const char* declaration, const std::wstring& stem,
-                       const wchar_t* suffix)
+bool Describer::PaletteIcon(TULEobject control, const char* declaration, const std::wstring& stem,
+                            const wchar_t* suffix)
 {
     tarnhost::AnyFunction method = tarnhost::FindMethod(control, declaration);
     TULEobject picture = method ? tarnhost::Call<TULEobject>(method, control) : nullptr;
     if (!picture)
-        return ReportNode::Boolean(false);
+        return false;
     const tarnhost::PictureBitmap bitmap = tarnhost::PictureBits(picture);
     if (bitmap.pixels && !stem.empty()) {
-        const std::wstring path = sIconFolder + L"\\" + stem + suffix + L".png";
+        const std::wstring path = mOptions.iconFolder + L"\\" + stem + suffix + L".png";
         if (!WritePng(path, bitmap.width, bitmap.height, bitmap.pixels))
             std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(path).c_str());
     }
     tarnhost::Release(picture);
-    return ReportNode::Boolean(true);
+    return true;
 }
 
-ReportNode DescribeControl(TULEobject control)
+report::Control Describer::Control(TULEobject control)
 {
-    ReportNode node = ReportNode::Object();
-    node.Add("Name", StringProperty(control, "Name"));
-    for (const char* name : {"DefaultWidth", "DefaultHeight", "DataSize", "DataOffset"})
-        node.Add(name, IntegerProperty(control, name));
-    node.Add("CompatibilityFlags", StringProperty(control, "CompatibilityFlags"));
-    node.Add("Flags", IntegerProperty(control, "Flags"));
-    node.Add("AttributeList", AttributeList(control));
-    const std::wstring stem =
-        sIconFolder.empty() && sRenderFolder.empty() ? std::wstring() : IconStem(control);
-    node.Add("hasToolbarIcon",
-             PaletteIcon(control, "GetToolbarIcon() As Picture", sIconFolder.empty() ? L"" : stem, L""));
-    node.Add("hasToolbarIconMask", PaletteIcon(control, "GetToolbarIconMask() As Picture",
-                                               sIconFolder.empty() ? L"" : stem, L"-mask"));
-    AddTypeMembers(node, control);
-    if (sRunInstances)
-        node.Add("instance", ControlInstance(control, stem));
-    return node;
+    report::Control c;
+    c.name = StringProperty(control, "Name");
+    c.defaultWidth = IntegerProperty(control, "DefaultWidth");
+    c.defaultHeight = IntegerProperty(control, "DefaultHeight");
+    c.dataSize = IntegerProperty(control, "DataSize");
+    c.dataOffset = IntegerProperty(control, "DataOffset");
+    c.compatibilityFlags = StringProperty(control, "CompatibilityFlags");
+    c.flags = IntegerProperty(control, "Flags");
+    c.attributes = AttributeList(control);
+    const std::wstring stem = mOptions.iconFolder.empty() && mOptions.renderFolder.empty()
+                                  ? std::wstring()
+                                  : IconStem(control, mIconStems);
+    const std::wstring iconStem = mOptions.iconFolder.empty() ? L"" : stem;
+    c.hasToolbarIcon = PaletteIcon(control, "GetToolbarIcon() As Picture", iconStem, L"");
+    c.hasToolbarIconMask = PaletteIcon(control, "GetToolbarIconMask() As Picture", iconStem, L"-mask");
+    c.members = TypeMembers(control);
+    if (mDesignInstances)
+        c.instance = mDesignInstances->OfControl(control, stem);
+    return c;
 }
 
-ReportNode DescribeInterface(TULEobject interface)
+report::Interface Describer::Interface(TULEobject interface)
 {
-    ReportNode node = ReportNode::Object();
-    node.Add("Name", StringProperty(interface, "Name"));
-    node.Add("AttributeList", AttributeList(interface));
-    node.Add("methods", Members(interface, "MethodCount", "GetMethod( index as integer ) as PluginMethod",
-                                DescribeMethod));
-    return node;
+    report::Interface i;
+    i.name = StringProperty(interface, "Name");
+    i.attributes = AttributeList(interface);
+    i.methods =
+        Members(interface, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
+    return i;
 }
 
 // Modules may hold modules; a chain deeper than this (a module that holds itself) is cut off and
-// shown as null.
+// shown as nil.
 constexpr int kModuleDepthLimit = 32;
-int sModuleDepth = 0;
 
-ReportNode DescribeModule(TULEobject module)
+report::Module Describer::Module(TULEobject module)
 {
-    if (sModuleDepth >= kModuleDepthLimit)
-        return ReportNode();
-    ++sModuleDepth;
-    ReportNode node = ReportNode::Object();
-    node.Add("Name", StringProperty(module, "Name"));
-    node.Add("AttributeList", AttributeList(module));
-    node.Add("methods",
-             Members(module, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod));
-    node.Add("constants", Members(module, "ConstantCount",
-                                  "GetConstant( index As Integer ) As PluginConstant", DescribeConstant));
-    node.Add("structures", Members(module, "StructureCount",
-                                   "GetStructure( index as Integer ) As PluginStructure", DescribeStructure));
-    node.Add("enums",
-             Members(module, "EnumCount", "GetEnum( index as Integer ) As PluginEnum", DescribeEnum));
-    node.Add("properties", Members(module, "PropertyCount",
-                                   "GetProperty( index as Integer ) As PluginProperty", DescribeProperty));
-    node.Add("delegates", Members(module, "DelegateCount",
-                                  "GetDelegate( index as Integer ) As PluginDelegate", DescribeDelegate));
-    node.Add("classes",
-             Members(module, "ClassCount", "GetClass( index as Integer ) As PluginClass", DescribeClass));
-    node.Add("modules",
-             Members(module, "ModuleCount", "GetModule( index as Integer ) As PluginModule", DescribeModule));
-    node.Add("interfaces", Members(module, "InterfaceCount",
-                                   "GetInterface( index as Integer ) As PluginInterface", DescribeInterface));
-    node.Add("controls", Members(module, "ControlCount", "GetControl( index as Integer ) As PluginControl",
-                                 DescribeControl));
-    --sModuleDepth;
-    return node;
+    report::Module m;
+    if (mModuleDepth >= kModuleDepthLimit) {
+        m.nil = true;
+        return m;
+    }
+    ++mModuleDepth;
+    m.name = StringProperty(module, "Name");
+    m.attributes = AttributeList(module);
+    m.methods = Members(module, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
+    m.constants = Members(module, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant",
+                          DescribeConstant);
+    m.structures = Members(module, "StructureCount", "GetStructure( index as Integer ) As PluginStructure",
+                           DescribeStructure);
+    m.enums = Members(module, "EnumCount", "GetEnum( index as Integer ) As PluginEnum", DescribeEnum);
+    m.properties = Members(module, "PropertyCount", "GetProperty( index as Integer ) As PluginProperty",
+                           DescribeProperty);
+    m.delegates = Members(module, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate",
+                          DescribeDelegate);
+    m.classes = Members(module, "ClassCount", "GetClass( index as Integer ) As PluginClass",
+                        [this](TULEobject o) { return Class(o); });
+    m.modules = Members(module, "ModuleCount", "GetModule( index as Integer ) As PluginModule",
+                        [this](TULEobject o) { return Module(o); });
+    m.interfaces = Members(module, "InterfaceCount", "GetInterface( index as Integer ) As PluginInterface",
+                           [this](TULEobject o) { return Interface(o); });
+    m.controls = Members(module, "ControlCount", "GetControl( index as Integer ) As PluginControl",
+                         [this](TULEobject o) { return Control(o); });
+    --mModuleDepth;
+    return m;
 }
 
-ReportNode Libraries(TULEobject definition)
+std::vector<report::Library> Libraries(TULEobject definition)
 {
-    static const char* const kFlags[] = {"IsTargetClassic",       "IsTargetWin32", "IsTargetCarbon",
-                                         "IsTargetMachO",         "IsTargetLinux", "IsTargetCocoa",
-                                         "IsTargetMachOUniversal"};
-    ReportNode libraries = ReportNode::Object();
-    for (int32_t target = 0; target < 7; ++target) {
+    std::vector<report::Library> libraries;
+    for (int32_t target = 0; target < report::kTargetCount; ++target) {
         bool present = false;
-        if (!ReadBoolean(definition, kFlags[target], &present) || !present)
+        const std::string flag = std::string("IsTarget") + report::kTargetNames[target];
+        if (!tarnhost::GetBool(definition, flag, &present) || !present)
             continue;
-        ReportNode library = ReportNode::Object();
-        library.Add("name", TakeString(CallIndexed<TULEstring>(
-                                definition, "GetLibraryName( whichTarget as integer ) as string", target)));
+        report::Library library;
+        library.target = target;
+        library.name = TakeString(
+            CallIndexed<TULEstring>(definition, "GetLibraryName( whichTarget as integer ) as string", target));
         TULEstring bytes =
             CallIndexed<TULEstring>(definition, "GetLibrary( whichTarget as integer ) as string", target);
         std::string contents = bytes ? tarnhost::Bytes(bytes) : std::string();
         if (bytes)
             tarnhost::ReleaseString(bytes);
-        library.Add("size", ReportNode::Integer(static_cast<int64_t>(contents.size())));
-        library.Add("sha256", ReportNode::String(Sha256Hex(contents)));
-        libraries.Add(std::to_string(target), std::move(library));
+        library.size = static_cast<int64_t>(contents.size());
+        library.sha256 = Sha256Hex(contents);
+        libraries.push_back(std::move(library));
     }
     return libraries;
 }
 
-ReportNode DescribeDefinition(TULEobject definition)
+report::Definition Describer::Definition(TULEobject definition)
 {
-    ReportNode node = ReportNode::Object();
-    node.Add("ID", StringProperty(definition, "ID"));
-    ReportNode& targets = node.Add("targets", ReportNode::Object());
+    report::Definition d;
+    d.id = StringProperty(definition, "ID");
     for (const char* target : {"Classic", "Win32", "Carbon", "Cocoa", "Linux", "MachO", "MachOUniversal"})
-        targets.Add(target, BooleanProperty(definition, ("IsTarget" + std::string(target)).c_str()));
-    node.Add("libraries", Libraries(definition));
-    node.Add("classes",
-             Members(definition, "ClassCount", "GetClass( index as integer ) as PluginClass", DescribeClass));
-    node.Add("controls", Members(definition, "ControlCount",
-                                 "GetControl( index as integer ) as PluginControl", DescribeControl));
-    node.Add("interfaces", Members(definition, "InterfaceCount",
-                                   "GetInterface( index as integer ) as PluginInterface", DescribeInterface));
-    node.Add("methods", Members(definition, "MethodCount", "GetMethod( index as integer ) as PluginMethod",
-                                DescribeMethod));
-    node.Add("structures", Members(definition, "StructureCount",
-                                   "GetStructure( index as integer ) as PluginStructure", DescribeStructure));
-    node.Add("enums",
-             Members(definition, "EnumCount", "GetEnum( index as integer ) as PluginEnum", DescribeEnum));
-    node.Add("modules", Members(definition, "ModuleCount", "GetModule( index as integer ) as PluginModule",
-                                DescribeModule));
-    node.Add("classExtensions",
-             Members(definition, "ClassExtensionCount",
-                     "GetClassExtension( index As Integer ) As PluginClass", DescribeClass));
-    for (const char* name :
-         {"DatabaseEngineCount", "DatabaseConnectionCount", "DataSourceInterfaceCount", "DataSourceCount"}) {
-        std::string key = name;
-        key[0] = static_cast<char>(key[0] - 'A' + 'a');
-        node.Add(key, IntegerProperty(definition, name));
-    }
-    node.Add("dataSourceInterfaces", DataSourceInterfaceNames(definition));
-    node.Add("dataSources", DataSourceNames(definition));
-    if (sRunDataSources)
-        node.Add("databases", DataSourceDatabases(definition));
-    return node;
+        d.targets.push_back({target, BooleanProperty(definition, ("IsTarget" + std::string(target)).c_str())});
+    d.libraries = Libraries(definition);
+    d.classes = Members(definition, "ClassCount", "GetClass( index as integer ) as PluginClass",
+                        [this](TULEobject o) { return Class(o); });
+    d.controls = Members(definition, "ControlCount", "GetControl( index as integer ) as PluginControl",
+                         [this](TULEobject o) { return Control(o); });
+    d.interfaces = Members(definition, "InterfaceCount", "GetInterface( index as integer ) as PluginInterface",
+                           [this](TULEobject o) { return Interface(o); });
+    d.methods =
+        Members(definition, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
+    d.structures = Members(definition, "StructureCount", "GetStructure( index as integer ) as PluginStructure",
+                           DescribeStructure);
+    d.enums = Members(definition, "EnumCount", "GetEnum( index as integer ) as PluginEnum", DescribeEnum);
+    d.modules = Members(definition, "ModuleCount", "GetModule( index as integer ) as PluginModule",
+                        [this](TULEobject o) { return Module(o); });
+    d.classExtensions = Members(definition, "ClassExtensionCount",
+                                "GetClassExtension( index As Integer ) As PluginClass",
+                                [this](TULEobject o) { return Class(o); });
+    d.databaseEngineCount = IntegerProperty(definition, "DatabaseEngineCount");
+    d.databaseConnectionCount = IntegerProperty(definition, "DatabaseConnectionCount");
+    d.dataSourceInterfaceCount = IntegerProperty(definition, "DataSourceInterfaceCount");
+    d.dataSourceCount = IntegerProperty(definition, "DataSourceCount");
+    d.dataSourceInterfaces = DataSourceInterfaceNames(definition);
+    d.dataSources = DataSourceNames(definition);
+    if (mOptions.databases)
+        d.databases = DataSourceDatabases(definition);
+    return d;
 }
 
 // A host FolderItem for a path, owned by the caller.
@@ -473,27 +478,15 @@ bool LoadInto(TULEobject portage, const std::string& location)
 }
 
 // The native path of the FolderItem that the Portage object's ExtractHelp gives; null for nil.
-ReportNode ExtractedHelp(TULEobject portage)
+Text ExtractedHelp(TULEobject portage)
 {
     tarnhost::AnyFunction extract = tarnhost::FindMethod(portage, "ExtractHelp() as FolderItem");
     TULEobject folder = extract ? tarnhost::Call<TULEobject>(extract, portage) : nullptr;
     if (!folder)
-        return ReportNode();
-    ReportNode path = StringProperty(folder, "NativePath");
+        return std::nullopt;
+    Text path = StringProperty(folder, "NativePath");
     tarnhost::Release(folder);
     return path;
-}
-
-ReportNode Reports()
-{
-    ReportNode asserts = ReportNode::Array();
-    for (const tarnhost::AssertReport& report : tarnhost::AssertReports()) {
-        ReportNode& entry = asserts.Append(ReportNode::Object());
-        entry.Add("source", ReportNode::String(report.source));
-        entry.Add("line", ReportNode::Integer(report.line));
-        entry.Add("condition", ReportNode::String(report.condition));
-    }
-    return asserts;
 }
 
 }  // namespace
@@ -501,11 +494,6 @@ ReportNode Reports()
 PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::wstring& location,
                                 const PluginReportOptions& options)
 {
-    sIconFolder = options.iconFolder;
-    sIconStems.clear();
-    sRunDataSources = options.databases;
-    sRunInstances = options.instances || !options.renderFolder.empty();
-    sRenderFolder = options.renderFolder;
     PluginReportResult result;
     if (!tarnhost::LoadPlugin(portageLibrary, &result.error))
         return result;
@@ -516,33 +504,30 @@ PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::w
     }
     result.portageLoaded = true;
 
-    std::string where = Utf8Of(location);
+    const std::string where = Utf8Of(location);
     result.pluginLoaded = LoadInto(portage, where);
-    ReportNode& report = result.report = ReportNode::Object();
-    report.Add("schemaVersion", ReportNode::Integer(2));
-    report.Add("location", ReportNode::String(where));
-    report.Add("loaded", ReportNode::Boolean(result.pluginLoaded));
-    report.Add("count", IntegerProperty(portage, "Count"));
-    report.Add("pluginName", StringProperty(portage, "PluginName"));
-    report.Add("hasHelp", BooleanProperty(portage, "HasHelp"));
+    report::Package& report = result.report;
+    report.described = true;
+    report.location = where;
+    report.loaded = result.pluginLoaded;
+    report.count = IntegerProperty(portage, "Count");
+    report.pluginName = StringProperty(portage, "PluginName");
+    report.hasHelp = BooleanProperty(portage, "HasHelp");
     if (options.helpFolder)
-        report.Add("helpFolder", ExtractedHelp(portage));
-    report.Add("dependencies",
-               Texts(portage, "DependencyCount", "GetDependency( index as Integer ) as String"));
-    if (sRunInstances)
-        BeginInstances(sRenderFolder);
-    report.Add("definitions",
-               Members(portage, "Count", "GetPluginDefinition( index as integer ) as PluginDefinition",
-                       DescribeDefinition));
-    EndInstances();
+        report.helpFolder = ExtractedHelp(portage);
+    report.dependencies = Texts(portage, "DependencyCount", "GetDependency( index as Integer ) as String");
+    {
+        Describer describer(options);
+        report.definitions =
+            describer.Members(portage, "Count", "GetPluginDefinition( index as integer ) as PluginDefinition",
+                              [&](TULEobject o) { return describer.Definition(o); });
+    }
     tarnhost::Release(portage);
 
-    report.Add("asserts", Reports());
-    ReportNode& debug = report.Add("debugOutput", ReportNode::Array());
-    for (const std::string& text : tarnhost::DebugOutput())
-        debug.Append(ReportNode::String(text));
-    ReportNode& exceptions = report.Add("exceptions", ReportNode::Array());
+    for (const tarnhost::AssertReport& assertion : tarnhost::AssertReports())
+        report.asserts.push_back({assertion.source, assertion.line, assertion.condition});
+    report.debugOutput = tarnhost::DebugOutput();
     for (TULEobject exception : tarnhost::RaisedExceptions())
-        exceptions.Append(ReportNode::String(tarnhost::ClassNameOf(exception)));
+        report.exceptions.push_back(tarnhost::ClassNameOf(exception));
     return result;
 }

@@ -1,12 +1,12 @@
 // The inspector's PATH mode: loads Portage.dll into the stand-in host, gives a Portage object the
 // plug-in at a path through "LoadPlugin" and reports everything it then shows, using only the
-// members the host sees (properties by name, methods by declaration). Every object and string
-// obtained is released before the report is returned.
+// members the host sees (properties by name, methods by declaration), as the report model
+// (ReportModel.h). Every object and string obtained is released before the report is returned.
 #pragma once
 
 #include <string>
 
-#include "ReportTree.h"
+#include "ReportModel.h"
 
 struct PluginReportOptions {
     // When not empty: every control's palette icon and mask are written into this folder as
@@ -26,7 +26,7 @@ struct PluginReportResult {
     bool portageLoaded = false;  // false: Portage.dll could not be loaded (error says why)
     bool pluginLoaded = false;   // what LoadPlugin returned
     std::string error;
-    ReportNode report;
+    report::Package report;
 };
 
 // portageLibrary is the path of Portage.dll, location the plug-in's path in Windows form

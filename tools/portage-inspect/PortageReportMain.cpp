@@ -1,7 +1,8 @@
 // portage-inspect: loads the real Portage.dll (found beside this program) into the stand-in host
 // and prints what it shows, as a report a person reads or, with --json, as one JSON object, and
-// validates plug-ins with a fixed table of named checks (PluginChecks.h).
+// validates plug-ins with the checks of its registry (Validator.h, Checks.def).
 //
+//   portage-inspect --list-checks [--json]
 //   portage-inspect --self [--json] [--check-leaks]
 //   portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] [--databases] [--strict]
 //                   [--instances] [--render DIR] [--junit FILE]
@@ -10,6 +11,8 @@
 //   portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] [--timeout SECONDS]
 //                   [--json] [--strict] [--junit FILE] [--instances]
 //
+// --list-checks prints every check, one line each (ID, severity, description), or with --json an
+// array of {"id", "severity", "title", "description"}.
 // PATH (in Windows form) is handed to a Portage object's LoadPlugin as a host FolderItem, and
 // everything the object then shows is reported, the check results and the verdict included.
 // --icons writes every control's palette icon and mask into DIR (made, with its parents, when
@@ -48,8 +51,8 @@
 #include <vector>
 
 #include "IsolatedRun.h"
+#include "JUnit.h"
 #include "PackageScan.h"
-#include "PluginChecks.h"
 #include "ReadableReport.h"
 #include "ReportDiff.h"
 #include "SelfReport.h"
@@ -57,10 +60,12 @@
 #include "TextFiles.h"
 #include "ToolStreams.h"
 #include "Utf8Text.h"
+#include "Verdict.h"
 
 namespace {
 
 struct Options {
+    bool listChecks = false;
     bool self = false;
     bool check = false;
     bool json = false;
@@ -89,7 +94,9 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
     for (int i = 1; i < argc; ++i) {
         std::wstring argument = argv[i];
         const bool hasValue = i + 1 < argc && argv[i + 1][0];
-        if (argument == L"--self")
+        if (argument == L"--list-checks")
+            options->listChecks = true;
+        else if (argument == L"--self")
             options->self = true;
         else if (argument == L"--check")
             options->check = true;
@@ -143,6 +150,8 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
                                options->inspect.report.instances ||
                                !options->inspect.report.renderFolder.empty();
     const bool scan = !options->scanFolder.empty();
+    if (options->listChecks)
+        return argc == 2 || (argc == 3 && options->json);
     if (scanOnly && !scan)
         return false;
     if (!options->childFolder.empty())
@@ -187,17 +196,24 @@ bool MakeFolder(std::wstring& folder)
 }
 
 // The saved report to compare with: a file holding one report, or the first of one per line.
-bool ReadSavedReport(const std::wstring& path, ReportNode* report, std::string* error)
+bool ReadSavedReport(const std::wstring& path, report::Package* report, std::string* error)
 {
     std::string text;
     if (!ReadFileText(path, &text)) {
         *error = "cannot be read";
         return false;
     }
-    if (ReportNode::Parse(text, report, error))
-        return true;
+    Json json;
     const size_t end = text.find('\n');
-    return end != std::string::npos && ReportNode::Parse(text.substr(0, end), report, error);
+    if (!ParseJson(text, &json, error) &&
+        (end == std::string::npos || !ParseJson(text.substr(0, end), &json, error)))
+        return false;
+    if (!json.is_object()) {
+        *error = "holds no report";
+        return false;
+    }
+    *report = PackageFromJson(json);
+    return true;
 }
 
 int RunSelf(const Options& options)
@@ -209,7 +225,7 @@ int RunSelf(const Options& options)
         tarnhost::Reset();
         return 2;
     }
-    Print(options.json ? result.report.Json() : result.report.Text());
+    Print(options.json ? JsonLine(result.report) : IndentedText(result.report));
     tarnhost::ReleaseRaisedExceptions();
     std::vector<std::string> leaks = tarnhost::Leaks();
     tarnhost::Reset();
@@ -277,7 +293,7 @@ int RunScan(const Options& options)
         errors += package.result.Errors();
         warnings += package.result.Warnings();
         if (options.json)
-            Print(package.result.report.Json());
+            Print(JsonLine(PackageJson(package.result.report)));
         results.push_back(package.result);
     }
     const std::string verdict = VerdictText(errors, warnings, options.inspect.strict);
@@ -298,7 +314,8 @@ int wmain(int argc, wchar_t** argv)
     Options options;
     if (!ParseArguments(argc, argv, &options)) {
         std::fprintf(stderr,
-                     "usage: portage-inspect --self [--json] [--check-leaks]\n"
+                     "usage: portage-inspect --list-checks [--json]\n"
+                     "       portage-inspect --self [--json] [--check-leaks]\n"
                      "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
                      "[--databases] [--instances] [--render DIR] [--strict] [--junit FILE]\n"
                      "       portage-inspect PATH --diff OLD.json [--json]\n"
@@ -309,6 +326,10 @@ int wmain(int argc, wchar_t** argv)
                      "       (PATH and --check also take --isolate [--timeout SECONDS], but not "
                      "with --help-folder)\n");
         return 2;
+    }
+    if (options.listChecks) {
+        Print(CheckList(options.json));
+        return 0;
     }
     if (options.self)
         return RunSelf(options);
@@ -324,7 +345,7 @@ int wmain(int argc, wchar_t** argv)
         std::fprintf(stderr, "portage-inspect: cannot make the render folder\n");
         return 2;
     }
-    ReportNode saved;
+    report::Package saved;
     std::string savedError;
     if (!options.diff.empty() && !ReadSavedReport(options.diff, &saved, &savedError)) {
         std::fprintf(stderr, "portage-inspect: %s: %s\n", Utf8Of(options.diff).c_str(), savedError.c_str());
@@ -344,13 +365,13 @@ int wmain(int argc, wchar_t** argv)
         warnings += result.Warnings();
         if (!options.diff.empty()) {
             const std::vector<ApiChange> changes = CompareReports(saved, result.report);
-            Print(options.json ? ChangeReport(changes).Json() : ChangeLines(changes));
+            Print(options.json ? JsonLine(ChangeReport(changes)) : ChangeLines(changes));
             const bool breaks =
                 std::any_of(changes.begin(), changes.end(), [](const ApiChange& c) { return c.breaking; });
             return breaks ? 1 : 0;
         }
         if (options.json)
-            Print(result.report.Json());
+            Print(JsonLine(PackageJson(result.report)));
         else
             Print(options.check ? CheckLines(result) : ReadableReport(result.report));
         results.push_back(std::move(result));

@@ -1,167 +1,174 @@
 #include "ReadableReport.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "Utf8Text.h"
 
 namespace {
 
-const ReportNode kNothing;
-
-const ReportNode& At(const ReportNode& node, const char* key)
-{
-    const ReportNode* found = node.Find(key);
-    return found ? *found : kNothing;
-}
-
-bool Flag(const ReportNode& node, const char* key)
-{
-    const ReportNode* found = node.Find(key);
-    return found && found->type() == ReportNode::Type::Boolean && found->BooleanValue();
-}
+using report::Text;
 
 // Plug-in texts may be anything; the text form shows them with U+FFFD for what is not UTF-8.
+std::string Shown(const Text& text) { return WithReplacements(text.value_or("")); }
 std::string Shown(const std::string& text) { return WithReplacements(text); }
+bool Set(const report::Flag& flag) { return flag.value_or(false); }
+
+std::string Scoped(const Text& scope, const report::Flag& shared, std::string text)
+{
+    if (Set(shared))
+        text = "Shared " + text;
+    return scope.value_or("").empty() ? text : *scope + " " + text;
+}
+
+std::string Line(const report::Method& method)
+{
+    return Scoped(method.scope, method.isShared, Shown(method.declaration));
+}
+std::string Line(const report::Delegate& delegate) { return Scoped(delegate.scope, {}, Shown(delegate.declaration)); }
+std::string Line(const report::Constant& constant) { return Scoped(constant.scope, {}, Shown(constant.declaration)); }
+
+std::string Line(const report::Property& property)
+{
+    std::string text = Shown(property.name) + " As " + Shown(property.returnType);
+    const bool get = property.getter != report::Access::None, set = property.setter != report::Access::None;
+    std::string notes = get && set ? "read-write" : get ? "read-only" : set ? "write-only" : "no access";
+    if (Set(property.isRuntimeOnly))
+        notes += ", run time only";
+    if (!property.group.value_or("").empty())
+        notes += ", group " + Shown(property.group);
+    std::string choices;
+    for (const Text& choice : property.enums)
+        choices += (choices.empty() ? "" : ", ") + Shown(choice);
+    if (!choices.empty())
+        notes += ", one of " + choices;
+    return Scoped(property.scope, property.isShared, text + "  [" + notes + "]");
+}
+
+template <typename Fielded>
+std::string Line(const Fielded& item)
+{
+    std::string text = Shown(item.name);
+    if constexpr (requires { item.type; })
+        if (!item.type.value_or("").empty())
+            text += " As " + Shown(item.type);
+    std::string fields;
+    for (const Text& field : item.fields)
+        fields += (fields.empty() ? "" : "; ") + Shown(field);
+    return Scoped(item.scope, {}, text + " { " + fields + " }");
+}
 
 class Writer {
 public:
     std::string& Out() { return mOut; }
 
-    void Line(int indent, const std::string& text)
+    void Put(int indent, const std::string& text)
     {
         mOut.append(static_cast<size_t>(indent) * 2, ' ');
         mOut += text;
         mOut += '\n';
     }
 
-    // A titled block of member lines, left out when there are none.
-    template <typename Describe>
-    void Block(int indent, const char* title, const ReportNode& list, Describe describe)
+    // A titled block of lines, left out when there are none.
+    template <typename Item, typename Describe>
+    void Block(int indent, const char* title, const std::vector<Item>& list, Describe describe)
     {
-        if (list.Items().empty())
+        if (list.empty())
             return;
-        Line(indent, title);
-        for (const auto& [key, item] : list.Items())
-            Line(indent + 1, item.type() == ReportNode::Type::Null ? "(nil)" : describe(item));
+        Put(indent, title);
+        for (const Item& item : list) {
+            if constexpr (std::is_base_of_v<report::Entry, Item>)
+                if (item.nil) {
+                    Put(indent + 1, "(nil)");
+                    continue;
+                }
+            Put(indent + 1, describe(item));
+        }
+    }
+    template <typename Item>
+    void Block(int indent, const char* title, const std::vector<Item>& list)
+    {
+        Block(indent, title, list, [](const Item& item) { return Line(item); });
     }
 
-    void Members(int indent, const ReportNode& type)
+    void Members(int indent, const report::TypeMembers& type)
     {
-        Block(indent, "Properties:", At(type, "properties"), Property);
-        Block(indent, "Methods:", At(type, "methods"), Method);
-        Block(indent, "Events:", At(type, "newEvents"), Method);
-        Block(indent, "Event handlers:", At(type, "events"), Method);
-        Block(indent, "Constants:", At(type, "constants"), Constant);
-        Block(indent, "Delegates:", At(type, "delegates"), Method);
-        Block(indent, "Enumerations:", At(type, "enums"), Fields);
-        Block(indent, "Structures:", At(type, "structures"), Fields);
+        Block(indent, "Properties:", type.properties);
+        Block(indent, "Methods:", type.methods);
+        Block(indent, "Events:", type.newEvents);
+        Block(indent, "Event handlers:", type.events);
+        Block(indent, "Constants:", type.constants);
+        Block(indent, "Delegates:", type.delegates);
+        Block(indent, "Enumerations:", type.enums);
     }
 
-    void Class(int indent, const ReportNode& cls, const char* kind)
+    void Class(int indent, const report::Class& cls, const char* kind)
     {
-        std::string head = std::string(kind) + " " + Shown(cls.StringOf("Name"));
-        if (!cls.StringOf("Superclass").empty())
-            head += " Inherits " + Shown(cls.StringOf("Superclass"));
-        if (!cls.StringOf("Interfaces").empty())
-            head += " Implements " + Shown(cls.StringOf("Interfaces"));
-        head += "  (" + std::to_string(At(cls, "DataSize").IntegerValue()) + " bytes of data";
-        if (Flag(cls, "HasInitializer"))
+        std::string head = std::string(kind) + " " + Shown(cls.name);
+        if (!cls.superclass.value_or("").empty())
+            head += " Inherits " + Shown(cls.superclass);
+        if (!cls.interfaces.value_or("").empty())
+            head += " Implements " + Shown(cls.interfaces);
+        head += "  (" + std::to_string(cls.dataSize.value_or(0)) + " bytes of data";
+        if (Set(cls.hasInitializer))
             head += ", constructor";
-        if (Flag(cls, "HasFinalizer"))
+        if (Set(cls.hasFinalizer))
             head += ", destructor";
-        Line(indent, head + ")");
-        Members(indent + 1, cls);
+        Put(indent, head + ")");
+        Members(indent + 1, cls.members);
     }
 
-    void Control(int indent, const ReportNode& control)
+    void Control(int indent, const report::Control& control)
     {
-        std::string head = "Control " + Shown(control.StringOf("Name")) + "  (" +
-                           std::to_string(At(control, "DefaultWidth").IntegerValue()) + " x " +
-                           std::to_string(At(control, "DefaultHeight").IntegerValue()) + ", " +
-                           std::to_string(At(control, "DataSize").IntegerValue()) + " bytes of data, ";
-        const bool icon = Flag(control, "hasToolbarIcon"), mask = Flag(control, "hasToolbarIconMask");
+        std::string head = "Control " + Shown(control.name) + "  (" +
+                           std::to_string(control.defaultWidth.value_or(0)) + " x " +
+                           std::to_string(control.defaultHeight.value_or(0)) + ", " +
+                           std::to_string(control.dataSize.value_or(0)) + " bytes of data, ";
+        const bool icon = control.hasToolbarIcon, mask = control.hasToolbarIconMask;
         head += icon && mask ? "palette icon and mask"
                 : icon       ? "palette icon, no mask"
                 : mask       ? "palette mask only"
                              : "no palette icon";
-        Line(indent, head + ")");
-        Members(indent + 1, control);
+        Put(indent, head + ")");
+        Members(indent + 1, control.members);
     }
 
-    void Interface(int indent, const ReportNode& interface)
+    void Interface(int indent, const report::Interface& interface)
     {
-        Line(indent, "Interface " + Shown(interface.StringOf("Name")));
-        Block(indent + 1, "Methods:", At(interface, "methods"), Method);
+        Put(indent, "Interface " + Shown(interface.name));
+        Block(indent + 1, "Methods:", interface.methods);
     }
 
-    void Module(int indent, const ReportNode& module)
+    void Module(int indent, const report::Module& module)
     {
-        if (module.type() == ReportNode::Type::Null)
-            return Line(indent, "Module (nested too deep)");
-        Line(indent, "Module " + Shown(module.StringOf("Name")));
-        Members(indent + 1, module);
+        if (module.nil)
+            return Put(indent, "Module (nested too deep)");
+        Put(indent, "Module " + Shown(module.name));
+        Block(indent + 1, "Properties:", module.properties);
+        Block(indent + 1, "Methods:", module.methods);
+        Block(indent + 1, "Constants:", module.constants);
+        Block(indent + 1, "Delegates:", module.delegates);
+        Block(indent + 1, "Enumerations:", module.enums);
+        Block(indent + 1, "Structures:", module.structures);
         Types(indent + 1, module);
     }
 
-    void Types(int indent, const ReportNode& owner)
+    template <typename Owner>
+    void Types(int indent, const Owner& owner)
     {
-        for (const auto& [key, control] : At(owner, "controls").Items())
+        for (const report::Control& control : owner.controls)
             Control(indent, control);
-        for (const auto& [key, cls] : At(owner, "classes").Items())
+        for (const report::Class& cls : owner.classes)
             Class(indent, cls, "Class");
-        for (const auto& [key, cls] : At(owner, "classExtensions").Items())
-            Class(indent, cls, "Class extension");
-        for (const auto& [key, module] : At(owner, "modules").Items())
+        if constexpr (requires { owner.classExtensions; })
+            for (const report::Class& cls : owner.classExtensions)
+                Class(indent, cls, "Class extension");
+        for (const report::Module& module : owner.modules)
             Module(indent, module);
-        for (const auto& [key, interface] : At(owner, "interfaces").Items())
+        for (const report::Interface& interface : owner.interfaces)
             Interface(indent, interface);
     }
 
 private:
-    static std::string Scoped(const ReportNode& member, std::string text)
-    {
-        const std::string scope = member.StringOf("Scope");
-        if (Flag(member, "IsShared"))
-            text = "Shared " + text;
-        return scope.empty() ? text : scope + " " + text;
-    }
-    static std::string Method(const ReportNode& method)
-    {
-        return Scoped(method, Shown(method.StringOf("Declaration")));
-    }
-    static std::string Constant(const ReportNode& constant)
-    {
-        return Scoped(constant, Shown(constant.StringOf("Declaration")));
-    }
-    static std::string Property(const ReportNode& property)
-    {
-        std::string text = Shown(property.StringOf("Name")) + " As " + Shown(property.StringOf("ReturnType"));
-        const bool get = At(property, "Getter").type() != ReportNode::Type::Null;
-        const bool set = At(property, "Setter").type() != ReportNode::Type::Null;
-        std::string notes = get && set ? "read-write" : get ? "read-only" : set ? "write-only" : "no access";
-        if (Flag(property, "IsRuntimeOnly"))
-            notes += ", run time only";
-        if (!property.StringOf("Group").empty())
-            notes += ", group " + Shown(property.StringOf("Group"));
-        std::string choices;
-        for (const auto& [key, choice] : At(property, "enums").Items())
-            choices += (choices.empty() ? "" : ", ") + Shown(choice.StringValue());
-        if (!choices.empty())
-            notes += ", one of " + choices;
-        return Scoped(property, text + "  [" + notes + "]");
-    }
-    static std::string Fields(const ReportNode& item)
-    {
-        std::string text = Shown(item.StringOf("Name"));
-        if (!item.StringOf("Type").empty())
-            text += " As " + Shown(item.StringOf("Type"));
-        std::string fields;
-        for (const auto& [key, field] : At(item, "fields").Items())
-            fields += (fields.empty() ? "" : "; ") + Shown(field.StringValue());
-        return Scoped(item, text + " { " + fields + " }");
-    }
-
     std::string mOut;
 };
 
@@ -176,97 +183,88 @@ std::string Bytes(int64_t size)
     return out + " bytes";
 }
 
-const char* const kTargetNames[] = {"Classic", "Win32", "Carbon",        "MachO",
-                                    "Linux",   "Cocoa", "MachOUniversal"};
+// "pass", "FAIL" or "skip", the severity and the ID in columns, before the message.
+std::string CheckHead(const CheckResult& check, const char* indent)
+{
+    char head[80];
+    std::snprintf(head, sizeof head, "%s%-4s  %-7s  %-22s  ", indent,
+                  check.outcome == Outcome::Fail ? "FAIL" : OutcomeName(check.outcome),
+                  SeverityName(check.check->severity), check.check->id);
+    return head;
+}
 
 }  // namespace
 
-std::string ReadableReport(const ReportNode& report)
+std::string ReadableReport(const report::Package& report)
 {
     Writer writer;
-    const std::string kind = report.StringOf("kind");
-    writer.Line(0, "Package " + Shown(report.StringOf("location")));
-    writer.Line(1, "Kind:        " + (kind.empty() ? std::string("not recognised") : kind));
-    writer.Line(1, "Plug-in:     " + (report.StringOf("pluginName").empty()
-                                          ? std::string("(no name)")
-                                          : Shown(report.StringOf("pluginName"))));
-    writer.Line(1, std::string("Loaded:      ") + (Flag(report, "loaded") ? "yes" : "no"));
-    writer.Line(1, std::string("Help:        ") + (Flag(report, "hasHelp") ? "yes" : "no"));
-    if (!report.StringOf("helpFolder").empty())
-        writer.Line(1, "Help folder: " + Shown(report.StringOf("helpFolder")));
+    const std::string kind = report.kind.value_or("");
+    writer.Put(0, "Package " + Shown(report.location));
+    writer.Put(1, "Kind:        " + (kind.empty() ? std::string("not recognised") : kind));
+    writer.Put(1, "Plug-in:     " + (report.pluginName.value_or("").empty() ? std::string("(no name)")
+                                                                             : Shown(report.pluginName)));
+    writer.Put(1, std::string("Loaded:      ") + (report.loaded ? "yes" : "no"));
+    writer.Put(1, std::string("Help:        ") + (Set(report.hasHelp) ? "yes" : "no"));
+    if (report.helpFolder && !report.helpFolder->value_or("").empty())
+        writer.Put(1, "Help folder: " + Shown(*report.helpFolder));
     std::string dependencies;
-    for (const auto& [key, dependency] : At(report, "dependencies").Items())
-        dependencies += (dependencies.empty() ? "" : ", ") + Shown(dependency.StringValue());
+    for (const Text& dependency : report.dependencies)
+        dependencies += (dependencies.empty() ? "" : ", ") + Shown(dependency);
     if (!dependencies.empty())
-        writer.Line(1, "Asks for:    " + dependencies);
+        writer.Put(1, "Asks for:    " + dependencies);
 
-    for (const auto& [key, definition] : At(report, "definitions").Items()) {
-        writer.Line(0, "");
-        writer.Line(0, "Definition " + Shown(definition.StringOf("ID")));
+    for (const report::Definition& definition : report.definitions) {
+        writer.Put(0, "");
+        writer.Put(0, "Definition " + Shown(definition.id));
         std::string targets;
-        for (const auto& [name, present] : At(definition, "targets").Items())
-            if (present.BooleanValue())
-                targets += (targets.empty() ? "" : ", ") + name;
-        writer.Line(1, "Targets:     " + (targets.empty() ? std::string("none") : targets));
-        for (const auto& [target, library] : At(definition, "libraries").Items()) {
-            const int index = std::atoi(target.c_str());
-            const char* name = index >= 0 && index < 7 ? kTargetNames[index] : "?";
-            writer.Line(1, "Library:     " + std::string(name) + "  " + Shown(library.StringOf("name")) +
-                               "  " + Bytes(At(library, "size").IntegerValue()));
+        for (const report::Target& target : definition.targets)
+            if (Set(target.present))
+                targets += (targets.empty() ? "" : ", ") + target.name;
+        writer.Put(1, "Targets:     " + (targets.empty() ? std::string("none") : targets));
+        for (const report::Library& library : definition.libraries) {
+            const char* name =
+                library.target >= 0 && library.target < report::kTargetCount ? report::kTargetNames[library.target] : "?";
+            writer.Put(1, "Library:     " + std::string(name) + "  " + Shown(library.name) + "  " +
+                              Bytes(library.size));
         }
         writer.Types(1, definition);
-        writer.Block(1, "Global methods:", At(definition, "methods"),
-                     [](const ReportNode& method) { return Shown(method.StringOf("Declaration")); });
-        writer.Members(1, [&] {
-            ReportNode onlyTypes = ReportNode::Object();
-            onlyTypes.Add("structures", At(definition, "structures"));
-            onlyTypes.Add("enums", At(definition, "enums"));
-            return onlyTypes;
-        }());
-        for (const char* count : {"databaseEngineCount", "databaseConnectionCount",
-                                  "dataSourceInterfaceCount", "dataSourceCount"}) {
-            if (At(definition, count).IntegerValue() > 0)
-                writer.Line(1,
-                            std::string(count) + ": " + std::to_string(At(definition, count).IntegerValue()));
-        }
+        writer.Block(1, "Global methods:", definition.methods,
+                     [](const report::Method& method) { return Shown(method.declaration); });
+        writer.Block(1, "Enumerations:", definition.enums);
+        writer.Block(1, "Structures:", definition.structures);
+        const std::pair<const char*, report::Int> counts[] = {
+            {"databaseEngineCount", definition.databaseEngineCount},
+            {"databaseConnectionCount", definition.databaseConnectionCount},
+            {"dataSourceInterfaceCount", definition.dataSourceInterfaceCount},
+            {"dataSourceCount", definition.dataSourceCount}};
+        for (const auto& [name, count] : counts)
+            if (count.value_or(0) > 0)
+                writer.Put(1, std::string(name) + ": " + std::to_string(*count));
     }
 
-    writer.Line(0, "");
-    writer.Block(0, "Assertions reported:", At(report, "asserts"), [](const ReportNode& assertion) {
-        return Shown(assertion.StringOf("source")) + ":" +
-               std::to_string(At(assertion, "line").IntegerValue()) + ": " +
-               Shown(assertion.StringOf("condition"));
+    writer.Put(0, "");
+    writer.Block(0, "Assertions reported:", report.asserts, [](const report::Assertion& assertion) {
+        return Shown(assertion.source) + ":" + std::to_string(assertion.line) + ": " + Shown(assertion.condition);
     });
-    writer.Block(0, "Exceptions raised:", At(report, "exceptions"),
-                 [](const ReportNode& name) { return Shown(name.StringValue()); });
-    writer.Block(0, "Debugger output:", At(report, "debugOutput"),
-                 [](const ReportNode& line) { return Shown(line.StringValue()); });
-    writer.Block(0, "Checks:", At(report, "checks"), [](const ReportNode& check) {
-        char head[64];
-        const std::string outcome = check.StringOf("outcome");
-        std::snprintf(head, sizeof head, "%-4s  %-7s  %-22s  ", outcome == "fail" ? "FAIL" : outcome.c_str(),
-                      check.StringOf("severity").c_str(), check.StringOf("id").c_str());
-        return head + check.StringOf("message");
-    });
-    if (const ReportNode* verdict = report.Find("verdict"))
-        writer.Line(0, verdict->StringOf("text"));
+    writer.Block(0, "Exceptions raised:", report.exceptions, [](const std::string& name) { return Shown(name); });
+    writer.Block(0, "Debugger output:", report.debugOutput, [](const std::string& line) { return Shown(line); });
+    if (report.checked) {
+        writer.Block(0, "Checks:", report.checks,
+                     [](const CheckResult& check) { return CheckHead(check, "") + check.message; });
+        writer.Put(0, report.verdict.text);
+    }
     return writer.Out();
 }
 
 std::string CheckLines(const PackageResult& result)
 {
-    const std::string kind = result.report.StringOf("kind");
+    const std::string kind = result.report.kind.value_or("");
     std::string out = Shown(result.location) + ": " +
                       (kind.empty()        ? "not recognised"
                        : kind == "library" ? "library"
                                            : kind + " package") +
                       "\n";
-    for (const CheckResult& check : result.checks) {
-        char head[64];
-        std::snprintf(head, sizeof head, "  %-4s  %-7s  %-22s  ",
-                      check.outcome == Outcome::Fail ? "FAIL" : OutcomeName(check.outcome),
-                      SeverityName(check.check->severity), check.check->id);
-        out += head + check.message + "\n";
-    }
+    for (const CheckResult& check : result.report.checks)
+        out += CheckHead(check, "  ") + check.message + "\n";
     return out;
 }

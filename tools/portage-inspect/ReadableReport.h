@@ -1,14 +1,15 @@
-// ReadableReport: a plug-in report (the JSON form's tree, PluginChecks.h) written for a person: a
-// header for the package (kind, plug-in name, help, targets, libraries with their size), then per
-// definition its controls, classes, modules and interfaces with their members written as
-// declarations and indented under them, what reached the host, and the check results at the end.
+// ReadableReport: a plug-in report (ReportModel.h) written for a person: a header for the package
+// (kind, plug-in name, help, targets, libraries with their size), then per definition its
+// controls, classes, modules and interfaces with their members written as declarations and
+// indented under them, what reached the host, and the check results at the end.
 #pragma once
 
 #include <string>
 
-#include "PluginChecks.h"
+#include "ReportModel.h"
+#include "Validator.h"
 
-std::string ReadableReport(const ReportNode& report);
+std::string ReadableReport(const report::Package& report);
 
 // One line per check (outcome, severity, ID, message) under a line naming the package.
 std::string CheckLines(const PackageResult& result);

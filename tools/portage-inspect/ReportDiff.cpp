@@ -6,13 +6,9 @@
 
 namespace {
 
-const ReportNode kNothing;
+using report::Text;
 
-const ReportNode& At(const ReportNode& node, const char* key)
-{
-    const ReportNode* found = node.Find(key);
-    return found ? *found : kNothing;
-}
+std::string Of(const Text& text) { return text.value_or(""); }
 
 std::string Quoted(const std::string& text) { return "\"" + WithReplacements(text) + "\""; }
 
@@ -35,45 +31,79 @@ std::string Normalised(const std::string& text)
     }
     return out;
 }
+std::string Normalised(const Text& text) { return Normalised(Of(text)); }
 
 // Items of a list by normalised name; a name seen twice (overloads) keeps every item in order.
-std::multimap<std::string, const ReportNode*> ByName(const ReportNode& list)
+template <typename Item>
+std::multimap<std::string, const Item*> ByName(const std::vector<const Item*>& list)
 {
-    std::multimap<std::string, const ReportNode*> items;
-    for (const auto& [key, item] : list.Items())
-        if (item.type() == ReportNode::Type::Object)
-            items.emplace(Normalised(item.StringOf("Name")), &item);
+    std::multimap<std::string, const Item*> items;
+    for (const Item* item : list)
+        items.emplace(Normalised(item->name), item);
     return items;
 }
+
+template <typename Item>
+std::vector<const Item*> Present(const std::vector<Item>& list)
+{
+    std::vector<const Item*> items;
+    for (const Item& item : list)
+        if (!item.nil)
+            items.push_back(&item);
+    return items;
+}
+
+// How an element is shown in a change: its declaration, a property as "Name As Type", else its name.
+template <typename Item>
+std::string Describe(const Item& item)
+{
+    if constexpr (requires { item.declaration; })
+        if (!Of(item.declaration).empty())
+            return Of(item.declaration);
+    if constexpr (std::is_same_v<Item, report::Property>)
+        return Of(item.name) + " As " + Of(item.returnType);
+    return Of(item.name);
+}
+
+// Every definition of a package adds to one API: types are found by name across them.
+struct Merged {
+    std::vector<report::Class> classes, classExtensions;
+    std::vector<report::Control> controls;
+    std::vector<report::Module> modules;
+    std::vector<report::Interface> interfaces;
+    std::vector<report::Method> methods;
+    std::vector<report::Structure> structures;
+    std::vector<report::Enumeration> enums;
+
+    explicit Merged(const report::Package& package)
+    {
+        for (const report::Definition& d : package.definitions) {
+            classes.insert(classes.end(), d.classes.begin(), d.classes.end());
+            classExtensions.insert(classExtensions.end(), d.classExtensions.begin(), d.classExtensions.end());
+            controls.insert(controls.end(), d.controls.begin(), d.controls.end());
+            modules.insert(modules.end(), d.modules.begin(), d.modules.end());
+            interfaces.insert(interfaces.end(), d.interfaces.begin(), d.interfaces.end());
+            methods.insert(methods.end(), d.methods.begin(), d.methods.end());
+            structures.insert(structures.end(), d.structures.begin(), d.structures.end());
+            enums.insert(enums.end(), d.enums.begin(), d.enums.end());
+        }
+    }
+};
 
 class Comparison {
 public:
     std::vector<ApiChange> changes;
 
-    void Definitions(const ReportNode& before, const ReportNode& after)
+    void Packages(const report::Package& before, const report::Package& after)
     {
-        // Every definition of a package adds to one API: types are found by name across them.
-        ReportNode oldAll = Merged(before), newAll = Merged(after);
+        const Merged oldAll(before), newAll(after);
         Types("", oldAll, newAll);
-        Callables("", "global method", At(oldAll, "methods"), At(newAll, "methods"));
-        Fielded("", "structure", At(oldAll, "structures"), At(newAll, "structures"));
-        Fielded("", "enumeration", At(oldAll, "enums"), At(newAll, "enums"));
+        Callables("", "global method", oldAll.methods, newAll.methods);
+        Fielded("", "structure", oldAll.structures, newAll.structures);
+        Fielded("", "enumeration", oldAll.enums, newAll.enums);
     }
 
 private:
-    static ReportNode Merged(const ReportNode& report)
-    {
-        ReportNode merged = ReportNode::Object();
-        for (const char* list : {"classes", "classExtensions", "controls", "modules", "interfaces", "methods",
-                                 "structures", "enums"}) {
-            ReportNode& all = merged.Add(list, ReportNode::Array());
-            for (const auto& [key, definition] : At(report, "definitions").Items())
-                for (const auto& [k, item] : At(definition, list).Items())
-                    all.Append(item);
-        }
-        return merged;
-    }
-
     void Note(bool breaking, const std::string& element, const std::string& change,
               const std::string& before = "", const std::string& after = "")
     {
@@ -87,15 +117,14 @@ private:
 
     // Pairs the items of two lists by name; calls same(old, new) for pairs, and notes the rest as
     // removed or added. Overloads are paired in order.
-    template <typename Same>
-    void Pair(const std::string& where, const char* kind, const ReportNode& before, const ReportNode& after,
-              Same same)
+    template <typename Item, typename Same>
+    void Pair(const std::string& where, const char* kind, const std::vector<const Item*>& before,
+              const std::vector<const Item*>& after, Same same)
     {
         auto oldItems = ByName(before), newItems = ByName(after);
         for (auto it = oldItems.begin(); it != oldItems.end();) {
             auto [first, last] = newItems.equal_range(it->first);
-            const std::string element =
-                Inside(where, std::string(kind) + " " + Quoted(it->second->StringOf("Name")));
+            const std::string element = Inside(where, std::string(kind) + " " + Quoted(Of(it->second->name)));
             if (first == last) {
                 Note(true, element, "removed", Describe(*it->second));
                 it = oldItems.erase(it);
@@ -106,137 +135,137 @@ private:
             it = oldItems.erase(it);
         }
         for (const auto& [name, item] : newItems)
-            Note(false, Inside(where, std::string(kind) + " " + Quoted(item->StringOf("Name"))), "added", "",
+            Note(false, Inside(where, std::string(kind) + " " + Quoted(Of(item->name))), "added", "",
                  Describe(*item));
     }
 
-    static std::string Describe(const ReportNode& item)
+    template <typename Item, typename Same>
+    void Pair(const std::string& where, const char* kind, const std::vector<Item>& before,
+              const std::vector<Item>& after, Same same)
     {
-        if (!item.StringOf("Declaration").empty())
-            return item.StringOf("Declaration");
-        if (item.Find("ReturnType") && item.Find("Group"))  // a property
-            return item.StringOf("Name") + " As " + item.StringOf("ReturnType");
-        return item.StringOf("Name");
+        Pair(where, kind, Present(before), Present(after), same);
     }
 
-    void Types(const std::string& where, const ReportNode& before, const ReportNode& after)
+    template <typename Owner>
+    void Types(const std::string& where, const Owner& before, const Owner& after)
     {
-        auto classLike = [this](const std::string& element, const ReportNode& a, const ReportNode& b) {
-            if (Normalised(a.StringOf("Superclass")) != Normalised(b.StringOf("Superclass")))
-                Note(true, element, "superclass changed", a.StringOf("Superclass"), b.StringOf("Superclass"));
-            Members(element, a, b);
+        auto classLike = [this](const std::string& element, const auto& a, const auto& b) {
+            if constexpr (requires { a.superclass; })
+                if (Normalised(a.superclass) != Normalised(b.superclass))
+                    Note(true, element, "superclass changed", Of(a.superclass), Of(b.superclass));
+            Members(element, a.members, b.members);
         };
-        Pair(where, "class", At(before, "classes"), At(after, "classes"), classLike);
-        Pair(where, "class extension", At(before, "classExtensions"), At(after, "classExtensions"),
-             classLike);
-        Pair(where, "control", At(before, "controls"), At(after, "controls"), classLike);
-        Pair(where, "interface", At(before, "interfaces"), At(after, "interfaces"),
-             [this](const std::string& element, const ReportNode& a, const ReportNode& b) {
-                 Callables(element, "method", At(a, "methods"), At(b, "methods"));
+        Pair(where, "class", before.classes, after.classes, classLike);
+        if constexpr (requires { before.classExtensions; })
+            Pair(where, "class extension", before.classExtensions, after.classExtensions, classLike);
+        Pair(where, "control", before.controls, after.controls, classLike);
+        Pair(where, "interface", before.interfaces, after.interfaces,
+             [this](const std::string& element, const report::Interface& a, const report::Interface& b) {
+                 Callables(element, "method", a.methods, b.methods);
              });
-        Pair(where, "module", At(before, "modules"), At(after, "modules"),
-             [this](const std::string& element, const ReportNode& a, const ReportNode& b) {
+        Pair(where, "module", before.modules, after.modules,
+             [this](const std::string& element, const report::Module& a, const report::Module& b) {
                  if (mDepth >= 32)
                      return;
                  ++mDepth;
                  Members(element, a, b);
-                 Fielded(element, "structure", At(a, "structures"), At(b, "structures"));
+                 Fielded(element, "structure", a.structures, b.structures);
                  Types(element, a, b);
                  --mDepth;
              });
     }
 
-    void Members(const std::string& element, const ReportNode& a, const ReportNode& b)
+    // What classes, controls and modules have in common.
+    template <typename Owner>
+    void Members(const std::string& element, const Owner& a, const Owner& b)
     {
-        Callables(element, "method", At(a, "methods"), At(b, "methods"));
-        Callables(element, "event", At(a, "newEvents"), At(b, "newEvents"));
-        Callables(element, "delegate", At(a, "delegates"), At(b, "delegates"));
-        Properties(element, At(a, "properties"), At(b, "properties"));
-        Pair(element, "constant", At(a, "constants"), At(b, "constants"),
-             [this](const std::string& constant, const ReportNode& x, const ReportNode& y) {
-                 if (Normalised(x.StringOf("Declaration")) != Normalised(y.StringOf("Declaration")))
-                     Note(true, constant, "changed", x.StringOf("Declaration"), y.StringOf("Declaration"));
+        Callables(element, "method", a.methods, b.methods);
+        if constexpr (requires { a.newEvents; })
+            Callables(element, "event", a.newEvents, b.newEvents);
+        Callables(element, "delegate", a.delegates, b.delegates);
+        Properties(element, a.properties, b.properties);
+        Pair(element, "constant", a.constants, b.constants,
+             [this](const std::string& constant, const report::Constant& x, const report::Constant& y) {
+                 if (Normalised(x.declaration) != Normalised(y.declaration))
+                     Note(true, constant, "changed", Of(x.declaration), Of(y.declaration));
              });
-        Fielded(element, "enumeration", At(a, "enums"), At(b, "enums"));
+        Fielded(element, "enumeration", a.enums, b.enums);
     }
 
-    void Callables(const std::string& where, const char* kind, const ReportNode& before,
-                   const ReportNode& after)
+    static bool Shared(const report::Method& method) { return method.isShared.value_or(false); }
+    static bool Shared(const report::Delegate&) { return false; }
+
+    template <typename Callable>
+    void Callables(const std::string& where, const char* kind, const std::vector<Callable>& before,
+                   const std::vector<Callable>& after)
     {
         // Overloads share a name; a declaration found unchanged in the other list pairs first.
-        ReportNode oldLeft = ReportNode::Array(), newLeft = ReportNode::Array();
-        std::vector<bool> newTaken(after.Items().size());
-        for (const auto& [key, x] : before.Items()) {
+        std::vector<const Callable*> oldLeft, newLeft;
+        const std::vector<const Callable*> newItems = Present(after);
+        std::vector<bool> newTaken(newItems.size());
+        for (const Callable* x : Present(before)) {
             bool found = false;
-            for (size_t i = 0; i < after.Items().size() && !found; ++i) {
-                if (!newTaken[i] &&
-                    Normalised(after.Items()[i].second.StringOf("Declaration")) ==
-                        Normalised(x.StringOf("Declaration")) &&
-                    Flag(after.Items()[i].second, "IsShared") == Flag(x, "IsShared"))
+            for (size_t i = 0; i < newItems.size() && !found; ++i)
+                if (!newTaken[i] && Normalised(newItems[i]->declaration) == Normalised(x->declaration) &&
+                    Shared(*newItems[i]) == Shared(*x))
                     found = newTaken[i] = true;
-            }
             if (!found)
-                oldLeft.Append(x);
+                oldLeft.push_back(x);
         }
-        for (size_t i = 0; i < after.Items().size(); ++i)
+        for (size_t i = 0; i < newItems.size(); ++i)
             if (!newTaken[i])
-                newLeft.Append(after.Items()[i].second);
-        Pair(where, kind, oldLeft, newLeft,
-             [this](const std::string& element, const ReportNode& x, const ReportNode& y) {
-                 Note(true, element,
-                      Normalised(x.StringOf("ReturnType")) != Normalised(y.StringOf("ReturnType"))
-                          ? "return type changed"
-                          : "changed",
-                      x.StringOf("Declaration"), y.StringOf("Declaration"));
-             });
+                newLeft.push_back(newItems[i]);
+        Pair(where, kind, oldLeft, newLeft, [this](const std::string& element, const Callable& x, const Callable& y) {
+            Note(true, element,
+                 Normalised(x.returnType) != Normalised(y.returnType) ? "return type changed" : "changed",
+                 Of(x.declaration), Of(y.declaration));
+        });
     }
 
-    static bool Flag(const ReportNode& node, const char* key)
-    {
-        const ReportNode* found = node.Find(key);
-        return found && found->BooleanValue();
-    }
-
-    void Properties(const std::string& where, const ReportNode& before, const ReportNode& after)
+    void Properties(const std::string& where, const std::vector<report::Property>& before,
+                    const std::vector<report::Property>& after)
     {
         Pair(where, "property", before, after,
-             [this](const std::string& element, const ReportNode& x, const ReportNode& y) {
-                 if (Normalised(x.StringOf("ReturnType")) != Normalised(y.StringOf("ReturnType")))
-                     Note(true, element, "type changed", x.StringOf("ReturnType"), y.StringOf("ReturnType"));
-                 if (Flag(x, "IsShared") != Flag(y, "IsShared"))
-                     Note(true, element, Flag(y, "IsShared") ? "made shared" : "no longer shared");
-                 for (const char* side : {"Getter", "Setter"}) {
-                     const bool had = At(x, side).type() != ReportNode::Type::Null;
-                     const bool has = At(y, side).type() != ReportNode::Type::Null;
-                     const std::string word = side[0] == 'G' ? "getter" : "setter";
-                     if (had && !has)
+             [this](const std::string& element, const report::Property& x, const report::Property& y) {
+                 if (Normalised(x.returnType) != Normalised(y.returnType))
+                     Note(true, element, "type changed", Of(x.returnType), Of(y.returnType));
+                 const bool wasShared = x.isShared.value_or(false), isShared = y.isShared.value_or(false);
+                 if (wasShared != isShared)
+                     Note(true, element, isShared ? "made shared" : "no longer shared");
+                 const std::pair<const char*, bool> sides[] = {
+                     {"getter", x.getter != report::Access::None}, {"setter", x.setter != report::Access::None}};
+                 const bool now[] = {y.getter != report::Access::None, y.setter != report::Access::None};
+                 for (size_t i = 0; i < 2; ++i) {
+                     const std::string word = sides[i].first;
+                     if (sides[i].second && !now[i])
                          Note(true, element, word + " removed");
-                     else if (!had && has)
+                     else if (!sides[i].second && now[i])
                          Note(false, element, word + " added");
                  }
              });
     }
 
-    void Fielded(const std::string& where, const char* kind, const ReportNode& before,
-                 const ReportNode& after)
+    template <typename Item>
+    void Fielded(const std::string& where, const char* kind, const std::vector<Item>& before,
+                 const std::vector<Item>& after)
     {
-        Pair(where, kind, before, after,
-             [this](const std::string& element, const ReportNode& x, const ReportNode& y) {
-                 if (Normalised(x.StringOf("Type")) != Normalised(y.StringOf("Type")))
-                     Note(true, element, "type changed", x.StringOf("Type"), y.StringOf("Type"));
-                 std::multimap<std::string, std::string> newFields;
-                 for (const auto& [key, field] : At(y, "fields").Items())
-                     newFields.emplace(Normalised(field.StringValue()), field.StringValue());
-                 for (const auto& [key, field] : At(x, "fields").Items()) {
-                     auto found = newFields.find(Normalised(field.StringValue()));
-                     if (found == newFields.end())
-                         Note(true, element, "field removed or changed", field.StringValue());
-                     else
-                         newFields.erase(found);
-                 }
-                 for (const auto& [normal, field] : newFields)
-                     Note(false, element, "field added", "", field);
-             });
+        Pair(where, kind, before, after, [this](const std::string& element, const Item& x, const Item& y) {
+            if constexpr (requires { x.type; })
+                if (Normalised(x.type) != Normalised(y.type))
+                    Note(true, element, "type changed", Of(x.type), Of(y.type));
+            std::multimap<std::string, std::string> newFields;
+            for (const Text& field : y.fields)
+                newFields.emplace(Normalised(field), Of(field));
+            for (const Text& field : x.fields) {
+                auto found = newFields.find(Normalised(field));
+                if (found == newFields.end())
+                    Note(true, element, "field removed or changed", Of(field));
+                else
+                    newFields.erase(found);
+            }
+            for (const auto& [normal, field] : newFields)
+                Note(false, element, "field added", "", field);
+        });
     }
 
     int mDepth = 0;
@@ -244,10 +273,10 @@ private:
 
 }  // namespace
 
-std::vector<ApiChange> CompareReports(const ReportNode& before, const ReportNode& after)
+std::vector<ApiChange> CompareReports(const report::Package& before, const report::Package& after)
 {
     Comparison comparison;
-    comparison.Definitions(before, after);
+    comparison.Packages(before, after);
     return comparison.changes;
 }
 
@@ -271,18 +300,18 @@ std::string ChangeLines(const std::vector<ApiChange>& changes)
     return out;
 }
 
-ReportNode ChangeReport(const std::vector<ApiChange>& changes)
+Json ChangeReport(const std::vector<ApiChange>& changes)
 {
-    ReportNode report = ReportNode::Object();
-    report.Add("schemaVersion", ReportNode::Integer(2));
-    ReportNode& breaking = report.Add("breaking", ReportNode::Array());
-    ReportNode& compatible = report.Add("compatible", ReportNode::Array());
+    Json report = Json::object();
+    report["schemaVersion"] = 2;
+    report["breaking"] = Json::array();
+    report["compatible"] = Json::array();
     for (const ApiChange& change : changes) {
-        ReportNode& entry = (change.breaking ? breaking : compatible).Append(ReportNode::Object());
-        entry.Add("element", ReportNode::String(change.element));
-        entry.Add("change", ReportNode::String(change.change));
-        entry.Add("before", change.before.empty() ? ReportNode() : ReportNode::String(change.before));
-        entry.Add("after", change.after.empty() ? ReportNode() : ReportNode::String(change.after));
+        auto text = [](const std::string& value) { return value.empty() ? Json() : Json(value); };
+        report[change.breaking ? "breaking" : "compatible"].push_back({{"element", change.element},
+                                                                      {"change", change.change},
+                                                                      {"before", text(change.before)},
+                                                                      {"after", text(change.after)}});
     }
     return report;
 }

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ReportTree.h"
+#include "ReportJson.h"
+#include "ReportModel.h"
 
 struct ApiChange {
     bool breaking;
@@ -22,9 +23,9 @@ struct ApiChange {
     std::string after;    // the new one; empty when none
 };
 
-std::vector<ApiChange> CompareReports(const ReportNode& before, const ReportNode& after);
+std::vector<ApiChange> CompareReports(const report::Package& before, const report::Package& after);
 
 // One line per change ("breaking: ..." / "compatible: ..."), then a count line.
 std::string ChangeLines(const std::vector<ApiChange>& changes);
 // {"schemaVersion", "breaking": [...], "compatible": [...]}, each change {element, change, before, after}.
-ReportNode ChangeReport(const std::vector<ApiChange>& changes);
+Json ChangeReport(const std::vector<ApiChange>& changes);

@@ -18,4 +18,13 @@ std::string Definition::Win32LibraryName() const
     return "";
 }
 
+std::vector<std::string> Package::Win32Libraries() const
+{
+    std::vector<std::string> names;
+    for (const Definition& definition : definitions)
+        if (!definition.nil && definition.HasWin32())
+            names.push_back(definition.Win32LibraryName());
+    return names;
+}
+
 }  // namespace report

@@ -262,6 +262,9 @@ struct Package {
     std::optional<Isolation> isolation;
     bool cached = false;         // a scan took it from its cache
     Text blocklisted;            // a scan skipped it: the outcome it is blocklisted for
+
+    // The names of the definitions' Win32 libraries: the libraries that started.
+    std::vector<std::string> Win32Libraries() const;
 };
 
 }  // namespace report

@@ -6,45 +6,40 @@
 
 namespace {
 
-ReportNode NullableString(const std::string& text)
-{
-    return text.empty() ? ReportNode() : ReportNode::String(text);
-}
+Json NullableString(const std::string& text) { return text.empty() ? Json() : Json(text); }
 
 // {"property": [texts...], "method": [...], ...}, kinds in the order they first appear.
-ReportNode MembersByKind(const std::vector<tarnhost::Member>& members)
+Json MembersByKind(const std::vector<tarnhost::Member>& members)
 {
     std::vector<std::string> kinds;
     for (const tarnhost::Member& member : members)
         if (std::find(kinds.begin(), kinds.end(), member.kind) == kinds.end())
             kinds.push_back(member.kind);
-    ReportNode byKind = ReportNode::Object();
+    Json byKind = Json::object();
     for (const std::string& kind : kinds) {
-        ReportNode& texts = byKind.Add(kind, ReportNode::Array());
+        Json& texts = byKind[kind] = Json::array();
         for (const tarnhost::Member& member : members)
             if (member.kind == kind)
-                texts.Append(ReportNode::String(member.text));
+                texts.push_back(member.text);
     }
     return byKind;
 }
 
-ReportNode Registration(const tarnhost::Registered& registered)
+Json Registration(const tarnhost::Registered& registered)
 {
-    ReportNode node = ReportNode::Object();
-    node.Add("kind", ReportNode::String(tarnhost::KindName(registered.kind)));
-    node.Add("name", ReportNode::String(registered.name));
+    Json node = {{"kind", tarnhost::KindName(registered.kind)}, {"name", registered.name}};
     bool hasInstances =
         registered.kind == tarnhost::Kind::Class || registered.kind == tarnhost::Kind::Control;
     if (hasInstances) {
-        node.Add("superclass", NullableString(registered.superclass));
-        node.Add("dataSize", ReportNode::Integer(registered.dataSize));
-        node.Add("dataOffset", ReportNode::Integer(registered.dataOffset));
-        node.Add("objectSize", ReportNode::Integer(registered.objectSize));
-        node.Add("hasConstructor", ReportNode::Boolean(registered.hasConstructor));
-        node.Add("hasDestructor", ReportNode::Boolean(registered.hasDestructor));
+        node["superclass"] = NullableString(registered.superclass);
+        node["dataSize"] = registered.dataSize;
+        node["dataOffset"] = registered.dataOffset;
+        node["objectSize"] = registered.objectSize;
+        node["hasConstructor"] = registered.hasConstructor;
+        node["hasDestructor"] = registered.hasDestructor;
     }
     if (registered.kind != tarnhost::Kind::GlobalMethod)
-        node.Add("members", MembersByKind(registered.members));
+        node["members"] = MembersByKind(registered.members);
     return node;
 }
 
@@ -56,11 +51,8 @@ SelfReportResult ReportSelf(const std::wstring& portageLibrary)
     result.portageLoaded = tarnhost::LoadPlugin(portageLibrary, &result.error);
     if (!result.portageLoaded)
         return result;
-    result.report = ReportNode::Object();
-    result.report.Add("schemaVersion", ReportNode::Integer(1));
-    result.report.Add("version", ReportNode::Integer(tarnhost::AnnouncedVersion()));
-    ReportNode& registrations = result.report.Add("registrations", ReportNode::Array());
+    result.report = {{"schemaVersion", 1}, {"version", tarnhost::AnnouncedVersion()}, {"registrations", Json::array()}};
     for (const tarnhost::Registered& registered : tarnhost::Registrations())
-        registrations.Append(Registration(registered));
+        result.report["registrations"].push_back(Registration(registered));
     return result;
 }

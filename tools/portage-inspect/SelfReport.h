@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "ReportTree.h"
+#include "ReportJson.h"
 
 struct SelfReportResult {
     bool portageLoaded = false;  // false: Portage.dll could not be loaded (error says why)
     std::string error;
-    ReportNode report;
+    Json report;
 };
 
 // Loads Portage.dll from portageLibrary into the installed host and reports the announced

@@ -1,0 +1,711 @@
+#include "ReportJson.h"
+
+#include <cmath>
+#include <concepts>
+#include <cstdlib>
+#include <type_traits>
+
+#include "Utf8Text.h"
+
+namespace {
+
+using namespace report;
+
+template <typename M, typename T>
+concept Like = std::same_as<std::remove_const_t<M>, T>;
+
+// ---- The keys of every struct, in report order, for the writer and the reader alike ----
+//
+// A visitor v is called as v(key, field) for a member that is always there, v.Omitted(key, field)
+// for an optional one left out when empty, and v.Inline(marker, field) for an optional struct
+// whose members sit in the enclosing object (marker is the first of them).
+
+template <typename V, Like<Method> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("Parameters", m.parameters);
+    v("ReturnType", m.returnType);
+    v("Declaration", m.declaration);
+    v("Getter", m.getter);
+    v("Setter", m.setter);
+    v("CompatibilityFlags", m.compatibilityFlags);
+    v("IsShared", m.isShared);
+    v("Scope", m.scope);
+    v("AttributeList", m.attributes);
+}
+
+template <typename V, Like<Property> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("Group", m.group);
+    v("ReturnType", m.returnType);
+    v("ParameterValue", m.parameterValue);
+    v("Getter", m.getter);
+    v("Setter", m.setter);
+    v("IsRuntimeOnly", m.isRuntimeOnly);
+    v("InvalidatesControl", m.invalidatesControl);
+    v("CompatibilityFlags", m.compatibilityFlags);
+    v("IsShared", m.isShared);
+    v("Scope", m.scope);
+    v("AttributeList", m.attributes);
+    v("enums", m.enums);
+}
+
+template <typename V, Like<Constant> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("Declaration", m.declaration);
+    v("Value", m.value);
+    v("Scope", m.scope);
+    v("AttributeList", m.attributes);
+}
+
+template <typename V, Like<Structure> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("Scope", m.scope);
+    v("AttributeList", m.attributes);
+    v("fields", m.fields);
+}
+
+template <typename V, Like<Enumeration> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("Type", m.type);
+    v("Scope", m.scope);
+    v("AttributeList", m.attributes);
+    v("fields", m.fields);
+}
+
+template <typename V, Like<Delegate> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("Parameters", m.parameters);
+    v("ReturnType", m.returnType);
+    v("Declaration", m.declaration);
+    v("CompatibilityFlags", m.compatibilityFlags);
+    v("Scope", m.scope);
+    v("AttributeList", m.attributes);
+}
+
+template <typename V, Like<TypeMembers> M>
+void Fields(V& v, M& m)
+{
+    v("events", m.events);
+    v("newEvents", m.newEvents);
+    v("methods", m.methods);
+    v("properties", m.properties);
+    v("constants", m.constants);
+    v("enums", m.enums);
+    v("delegates", m.delegates);
+}
+
+template <typename V, Like<Class> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("Superclass", m.superclass);
+    v("DataSize", m.dataSize);
+    v("DataOffset", m.dataOffset);
+    v("HasInitializer", m.hasInitializer);
+    v("HasFinalizer", m.hasFinalizer);
+    v("CompatibilityFlags", m.compatibilityFlags);
+    v("Interfaces", m.interfaces);
+    v("AttributeList", m.attributes);
+    Fields(v, m.members);
+    v.Omitted("instance", m.instance);
+}
+
+template <typename V, Like<Control> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("DefaultWidth", m.defaultWidth);
+    v("DefaultHeight", m.defaultHeight);
+    v("DataSize", m.dataSize);
+    v("DataOffset", m.dataOffset);
+    v("CompatibilityFlags", m.compatibilityFlags);
+    v("Flags", m.flags);
+    v("AttributeList", m.attributes);
+    v("hasToolbarIcon", m.hasToolbarIcon);
+    v("hasToolbarIconMask", m.hasToolbarIconMask);
+    Fields(v, m.members);
+    v.Omitted("instance", m.instance);
+}
+
+template <typename V, Like<Interface> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("AttributeList", m.attributes);
+    v("methods", m.methods);
+}
+
+template <typename V, Like<Module> M>
+void Fields(V& v, M& m)
+{
+    v("Name", m.name);
+    v("AttributeList", m.attributes);
+    v("methods", m.methods);
+    v("constants", m.constants);
+    v("structures", m.structures);
+    v("enums", m.enums);
+    v("properties", m.properties);
+    v("delegates", m.delegates);
+    v("classes", m.classes);
+    v("modules", m.modules);
+    v("interfaces", m.interfaces);
+    v("controls", m.controls);
+}
+
+template <typename V, Like<Library> M>
+void Fields(V& v, M& m)
+{
+    v("name", m.name);
+    v("size", m.size);
+    v("sha256", m.sha256);
+}
+
+template <typename V, Like<Engine> M>
+void Fields(V& v, M& m)
+{
+    v("Options", m.options);
+    v("SupportedTypes", m.supportedTypes);
+    v("Implemented", m.implemented);
+}
+
+template <typename V, Like<DataSourceRun> M>
+void Fields(V& v, M& m)
+{
+    v("dataSource", m.dataSource);
+    v("database", m.database);
+    v("engine", m.engine);
+}
+
+template <typename V, Like<Definition> M>
+void Fields(V& v, M& m)
+{
+    v("ID", m.id);
+    v("targets", m.targets);
+    v("libraries", m.libraries);
+    v("classes", m.classes);
+    v("controls", m.controls);
+    v("interfaces", m.interfaces);
+    v("methods", m.methods);
+    v("structures", m.structures);
+    v("enums", m.enums);
+    v("modules", m.modules);
+    v("classExtensions", m.classExtensions);
+    v("databaseEngineCount", m.databaseEngineCount);
+    v("databaseConnectionCount", m.databaseConnectionCount);
+    v("dataSourceInterfaceCount", m.dataSourceInterfaceCount);
+    v("dataSourceCount", m.dataSourceCount);
+    v("dataSourceInterfaces", m.dataSourceInterfaces);
+    v("dataSources", m.dataSources);
+    v.Omitted("databases", m.databases);
+}
+
+template <typename V, Like<Assertion> M>
+void Fields(V& v, M& m)
+{
+    v("source", m.source);
+    v("line", m.line);
+    v("condition", m.condition);
+}
+
+template <typename V, Like<Verdict> M>
+void Fields(V& v, M& m)
+{
+    v("passed", m.passed);
+    v("errors", m.errors);
+    v("warnings", m.warnings);
+    v("strict", m.strict);
+    v("text", m.text);
+}
+
+template <typename V, Like<Crash> M>
+void Fields(V& v, M& m)
+{
+    v("exceptionCode", m.exceptionCode);
+    v("exception", m.exception);
+    v("module", m.module);
+    v("moduleFile", m.moduleFile);
+    v("offset", m.offset);
+}
+
+template <typename V, Like<Isolation> M>
+void Fields(V& v, M& m)
+{
+    v("outcome", m.outcome);
+    v("milliseconds", m.milliseconds);
+    v.Omitted("timeLimit", m.timeLimit);
+    v.Inline("exceptionCode", m.crash);
+    v.Omitted("exitCode", m.exitCode);
+}
+
+// A package not looked at has only location and loaded of the first part; the checks' part is
+// there once they ran; "cached" only when true.
+template <typename V, Like<Package> M>
+void Fields(V& v, M& m)
+{
+    if (m.described)
+        v("schemaVersion", m.schemaVersion);
+    v("location", m.location);
+    v("loaded", m.loaded);
+    if (m.described) {
+        v("count", m.count);
+        v("pluginName", m.pluginName);
+        v("hasHelp", m.hasHelp);
+        v.Omitted("helpFolder", m.helpFolder);
+        v("dependencies", m.dependencies);
+        v("definitions", m.definitions);
+        v("asserts", m.asserts);
+        v("debugOutput", m.debugOutput);
+        v("exceptions", m.exceptions);
+    }
+    if (m.checked) {
+        v("kind", m.kind);
+        v("checks", m.checks);
+        v("verdict", m.verdict);
+    }
+    v.Omitted("isolation", m.isolation);
+    if (!V::kWriting || m.cached)
+        v("cached", m.cached);
+    v.Omitted("blocklisted", m.blocklisted);
+}
+
+template <typename T>
+concept Described = requires(T& t, struct Writer& w) { Fields(w, t); };
+
+// ---- Writing ----
+
+Json Put(const std::string& text) { return text; }
+Json Put(int64_t value) { return value; }
+Json Put(int value) { return value; }
+Json Put(bool value) { return value; }
+Json Put(Access access)
+{
+    return access == Access::None ? Json() : Json(access == Access::Direct ? "direct" : "function");
+}
+Json Put(const Value& value)
+{
+    return std::visit(
+        [](const auto& held) -> Json {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return Json();
+            else
+                return held;
+        },
+        value);
+}
+Json Put(const Instance& instance);
+Json Put(const std::vector<Attribute>& attributes);
+Json Put(const std::vector<Target>& targets);
+Json Put(const std::vector<Library>& libraries);
+Json Put(const std::vector<CheckResult>& checks);
+template <typename T>
+Json Put(const std::optional<T>& value);
+template <typename T>
+Json Put(const std::vector<T>& list);
+template <typename T>
+Json Put(const std::vector<std::pair<std::string, T>>& pairs);
+template <typename T>
+    requires Described<T>
+Json Put(const T& item);
+
+struct Writer {
+    static constexpr bool kWriting = true;
+    Json& out;
+
+    template <typename T>
+    void operator()(const char* key, const T& field)
+    {
+        out[key] = Put(field);
+    }
+    template <typename T>
+    void Omitted(const char* key, const std::optional<T>& field)
+    {
+        if (field)
+            out[key] = Put(*field);
+    }
+    template <typename T>
+    void Inline(const char*, const std::optional<T>& field)
+    {
+        if (field)
+            Fields(*this, *field);
+    }
+};
+
+template <typename T>
+Json Put(const std::optional<T>& value)
+{
+    return value ? Put(*value) : Json();
+}
+
+template <typename T>
+Json Put(const std::vector<T>& list)
+{
+    Json array = Json::array();
+    for (const T& item : list)
+        array.push_back(Put(item));
+    return array;
+}
+
+template <typename T>
+Json Put(const std::vector<std::pair<std::string, T>>& pairs)
+{
+    Json object = Json::object();
+    for (const auto& [key, value] : pairs)
+        object[key] = Put(value);
+    return object;
+}
+
+template <typename T>
+    requires Described<T>
+Json Put(const T& item)
+{
+    if constexpr (std::is_base_of_v<Entry, T>)
+        if (item.nil)
+            return Json();
+    Json object = Json::object();
+    Writer writer{object};
+    Fields(writer, item);
+    return object;
+}
+
+Json Put(const std::vector<Attribute>& attributes)
+{
+    Json object = Json::object();
+    for (const Attribute& attribute : attributes)
+        object[attribute.key] = Put(attribute.value);
+    return object;
+}
+
+Json Put(const std::vector<Target>& targets)
+{
+    Json object = Json::object();
+    for (const Target& target : targets)
+        object[target.name] = Put(target.present);
+    return object;
+}
+
+Json Put(const std::vector<Library>& libraries)
+{
+    Json object = Json::object();
+    for (const Library& library : libraries)
+        object[std::to_string(library.target)] = Put<Library>(library);
+    return object;
+}
+
+Json Put(const Instance& instance)
+{
+    if (!instance.created)
+        return Json();
+    Json object = Json::object();
+    object["properties"] = Put(instance.properties);
+    if (instance.isControl) {
+        object["enabledAfterCreate"] = instance.enabledAfterCreate;
+        object["visibleAfterCreate"] = instance.visibleAfterCreate;
+    }
+    if (instance.render)
+        object["render"] = Put(*instance.render);
+    return object;
+}
+
+Json Put(const std::vector<CheckResult>& checks)
+{
+    Json array = Json::array();
+    for (const CheckResult& check : checks)
+        array.push_back({{"id", check.check->id},
+                         {"severity", SeverityName(check.check->severity)},
+                         {"outcome", OutcomeName(check.outcome)},
+                         {"message", check.message}});
+    return array;
+}
+
+// ---- Reading ----
+
+void Get(const Json& in, std::string& text) { text = in.is_string() ? in.get<std::string>() : ""; }
+void Get(const Json& in, int64_t& value) { value = in.is_number_integer() ? in.get<int64_t>() : 0; }
+void Get(const Json& in, int& value) { value = in.is_number_integer() ? in.get<int>() : 0; }
+void Get(const Json& in, bool& value) { value = in.is_boolean() && in.get<bool>(); }
+void Get(const Json& in, Access& access)
+{
+    const std::string word = in.is_string() ? in.get<std::string>() : "";
+    access = word == "direct" ? Access::Direct : word == "function" ? Access::Function : Access::None;
+}
+void Get(const Json& in, Value& value)
+{
+    if (in.is_number_integer())
+        value = in.get<int64_t>();
+    else if (in.is_number())
+        value = in.get<double>();
+    else if (in.is_boolean())
+        value = in.get<bool>();
+    else if (in.is_string())
+        value = in.get<std::string>();
+    else
+        value = std::monostate();
+}
+void Get(const Json& in, Instance& instance);
+void Get(const Json& in, std::vector<Attribute>& attributes);
+void Get(const Json& in, std::vector<Target>& targets);
+void Get(const Json& in, std::vector<Library>& libraries);
+void Get(const Json& in, std::vector<CheckResult>& checks);
+template <typename T>
+void Get(const Json& in, std::optional<T>& value);
+template <typename T>
+void Get(const Json& in, std::vector<T>& list);
+template <typename T>
+void Get(const Json& in, std::vector<std::pair<std::string, T>>& pairs);
+template <typename T>
+    requires Described<T>
+void Get(const Json& in, T& item);
+
+struct Reader {
+    static constexpr bool kWriting = false;
+    const Json& in;
+
+    template <typename T>
+    void operator()(const char* key, T& field)
+    {
+        if (in.is_object())
+            if (auto found = in.find(key); found != in.end())
+                Get(*found, field);
+    }
+    template <typename T>
+    void Omitted(const char* key, std::optional<T>& field)
+    {
+        if (!in.is_object())
+            return;
+        if (auto found = in.find(key); found != in.end()) {
+            field.emplace();
+            Get(*found, *field);
+        }
+    }
+    template <typename T>
+    void Inline(const char* marker, std::optional<T>& field)
+    {
+        if (in.is_object() && in.contains(marker)) {
+            field.emplace();
+            Fields(*this, *field);
+        }
+    }
+};
+
+template <typename T>
+void Get(const Json& in, std::optional<T>& value)
+{
+    if (in.is_null()) {
+        value.reset();
+        return;
+    }
+    T held{};
+    Get(in, held);
+    value = std::move(held);
+}
+
+// A scalar optional holds a value only of its own JSON type.
+template <>
+void Get(const Json& in, std::optional<std::string>& value)
+{
+    value = in.is_string() ? std::optional(in.get<std::string>()) : std::nullopt;
+}
+template <>
+void Get(const Json& in, std::optional<int64_t>& value)
+{
+    value = in.is_number_integer() ? std::optional(in.get<int64_t>()) : std::nullopt;
+}
+template <>
+void Get(const Json& in, std::optional<bool>& value)
+{
+    value = in.is_boolean() ? std::optional(in.get<bool>()) : std::nullopt;
+}
+
+template <typename T>
+void Get(const Json& in, std::vector<T>& list)
+{
+    list.clear();
+    if (!in.is_array())
+        return;
+    for (const Json& item : in) {
+        list.emplace_back();
+        Get(item, list.back());
+    }
+}
+
+template <typename T>
+void Get(const Json& in, std::vector<std::pair<std::string, T>>& pairs)
+{
+    pairs.clear();
+    if (!in.is_object())
+        return;
+    for (const auto& [key, value] : in.items()) {
+        pairs.emplace_back(key, T{});
+        Get(value, pairs.back().second);
+    }
+}
+
+// As deep as the report of a plug-in nests modules (PluginReport.h); deeper ones read as nil.
+constexpr int kModuleDepthLimit = 32;
+thread_local int tModuleDepth = 0;
+
+template <typename T>
+    requires Described<T>
+void Get(const Json& in, T& item)
+{
+    if constexpr (std::is_base_of_v<Entry, T>)
+        item.nil = in.is_null();
+    if constexpr (std::is_same_v<T, Module>) {
+        if (tModuleDepth >= kModuleDepthLimit) {
+            item.nil = true;
+            return;
+        }
+        ++tModuleDepth;
+        Reader reader{in};
+        Fields(reader, item);
+        --tModuleDepth;
+        return;
+    }
+    if constexpr (std::is_same_v<T, Package>) {
+        item.described = in.is_object() && in.contains("definitions");
+        item.checked = in.is_object() && in.contains("checks");
+    }
+    Reader reader{in};
+    Fields(reader, item);
+}
+
+void Get(const Json& in, std::vector<Attribute>& attributes)
+{
+    std::vector<std::pair<std::string, Text>> pairs;
+    Get(in, pairs);
+    attributes.clear();
+    for (auto& [key, value] : pairs)
+        attributes.push_back({key, std::move(value)});
+}
+
+void Get(const Json& in, std::vector<Target>& targets)
+{
+    std::vector<std::pair<std::string, Flag>> pairs;
+    Get(in, pairs);
+    targets.clear();
+    for (auto& [name, present] : pairs)
+        targets.push_back({name, present});
+}
+
+void Get(const Json& in, std::vector<Library>& libraries)
+{
+    std::vector<std::pair<std::string, Library>> pairs;
+    Get(in, pairs);
+    libraries.clear();
+    for (auto& [key, library] : pairs) {
+        library.target = std::atoi(key.c_str());
+        libraries.push_back(std::move(library));
+    }
+}
+
+void Get(const Json& in, Instance& instance)
+{
+    instance = Instance();
+    if (!in.is_object())
+        return;
+    instance.created = true;
+    Reader reader{in};
+    reader("properties", instance.properties);
+    instance.isControl = in.contains("enabledAfterCreate");
+    reader("enabledAfterCreate", instance.enabledAfterCreate);
+    reader("visibleAfterCreate", instance.visibleAfterCreate);
+    reader.Omitted("render", instance.render);
+}
+
+void Get(const Json& in, std::vector<CheckResult>& checks)
+{
+    checks.clear();
+    if (!in.is_array())
+        return;
+    for (const Json& item : in) {
+        std::string id, outcome, message;
+        Reader reader{item};
+        reader("id", id);
+        reader("outcome", outcome);
+        reader("message", message);
+        const CheckInfo* check = CheckById(id);
+        Outcome value;
+        if (check && OutcomeByName(outcome, &value))
+            checks.push_back({check, value, message});
+    }
+}
+
+// ---- The indented text ----
+
+std::string Scalar(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return "nil";
+    case Json::value_t::string:
+        return "\"" + WithReplacements(value.get<std::string>()) + "\"";
+    case Json::value_t::array:
+        return value.empty() ? "(none)" : "";
+    case Json::value_t::object:
+        return value.empty() ? "{}" : "";
+    default:
+        return value.dump();
+    }
+}
+
+void WriteText(const Json& value, std::string& out, int indent)
+{
+    size_t index = 0;
+    for (const auto& [key, item] : value.items()) {
+        out.append(static_cast<size_t>(indent) * 2, ' ');
+        out += (value.is_array() ? "[" + std::to_string(index++) + "]" : WithReplacements(key)) + ":";
+        const std::string scalar = Scalar(item);
+        out += scalar.empty() ? "\n" : " " + scalar + "\n";
+        if (scalar.empty())
+            WriteText(item, out, indent + 1);
+    }
+}
+
+}  // namespace
+
+Json PackageJson(const Package& package) { return Put(package); }
+
+Package PackageFromJson(const Json& json)
+{
+    Package package;
+    Get(json, package);
+    return package;
+}
+
+Json ChecksJson(const std::vector<CheckResult>& checks) { return Put(checks); }
+
+std::string JsonLine(const Json& value)
+{
+    return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";
+}
+
+bool ParseJson(const std::string& text, Json* value, std::string* error)
+{
+    try {
+        *value = Json::parse(text);
+        return true;
+    } catch (const Json::exception& failure) {
+        *error = failure.what();
+        return false;
+    }
+}
+
+std::string IndentedText(const Json& value)
+{
+    std::string out;
+    WriteText(value, out, 0);
+    return out;
+}
