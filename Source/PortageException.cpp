@@ -2,13 +2,14 @@
 
 #include "HostErrors.h"
 #include "PortageCatalogue.h"
+#include "ReportSources.h"
 
 ClassRecord sPortageExceptionClass = {
-    .version = kPortageRecordVersion, .name = "PortageException", .superclass = "RuntimeException"};
+    .version = kPortageRecordVersion, .name = kPortageExceptionClass, .superclass = "RuntimeException"};
 
 namespace {
 
-HostLookupOnce sPortageExceptionReference(HostLookupOnce::Kind::ClassReference, "PortageException");
+HostLookupOnce sPortageExceptionReference(HostLookupOnce::Kind::ClassReference, kPortageExceptionClass);
 
 }  // namespace
 

@@ -9,10 +9,7 @@ namespace {
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 
-Json ReportOf(const std::string& key, const std::string& value)
-{
-    return {{key, value}, {"list", {value}}};
-}
+Json ReportOf(const std::string& key, const std::string& value) { return {{key, value}, {"list", {value}}}; }
 
 TEST(ReportWriters, IllFormedUtf8IsWrittenAsReplacementCharacters)
 {
@@ -53,18 +50,26 @@ TEST(ReportModelJson, ReadsBackWhatItWrote)
     method.getter = report::Access::Function;
     method.setter = report::Access::Direct;
     cls.members.methods = {method, report::Method{{true}}};
-    cls.instance = report::Instance{true, {{"Level", int64_t{3}}, {"Ratio", 0.5}, {"On", true}, {"Name", std::string("x")}, {"Nil", std::monostate()}}};
+    cls.instance = report::Instance{true,
+                                    {{"Level", int64_t{3}},
+                                     {"Ratio", 0.5},
+                                     {"On", true},
+                                     {"Name", std::string("x")},
+                                     {"Nil", std::monostate()}}};
     report::Control& control = definition.controls.emplace_back();
     control.instance = report::Instance{true, {}, true, true, false, report::Text("Swatch.png")};
     report::Module& module = definition.modules.emplace_back();
     module.modules.emplace_back().nil = true;
-    definition.databases = std::vector<report::DataSourceRun>{{{}, "Source", true, report::Engine{3, {{"1", "Integer"}}, {"CreateTable"}}}};
+    definition.databases = std::vector<report::DataSourceRun>{
+        {{}, "Source", true, report::Engine{3, {{"1", "Integer"}}, {"CreateTable"}}}};
     package.asserts = {{"a.cpp", 7, "x > 0"}};
     package.checked = true;
     package.kind = "zip";
     package.checks = {{&CheckTable()[0], Outcome::Fail, "m"}};
     package.verdict = {false, 1, 0, false, "FAIL: 1 errors, 0 warnings"};
-    package.isolation = report::Isolation{"crashed", 12, std::nullopt, report::Crash{"0xC0000005", "access violation", "P.dll", std::nullopt, "0x10"}};
+    package.isolation =
+        report::Isolation{"crashed", 12, std::nullopt,
+                          report::Crash{"0xC0000005", "access violation", "P.dll", std::nullopt, "0x10"}};
     package.cached = true;
     package.blocklisted = "crashed";
 
@@ -74,9 +79,10 @@ TEST(ReportModelJson, ReadsBackWhatItWrote)
     ASSERT_TRUE(ParseJson(written, &json, &error)) << error;
     EXPECT_EQ(JsonLine(PackageJson(PackageFromJson(json))), written);
     EXPECT_EQ(written.find("\"schemaVersion\":2,\"location\":"), 1u);
-    EXPECT_NE(written.find("\"kind\":\"zip\",\"checks\":[{\"id\":\"package.recognised\",\"severity\":\"error\","
-                           "\"outcome\":\"fail\",\"message\":\"m\"}],\"verdict\":"),
-              std::string::npos);
+    EXPECT_NE(
+        written.find("\"kind\":\"zip\",\"checks\":[{\"id\":\"package.recognised\",\"severity\":\"error\","
+                     "\"outcome\":\"fail\",\"message\":\"m\"}],\"verdict\":"),
+        std::string::npos);
     EXPECT_NE(written.find("\"isolation\":{\"outcome\":\"crashed\",\"milliseconds\":12,\"exceptionCode\":"),
               std::string::npos);
 
@@ -107,8 +113,9 @@ TEST(ReportModelJson, ReaderTakesAnyShape)
 {
     Json json;
     std::string error;
-    ASSERT_TRUE(ParseJson(R"j({"definitions": [{"classes": [{"Name": 5, "methods": "no"}, null]}], "loaded": "yes"})j",
-                          &json, &error));
+    ASSERT_TRUE(ParseJson(
+        R"j({"definitions": [{"classes": [{"Name": 5, "methods": "no"}, null]}], "loaded": "yes"})j", &json,
+        &error));
     const report::Package package = PackageFromJson(json);
     ASSERT_EQ(package.definitions.size(), 1u);
     ASSERT_EQ(package.definitions[0].classes.size(), 2u);

@@ -12,12 +12,10 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
-from report_run import Inspector, add_arguments
+from report_run import Inspector, add_arguments, documented_checks
 
-ERROR_CHECKS = {"package.recognised", "package.win32-library", "library.format", "library.imports",
-                "library.entry", "library.loads", "records.version", "registration.misuse",
-                "declarations.parse", "load.asserts", "load.exceptions", "instances.lifecycle"}
-WARNING_CHECKS = {"names.utf8", "palette.bitmaps", "help.present", "host.leaks"}
+# The severities are those docs/checks.md documents (check_check_list.py holds the registry to it).
+ERROR_CHECKS, WARNING_CHECKS = set(), set()
 
 
 def cases(bin_dir, packages, examples, volumes):
@@ -77,7 +75,10 @@ def main():
     parser.add_argument("--packages", required=True)
     parser.add_argument("--examples", required=True)
     parser.add_argument("--volumes", required=True)
+    parser.add_argument("--doc", required=True)
     args = parser.parse_args()
+    for check, severity, _ in documented_checks(args.doc):
+        {"error": ERROR_CHECKS, "warning": WARNING_CHECKS}.get(severity, set()).add(check)
 
     table = cases(args.bin, args.packages, args.examples, args.volumes)
     problems = []

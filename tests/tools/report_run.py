@@ -61,3 +61,14 @@ class Inspector:
         not UTF-8 are decoded."""
         return self.wine(wine_run(self.args.wine_env), self.args.own_temp, self.windows(self.temp),
                          self.windows(program or self.args.inspector), *arguments, errors=errors)
+
+
+def documented_checks(path):
+    """The table of docs/checks.md as (id, severity, description) rows, in its order."""
+    rows = []
+    with open(path, encoding="utf-8") as doc:
+        for line in doc:
+            cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+            if line.startswith("| `") and len(cells) == 3:
+                rows.append((cells[0].strip("`"), cells[1], cells[2]))
+    return rows

@@ -15,7 +15,7 @@ struct Inspection {
     const Survey& survey;
     // What Portage.dll showed of the plug-in; empty for the checks on files.
     const report::Package& report;
-    bool pluginLoaded = false;  // what LoadPlugin returned
+    bool pluginLoaded = false;         // what LoadPlugin returned
     std::vector<std::string> leaks;    // what the host still held after the run
     std::vector<std::string> misuses;  // what the host noted, in this run and in the direct load
     bool instances = false;            // design-time instances were made

@@ -5,7 +5,7 @@
 namespace {
 
 const CheckInfo kChecks[kCheckCount] = {
-#define CHECK(name, id, severity, stage, title, description) \
+#define CHECK(name, id, severity, stage, title, description)                                                 \
     {CheckId::name, id, Severity::severity, Stage::stage, title, description},
 #include "Checks.def"
 #undef CHECK

@@ -37,8 +37,8 @@ void CheckPaletteFolder(FolderItemImp* folder, const std::string& label, Finding
         if (bytes)
             bitmap = DecodePaletteBitmap(bytes->data(), bytes->size(), &rejection);
         if (!bitmap) {
-            const std::string reason = bytes ? BitmapRejectionText(rejection)
-                                             : "it cannot be read whole or is larger than 16 MB";
+            const std::string reason =
+                bytes ? BitmapRejectionText(rejection) : "it cannot be read whole or is larger than 16 MB";
             finding.Fail(label + "/" + WithReplacements(name) + " does not decode (" + reason +
                          "): save it as an uncompressed bottom-up 1, 4, 8, 24 or 32-bit bitmap");
             continue;
@@ -67,8 +67,7 @@ void CheckRecognised(const Inspection& inspection, Finding& finding)
 {
     const Survey& survey = inspection.survey;
     if (!survey.exists)
-        finding.Fail("nothing exists at " + Quoted(survey.location) +
-                     ": give the path of a package or DLL");
+        finding.Fail("nothing exists at " + Quoted(survey.location) + ": give the path of a package or DLL");
     else if (survey.kind.empty())
         finding.Fail(Quoted(survey.fileName) +
                      " is no plug-in package: give a folder or zip archive named *.tarn_plugin whose plug-in "
@@ -97,7 +96,8 @@ void CheckFormat(const Inspection& inspection, Finding& finding)
     for (const LibraryFile& library : inspection.survey.libraries) {
         const LibraryImage& image = library.image;
         if (!library.readWhole)
-            finding.Fail(library.label + " cannot be read whole (or is larger than 256 MB): make it a readable DLL");
+            finding.Fail(library.label +
+                         " cannot be read whole (or is larger than 256 MB): make it a readable DLL");
         else if (!image.valid)
             finding.Fail(library.label + " is no Windows library: " + image.problem +
                          "; put a 32-bit Windows DLL there");
@@ -165,14 +165,16 @@ void CheckHelp(const Inspection& inspection, Finding& finding)
         if (!help || !help->Exists())
             continue;
         if (!help->IsDirectory()) {
-            finding.Fail(folder.name +
-                         "/IDE Resources/Help is a file, not a folder: make it a folder holding index.html, or "
-                         "remove it");
+            finding.Fail(
+                folder.name +
+                "/IDE Resources/Help is a file, not a folder: make it a folder holding index.html, or "
+                "remove it");
             continue;
         }
         ItemPointer index = ChildOf(help.get(), "index.html");
         if (!index || !index->Exists())
-            finding.Fail(folder.name +
-                         "/IDE Resources/Help has no index.html, so the IDE shows no help: add index.html to it");
+            finding.Fail(
+                folder.name +
+                "/IDE Resources/Help has no index.html, so the IDE shows no help: add index.html to it");
     }
 }

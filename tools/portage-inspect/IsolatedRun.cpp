@@ -258,7 +258,9 @@ std::string DescribeCrash(const std::string& text, report::Crash& crash)
             access = value;
     }
     const uint32_t number = static_cast<uint32_t>(std::strtoul(code.c_str(), nullptr, 16));
-    auto given = [](const std::string& value) { return value.empty() ? report::Text() : report::Text(value); };
+    auto given = [](const std::string& value) {
+        return value.empty() ? report::Text() : report::Text(value);
+    };
     crash = {code, ExceptionName(number), given(module), given(file), given(offset)};
     std::string message = "the plug-in crashed: " + std::string(ExceptionName(number)) + " (" + code + ")";
     if (!access.empty())
@@ -462,10 +464,11 @@ PackageResult IsolatedInspection::Finish()
     if (hung) {
         report::Isolation isolation{"hung"};
         isolation.timeLimit = mTimeoutSeconds;
-        result = Failed(std::move(isolation), "the plug-in did not finish within the time limit of " +
-                                                  std::to_string(mTimeoutSeconds) +
-                                                  " seconds and was stopped: find where it waits or loops (or "
-                                                  "give --timeout more)");
+        result =
+            Failed(std::move(isolation), "the plug-in did not finish within the time limit of " +
+                                             std::to_string(mTimeoutSeconds) +
+                                             " seconds and was stopped: find where it waits or loops (or "
+                                             "give --timeout more)");
     } else if (ReadFileText(InFolder(mFolder, kCrashFile), &crash)) {
         report::Isolation isolation{"crashed"};
         isolation.crash.emplace();
@@ -473,13 +476,15 @@ PackageResult IsolatedInspection::Finish()
         result = Failed(std::move(isolation), message);
     } else if (ReadResultFile(InFolder(mFolder, kResultFile), &result)) {
         result.location = Utf8Of(mLocation);
-        result.report.isolation = report::Isolation{"completed", static_cast<int64_t>(GetTickCount64() - mStarted)};
+        result.report.isolation =
+            report::Isolation{"completed", static_cast<int64_t>(GetTickCount64() - mStarted)};
     } else {
         report::Isolation isolation{"exited"};
         isolation.exitCode = status;
-        result = Failed(std::move(isolation),
-                        "the process ended before the inspection finished (exit status " + std::to_string(status) +
-                            "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end the IDE");
+        result = Failed(
+            std::move(isolation),
+            "the process ended before the inspection finished (exit status " + std::to_string(status) +
+                "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end the IDE");
     }
     RemoveFolder(mFolder);
     mFolder.clear();

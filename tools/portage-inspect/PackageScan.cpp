@@ -109,8 +109,9 @@ public:
         // A damaged or foreign file is an empty cache; the next save replaces it.
         Json root;
         std::string error;
-        if (!ParseJson(text, &root, &error) || !root.is_object() || root.value("cacheVersion", Json()) != kCacheVersion ||
-            !root.contains("entries") || !root["entries"].is_array())
+        if (!ParseJson(text, &root, &error) || !root.is_object() ||
+            root.value("cacheVersion", Json()) != kCacheVersion || !root.contains("entries") ||
+            !root["entries"].is_array())
             return;
         for (const Json& entry : root["entries"])
             if (entry.is_object() && entry.value("location", Json()).is_string())
@@ -133,9 +134,12 @@ public:
     void Store(const std::string& location, const Stamp& stamp, const std::string& options,
                const ScannedPackage& package)
     {
-        mEntries[location] = {{"location", location},           {"size", stamp.size},
-                              {"modified", stamp.modified},     {"options", options},
-                              {"milliseconds", package.milliseconds}, {"result", ResultJson(package.result)}};
+        mEntries[location] = {{"location", location},
+                              {"size", stamp.size},
+                              {"modified", stamp.modified},
+                              {"options", options},
+                              {"milliseconds", package.milliseconds},
+                              {"result", ResultJson(package.result)}};
     }
 
     // Written to a file beside it first and moved into place, so that a scan never reads half a

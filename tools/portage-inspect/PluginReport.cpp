@@ -68,7 +68,10 @@ report::Int IntegerProperty(TULEobject object, const char* name)
     return tarnhost::GetInt(object, name, &value) ? report::Int(value) : std::nullopt;
 }
 
-int32_t Count(TULEobject object, const char* name) { return static_cast<int32_t>(IntegerProperty(object, name).value_or(0)); }
+int32_t Count(TULEobject object, const char* name)
+{
+    return static_cast<int32_t>(IntegerProperty(object, name).value_or(0));
+}
 
 report::Flag BooleanProperty(TULEobject object, const char* name)
 {
@@ -80,7 +83,9 @@ report::Flag BooleanProperty(TULEobject object, const char* name)
 report::Access AccessProperty(TULEobject object, const char* name)
 {
     const int64_t value = IntegerProperty(object, name).value_or(0);
-    return value == 0 ? report::Access::None : value == -1 ? report::Access::Direct : report::Access::Function;
+    return value == 0    ? report::Access::None
+           : value == -1 ? report::Access::Direct
+                         : report::Access::Function;
 }
 
 // A Dictionary's pairs in insertion order, keys and values read as their "StringValue".
@@ -273,16 +278,16 @@ report::TypeMembers Describer::TypeMembers(TULEobject type)
 {
     report::TypeMembers m;
     m.events = Members(type, "EventCount", "GetEvent( index as integer ) as PluginMethod", DescribeMethod);
-    m.newEvents = Members(type, "NewEventCount", "GetNewEvent( index as integer ) as PluginMethod",
-                          DescribeMethod);
+    m.newEvents =
+        Members(type, "NewEventCount", "GetNewEvent( index as integer ) as PluginMethod", DescribeMethod);
     m.methods = Members(type, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
-    m.properties = Members(type, "PropertyCount", "GetProperty( index as integer ) as PluginProperty",
-                           DescribeProperty);
-    m.constants = Members(type, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant",
-                          DescribeConstant);
+    m.properties =
+        Members(type, "PropertyCount", "GetProperty( index as integer ) as PluginProperty", DescribeProperty);
+    m.constants =
+        Members(type, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant", DescribeConstant);
     m.enums = Members(type, "EnumCount", "GetEnum( index as Integer ) As PluginEnum", DescribeEnum);
-    m.delegates = Members(type, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate",
-                          DescribeDelegate);
+    m.delegates =
+        Members(type, "DelegateCount", "GetDelegate( index as Integer ) As PluginDelegate", DescribeDelegate);
     return m;
 }
 
@@ -370,7 +375,8 @@ report::Module Describer::Module(TULEobject module)
     ++mModuleDepth;
     m.name = StringProperty(module, "Name");
     m.attributes = AttributeList(module);
-    m.methods = Members(module, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
+    m.methods =
+        Members(module, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
     m.constants = Members(module, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant",
                           DescribeConstant);
     m.structures = Members(module, "StructureCount", "GetStructure( index as Integer ) As PluginStructure",
@@ -402,8 +408,8 @@ std::vector<report::Library> Libraries(TULEobject definition)
             continue;
         report::Library library;
         library.target = target;
-        library.name = TakeString(
-            CallIndexed<TULEstring>(definition, "GetLibraryName( whichTarget as integer ) as string", target));
+        library.name = TakeString(CallIndexed<TULEstring>(
+            definition, "GetLibraryName( whichTarget as integer ) as string", target));
         TULEstring bytes =
             CallIndexed<TULEstring>(definition, "GetLibrary( whichTarget as integer ) as string", target);
         std::string contents = bytes ? tarnhost::Bytes(bytes) : std::string();
@@ -421,24 +427,26 @@ report::Definition Describer::Definition(TULEobject definition)
     report::Definition d;
     d.id = StringProperty(definition, "ID");
     for (const char* target : {"Classic", "Win32", "Carbon", "Cocoa", "Linux", "MachO", "MachOUniversal"})
-        d.targets.push_back({target, BooleanProperty(definition, ("IsTarget" + std::string(target)).c_str())});
+        d.targets.push_back(
+            {target, BooleanProperty(definition, ("IsTarget" + std::string(target)).c_str())});
     d.libraries = Libraries(definition);
     d.classes = Members(definition, "ClassCount", "GetClass( index as integer ) as PluginClass",
                         [this](TULEobject o) { return Class(o); });
     d.controls = Members(definition, "ControlCount", "GetControl( index as integer ) as PluginControl",
                          [this](TULEobject o) { return Control(o); });
-    d.interfaces = Members(definition, "InterfaceCount", "GetInterface( index as integer ) as PluginInterface",
-                           [this](TULEobject o) { return Interface(o); });
+    d.interfaces =
+        Members(definition, "InterfaceCount", "GetInterface( index as integer ) as PluginInterface",
+                [this](TULEobject o) { return Interface(o); });
     d.methods =
         Members(definition, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
-    d.structures = Members(definition, "StructureCount", "GetStructure( index as integer ) as PluginStructure",
-                           DescribeStructure);
+    d.structures = Members(definition, "StructureCount",
+                           "GetStructure( index as integer ) as PluginStructure", DescribeStructure);
     d.enums = Members(definition, "EnumCount", "GetEnum( index as integer ) as PluginEnum", DescribeEnum);
     d.modules = Members(definition, "ModuleCount", "GetModule( index as integer ) as PluginModule",
                         [this](TULEobject o) { return Module(o); });
-    d.classExtensions = Members(definition, "ClassExtensionCount",
-                                "GetClassExtension( index As Integer ) As PluginClass",
-                                [this](TULEobject o) { return Class(o); });
+    d.classExtensions =
+        Members(definition, "ClassExtensionCount", "GetClassExtension( index As Integer ) As PluginClass",
+                [this](TULEobject o) { return Class(o); });
     d.databaseEngineCount = IntegerProperty(definition, "DatabaseEngineCount");
     d.databaseConnectionCount = IntegerProperty(definition, "DatabaseConnectionCount");
     d.dataSourceInterfaceCount = IntegerProperty(definition, "DataSourceInterfaceCount");

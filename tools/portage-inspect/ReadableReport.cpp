@@ -24,8 +24,14 @@ std::string Line(const report::Method& method)
 {
     return Scoped(method.scope, method.isShared, Shown(method.declaration));
 }
-std::string Line(const report::Delegate& delegate) { return Scoped(delegate.scope, {}, Shown(delegate.declaration)); }
-std::string Line(const report::Constant& constant) { return Scoped(constant.scope, {}, Shown(constant.declaration)); }
+std::string Line(const report::Delegate& delegate)
+{
+    return Scoped(delegate.scope, {}, Shown(delegate.declaration));
+}
+std::string Line(const report::Constant& constant)
+{
+    return Scoped(constant.scope, {}, Shown(constant.declaration));
+}
 
 std::string Line(const report::Property& property)
 {
@@ -202,7 +208,7 @@ std::string ReadableReport(const report::Package& report)
     writer.Put(0, "Package " + Shown(report.location));
     writer.Put(1, "Kind:        " + (kind.empty() ? std::string("not recognised") : kind));
     writer.Put(1, "Plug-in:     " + (report.pluginName.value_or("").empty() ? std::string("(no name)")
-                                                                             : Shown(report.pluginName)));
+                                                                            : Shown(report.pluginName)));
     writer.Put(1, std::string("Loaded:      ") + (report.loaded ? "yes" : "no"));
     writer.Put(1, std::string("Help:        ") + (Set(report.hasHelp) ? "yes" : "no"));
     if (report.helpFolder && !report.helpFolder->value_or("").empty())
@@ -222,8 +228,9 @@ std::string ReadableReport(const report::Package& report)
                 targets += (targets.empty() ? "" : ", ") + target.name;
         writer.Put(1, "Targets:     " + (targets.empty() ? std::string("none") : targets));
         for (const report::Library& library : definition.libraries) {
-            const char* name =
-                library.target >= 0 && library.target < report::kTargetCount ? report::kTargetNames[library.target] : "?";
+            const char* name = library.target >= 0 && library.target < report::kTargetCount
+                                   ? report::kTargetNames[library.target]
+                                   : "?";
             writer.Put(1, "Library:     " + std::string(name) + "  " + Shown(library.name) + "  " +
                               Bytes(library.size));
         }
@@ -244,10 +251,13 @@ std::string ReadableReport(const report::Package& report)
 
     writer.Put(0, "");
     writer.Block(0, "Assertions reported:", report.asserts, [](const report::Assertion& assertion) {
-        return Shown(assertion.source) + ":" + std::to_string(assertion.line) + ": " + Shown(assertion.condition);
+        return Shown(assertion.source) + ":" + std::to_string(assertion.line) + ": " +
+               Shown(assertion.condition);
     });
-    writer.Block(0, "Exceptions raised:", report.exceptions, [](const std::string& name) { return Shown(name); });
-    writer.Block(0, "Debugger output:", report.debugOutput, [](const std::string& line) { return Shown(line); });
+    writer.Block(0, "Exceptions raised:", report.exceptions,
+                 [](const std::string& name) { return Shown(name); });
+    writer.Block(0, "Debugger output:", report.debugOutput,
+                 [](const std::string& line) { return Shown(line); });
     if (report.checked) {
         writer.Block(0, "Checks:", report.checks,
                      [](const CheckResult& check) { return CheckHead(check, "") + check.message; });

@@ -113,7 +113,8 @@ private:
     void Declaration(const std::string& where, const char* kind, const std::string& text,
                      const std::string& problem, const char* form)
     {
-        texts.push_back({(where.empty() ? "" : where + ": ") + kind + " " + Quoted(text), text, problem, form});
+        texts.push_back(
+            {(where.empty() ? "" : where + ": ") + kind + " " + Quoted(text), text, problem, form});
     }
 
     template <typename Named>

@@ -9,9 +9,9 @@
 #include "ReportModel.h"
 
 struct RegisteredText {
-    std::string label;    // `class "Swatch": method "Blend(x As Integer)"`, `the name "Swatch"`
-    std::string text;     // the bytes as registered
-    std::string problem;  // a declaration that does not parse: what is wrong; else empty
+    std::string label;      // `class "Swatch": method "Blend(x As Integer)"`, `the name "Swatch"`
+    std::string text;       // the bytes as registered
+    std::string problem;    // a declaration that does not parse: what is wrong; else empty
     const char* form = "";  // the form a declaration of its kind takes
 };
 

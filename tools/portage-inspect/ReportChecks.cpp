@@ -4,6 +4,7 @@
 
 #include "CheckContext.h"
 #include "RegisteredTexts.h"
+#include "ReportSources.h"
 #include "TULEstring.h"
 #include "Utf8Text.h"
 
@@ -21,9 +22,11 @@ bool RegisteredAnything(const report::Package& report)
             continue;
         const bool lists = !d.classes.empty() || !d.controls.empty() || !d.interfaces.empty() ||
                            !d.methods.empty() || !d.structures.empty() || !d.enums.empty() ||
-                           !d.modules.empty() || !d.classExtensions.empty() || !d.dataSourceInterfaces.empty() ||
-                           !d.dataSources.empty() || (d.databases && !d.databases->empty());
-        const bool counts = d.databaseEngineCount.value_or(0) > 0 || d.databaseConnectionCount.value_or(0) > 0 ||
+                           !d.modules.empty() || !d.classExtensions.empty() ||
+                           !d.dataSourceInterfaces.empty() || !d.dataSources.empty() ||
+                           (d.databases && !d.databases->empty());
+        const bool counts = d.databaseEngineCount.value_or(0) > 0 ||
+                            d.databaseConnectionCount.value_or(0) > 0 ||
                             d.dataSourceInterfaceCount.value_or(0) > 0 || d.dataSourceCount.value_or(0) > 0;
         if (lists || counts)
             return true;
@@ -39,8 +42,9 @@ void InstanceTypes(const Owner& owner, const std::string& where, Finding& findin
     auto each = [&](const auto& types, const char* kind) {
         for (const auto& type : types)
             if (!type.nil && !(type.instance && type.instance->created))
-                finding.Fail(where + kind + " " + Quoted(type.name.value_or("")) +
-                             " gave no design-time instance: check its superclass, data size and constructor");
+                finding.Fail(
+                    where + kind + " " + Quoted(type.name.value_or("")) +
+                    " gave no design-time instance: check its superclass, data size and constructor");
     };
     each(owner.classes, "class");
     each(owner.controls, "control");
@@ -74,7 +78,8 @@ void CheckLoads(const Inspection& inspection, Finding& finding)
         }
         if (loaded)
             continue;
-        std::string reason = debug.empty() ? "Windows gave no reason" : "Windows says " + Quoted(debug.back());
+        std::string reason =
+            debug.empty() ? "Windows gave no reason" : "Windows says " + Quoted(debug.back());
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '"'))
             reason.pop_back();
         if (!debug.empty())
@@ -89,11 +94,12 @@ void CheckLoads(const Inspection& inspection, Finding& finding)
 void CheckVersions(const Inspection& inspection, Finding& finding)
 {
     const auto& exceptions = inspection.report.exceptions;
-    const auto refused = std::count(exceptions.begin(), exceptions.end(), "PortageException");
+    const auto refused = std::count(exceptions.begin(), exceptions.end(), kPortageExceptionClass);
     if (refused > 0)
-        finding.Fail(std::to_string(refused) + " record" + (refused > 1 ? "s were" : " was") +
-                     " refused for a version above 13, the highest Portage accepts: build the plug-in with an "
-                     "SDK of version 13 or lower");
+        finding.Fail(
+            std::to_string(refused) + " record" + (refused > 1 ? "s were" : " was") +
+            " refused for a version above 13, the highest Portage accepts: build the plug-in with an "
+            "SDK of version 13 or lower");
 }
 
 void CheckMisuse(const Inspection& inspection, Finding& finding)
@@ -109,8 +115,8 @@ void CheckMisuse(const Inspection& inspection, Finding& finding)
             : misuse.find("null") != std::string::npos  ? "register only records that exist"
             : misuse.find("Raise") != std::string::npos ? "raise only a live exception object"
                                                         : "lock and release only what the plug-in holds";
-        finding.Fail("the host noted \"" + WithReplacements(misuse) + "\", which the IDE would not survive: " +
-                     remedy);
+        finding.Fail("the host noted \"" + WithReplacements(misuse) +
+                     "\", which the IDE would not survive: " + remedy);
     }
 }
 
@@ -125,8 +131,9 @@ void CheckNames(const Inspection& inspection, Finding& finding)
 {
     for (const RegisteredText& text : RegisteredTexts(inspection.report))
         if (!IsValidUtf8(text.text))
-            finding.Fail(text.label +
-                         " is not valid UTF-8 (shown with U+FFFD): write every text the plug-in registers in UTF-8");
+            finding.Fail(
+                text.label +
+                " is not valid UTF-8 (shown with U+FFFD): write every text the plug-in registers in UTF-8");
 }
 
 void CheckAsserts(const Inspection& inspection, Finding& finding)
@@ -141,15 +148,15 @@ void CheckExceptions(const Inspection& inspection, Finding& finding)
 {
     std::vector<std::string> raised;
     for (const std::string& exception : inspection.report.exceptions)
-        if (exception != "PortageException")
+        if (exception != kPortageExceptionClass)
             raised.push_back(exception);
     if (raised.empty())
         return;
     std::string names;
     for (const std::string& name : raised)
         names += (names.empty() ? "" : ", ") + name;
-    finding.Fail("the plug-in let " + names + " reach the host: catch " + (raised.size() > 1 ? "them" : "it") +
-                 " inside the plug-in");
+    finding.Fail("the plug-in let " + names + " reach the host: catch " +
+                 (raised.size() > 1 ? "them" : "it") + " inside the plug-in");
 }
 
 void CheckLeaks(const Inspection& inspection, Finding& finding)
@@ -186,7 +193,8 @@ void CheckContent(const Inspection& inspection, Finding& finding)
     if (inspection.survey.LoadableLibraries() == 0)
         finding.Skip("no library loaded");
     else if (!RegisteredAnything(inspection.report))
-        finding.Fail("the plug-in registered nothing: register its classes, controls or modules in TULEPluginMain");
+        finding.Fail(
+            "the plug-in registered nothing: register its classes, controls or modules in TULEPluginMain");
 }
 
 // Reaching the checks means the run completed; a run in a child process that did not complete is

@@ -215,11 +215,13 @@ private:
         for (size_t i = 0; i < newItems.size(); ++i)
             if (!newTaken[i])
                 newLeft.push_back(newItems[i]);
-        Pair(where, kind, oldLeft, newLeft, [this](const std::string& element, const Callable& x, const Callable& y) {
-            Note(true, element,
-                 Normalised(x.returnType) != Normalised(y.returnType) ? "return type changed" : "changed",
-                 Of(x.declaration), Of(y.declaration));
-        });
+        Pair(where, kind, oldLeft, newLeft,
+             [this](const std::string& element, const Callable& x, const Callable& y) {
+                 Note(true, element,
+                      Normalised(x.returnType) != Normalised(y.returnType) ? "return type changed"
+                                                                           : "changed",
+                      Of(x.declaration), Of(y.declaration));
+             });
     }
 
     void Properties(const std::string& where, const std::vector<report::Property>& before,
@@ -232,8 +234,8 @@ private:
                  const bool wasShared = x.isShared.value_or(false), isShared = y.isShared.value_or(false);
                  if (wasShared != isShared)
                      Note(true, element, isShared ? "made shared" : "no longer shared");
-                 const std::pair<const char*, bool> sides[] = {
-                     {"getter", x.getter != report::Access::None}, {"setter", x.setter != report::Access::None}};
+                 const std::pair<const char*, bool> sides[] = {{"getter", x.getter != report::Access::None},
+                                                               {"setter", x.setter != report::Access::None}};
                  const bool now[] = {y.getter != report::Access::None, y.setter != report::Access::None};
                  for (size_t i = 0; i < 2; ++i) {
                      const std::string word = sides[i].first;
@@ -309,9 +311,9 @@ Json ChangeReport(const std::vector<ApiChange>& changes)
     for (const ApiChange& change : changes) {
         auto text = [](const std::string& value) { return value.empty() ? Json() : Json(value); };
         report[change.breaking ? "breaking" : "compatible"].push_back({{"element", change.element},
-                                                                      {"change", change.change},
-                                                                      {"before", text(change.before)},
-                                                                      {"after", text(change.after)}});
+                                                                       {"change", change.change},
+                                                                       {"before", text(change.before)},
+                                                                       {"after", text(change.after)}});
     }
     return report;
 }

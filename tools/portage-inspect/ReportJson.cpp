@@ -281,7 +281,10 @@ void Fields(V& v, M& m)
 }
 
 template <typename T>
-concept Described = requires(T& t, struct Writer& w) { Fields(w, t); };
+concept Described = requires(T& t, struct Writer& w)
+{
+    Fields(w, t);
+};
 
 // ---- Writing ----
 
@@ -317,8 +320,7 @@ Json Put(const std::vector<T>& list);
 template <typename T>
 Json Put(const std::vector<std::pair<std::string, T>>& pairs);
 template <typename T>
-    requires Described<T>
-Json Put(const T& item);
+requires Described<T> Json Put(const T& item);
 
 struct Writer {
     static constexpr bool kWriting = true;
@@ -368,8 +370,7 @@ Json Put(const std::vector<std::pair<std::string, T>>& pairs)
 }
 
 template <typename T>
-    requires Described<T>
-Json Put(const T& item)
+requires Described<T> Json Put(const T& item)
 {
     if constexpr (std::is_base_of_v<Entry, T>)
         if (item.nil)
@@ -466,7 +467,7 @@ void Get(const Json& in, std::vector<T>& list);
 template <typename T>
 void Get(const Json& in, std::vector<std::pair<std::string, T>>& pairs);
 template <typename T>
-    requires Described<T>
+requires Described<T>
 void Get(const Json& in, T& item);
 
 struct Reader {
@@ -558,7 +559,7 @@ constexpr int kModuleDepthLimit = 32;
 thread_local int tModuleDepth = 0;
 
 template <typename T>
-    requires Described<T>
+requires Described<T>
 void Get(const Json& in, T& item)
 {
     if constexpr (std::is_base_of_v<Entry, T>)

@@ -187,7 +187,7 @@ struct DataSourceRun : Entry {
 
 struct Definition : Entry {
     Text id;
-    std::vector<Target> targets;  // Classic, Win32, Carbon, Cocoa, Linux, MachO, MachOUniversal
+    std::vector<Target> targets;     // Classic, Win32, Carbon, Cocoa, Linux, MachO, MachOUniversal
     std::vector<Library> libraries;  // present targets in target order
     std::vector<Class> classes;
     std::vector<Control> controls;
@@ -230,9 +230,9 @@ struct Crash {
 struct Isolation {
     std::string outcome;
     int64_t milliseconds = 0;
-    Int timeLimit;                // hung: the limit it did not meet, in seconds
-    std::optional<Crash> crash;   // crashed
-    Int exitCode;                 // exited
+    Int timeLimit;               // hung: the limit it did not meet, in seconds
+    std::optional<Crash> crash;  // crashed
+    Int exitCode;                // exited
 };
 
 // One package's report. `described` is false for a package that was not looked at (a failed or
@@ -254,14 +254,14 @@ struct Package {
     std::vector<std::string> exceptions;  // class names of what reached the host
 
     // Filled in by the checks.
-    Text kind;  // "folder", "zip", "volume", "library"; empty when not recognised
-    bool checked = false;  // the checks and the verdict below are set
+    Text kind;                        // "folder", "zip", "volume", "library"; empty when not recognised
+    bool checked = false;             // the checks and the verdict below are set
     std::vector<CheckResult> checks;  // one per registered check, in registry order
     Verdict verdict;
 
     std::optional<Isolation> isolation;
-    bool cached = false;         // a scan took it from its cache
-    Text blocklisted;            // a scan skipped it: the outcome it is blocklisted for
+    bool cached = false;  // a scan took it from its cache
+    Text blocklisted;     // a scan skipped it: the outcome it is blocklisted for
 
     // The names of the definitions' Win32 libraries: the libraries that started.
     std::vector<std::string> Win32Libraries() const;

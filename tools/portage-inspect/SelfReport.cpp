@@ -51,7 +51,8 @@ SelfReportResult ReportSelf(const std::wstring& portageLibrary)
     result.portageLoaded = tarnhost::LoadPlugin(portageLibrary, &result.error);
     if (!result.portageLoaded)
         return result;
-    result.report = {{"schemaVersion", 1}, {"version", tarnhost::AnnouncedVersion()}, {"registrations", Json::array()}};
+    result.report = {
+        {"schemaVersion", 1}, {"version", tarnhost::AnnouncedVersion()}, {"registrations", Json::array()}};
     for (const tarnhost::Registered& registered : tarnhost::Registrations())
         result.report["registrations"].push_back(Registration(registered));
     return result;

@@ -82,7 +82,8 @@ PackageResult InspectPackage(const std::wstring& portageLibrary, const std::wstr
             const std::vector<std::string> direct = LoadDirectly(survey);
             misuses.insert(misuses.end(), direct.begin(), direct.end());
         }
-        Run(Stage::Loaded, Inspection{survey, run.report, run.pluginLoaded, result.leaks, misuses, options.instances},
+        Run(Stage::Loaded,
+            Inspection{survey, run.report, run.pluginLoaded, result.leaks, misuses, options.instances},
             findings);
     }
 
