@@ -51,10 +51,6 @@ public:
     // The volume behind root for a volume package, owned by the package and destroyed before
     // root; folders of a volume list every entry in stored order.
     VHFS* volume = nullptr;
-    // The kind as the inspector's checks still read it, until they read kind: NeedsExtraction()
-    // and kind == kVolume. Nothing else reads these.
-    const bool needsExtraction = NeedsExtraction();
-    const bool ownsVolume = kind == PackageKind::kVolume;
 
 private:
     friend struct CountTraits<PluginPackage>;

@@ -3,6 +3,6 @@
 
 void CheckExtraProbe(const Inspection& inspection, Finding& finding)
 {
-    if (inspection.survey.kind == "library")
+    if (inspection.survey.kind == PackageKind::kBareLibrary)
         finding.Fail("the test build's extra check fails for every bare library, as it should");
 }

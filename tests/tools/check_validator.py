@@ -50,7 +50,7 @@ def cases(bin_dir, packages, examples, volumes):
         ("a leaking plug-in", "library", library("FaultLeaks"), {"host.leaks": 'string "kept"'}),
         ("a plug-in registering nothing", "library", library("EmptyPlugin"), {"definitions.content": "registered nothing"}),
         ("a truncated bitmap", "folder", package("TruncatedBitmap"),
-         {"palette.bitmaps": "Faults/IDE Resources/Controls Palette/128mask.bmp does not decode"}),
+         {"palette.bitmaps": "Faults/IDE Resources/Controls Palette/128mask.bmp does not decode (pixels outside the file)"}),
         ("a Help folder without its page", "folder", package("MissingHelp"),
          {"help.present": "Faults/IDE Resources/Help has no index.html"}),
         ("no library for Win32", "folder", package("NoWindowsLibrary"),

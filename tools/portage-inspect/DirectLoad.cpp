@@ -56,7 +56,7 @@ std::vector<std::string> LoadDirectly(const Survey& survey)
         if (!library.Loadable())
             continue;
         std::wstring path;
-        if (survey.kind == "library" || survey.kind == "folder") {
+        if (survey.kind == PackageKind::kBareLibrary || survey.kind == PackageKind::kFolder) {
             EncodedString native = library.item->NativePath();
             path = WideOf(std::string(native.Data(), native.Length()));
         } else {

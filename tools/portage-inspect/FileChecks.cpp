@@ -68,17 +68,20 @@ void CheckRecognised(const Inspection& inspection, Finding& finding)
     const Survey& survey = inspection.survey;
     if (!survey.exists)
         finding.Fail("nothing exists at " + Quoted(survey.location) + ": give the path of a package or DLL");
-    else if (survey.kind.empty())
-        finding.Fail(Quoted(survey.fileName) +
-                     " is no plug-in package: give a folder or zip archive named *.tarn_plugin whose plug-in "
+    else if (!survey.Recognised())
+        finding.Fail(Quoted(survey.fileName) + " is no plug-in package" +
+                     (survey.reason.empty() ? "" : " (" + WithReplacements(survey.reason) + ")") +
+                     ": give a folder or zip archive named *.tarn_plugin whose plug-in "
                      "folder holds \"Build Resources\", a .qzx volume or a .dll");
     else
-        finding.Note(survey.kind == "library" ? "a bare library" : survey.kind + " package");
+        finding.Note(survey.kind == PackageKind::kBareLibrary
+                         ? "a bare library"
+                         : PackageKindName(survey.kind) + std::string(" package"));
 }
 
 void CheckWin32Library(const Inspection& inspection, Finding& finding)
 {
-    if (inspection.survey.kind == "library")
+    if (inspection.survey.kind == PackageKind::kBareLibrary)
         finding.Note("a bare library is its own Win32 library");
     for (const PluginFolder& folder : inspection.survey.folders) {
         if (!folder.hasBuildResources)

@@ -93,14 +93,18 @@ Survey SurveyFiles(const std::string& location)
     survey.exists = file->Exists();
     if (!survey.exists)
         return survey;
-    if (EndsWithNoCase(survey.fileName, ".dll") && !file->IsDirectory()) {
-        survey.kind = "library";
+    if (PackageKindOf(file.get()) == PackageKind::kBareLibrary) {
+        survey.kind = PackageKind::kBareLibrary;
         const std::string fileName = location.substr(location.find_last_of("\\/") + 1);
         survey.libraries.push_back({WithReplacements(fileName), fileName, std::move(file)});
-    } else if (PluginPackage* package = OpenPluginPackage(file.get())) {
-        survey.package.reset(package, [](PluginPackage* held) { held->Release(); });
-        survey.kind = package->ownsVolume ? "volume" : package->needsExtraction ? "zip" : "folder";
-        SurveyPackage(survey);
+    } else {
+        PackageOpening opening = OpenPackage(file.get());
+        survey.reason = opening.reason;
+        if (opening.package) {
+            survey.package.reset(opening.package, [](PluginPackage* held) { held->Release(); });
+            survey.kind = opening.kind;
+            SurveyPackage(survey);
+        }
     }
     for (LibraryFile& library : survey.libraries)
         ReadLibrary(library);

@@ -13,8 +13,7 @@
 #include "FolderItemImp/FolderItemImp.h"
 #include "LibraryImage.h"
 #include "PackageLayout.h"
-
-struct PluginPackage;
+#include "PluginPackage.h"
 
 constexpr char kEntryName[] = "TULEPluginMain";
 
@@ -45,12 +44,15 @@ struct Survey {
     std::string location;  // as given, UTF-8
     bool exists = false;
     std::string fileName;  // the last part of the path, as the file system gives it
-    std::string kind;      // "folder", "zip", "volume", "library"; empty when not recognised
+    // What the path is; kNotPackage too for a package that would not open (reason says why).
+    PackageKind kind = PackageKind::kNotPackage;
+    std::string reason;
     // Items of a volume name the volume their package owns, so the package outlives them.
     std::shared_ptr<PluginPackage> package;
     std::vector<PluginFolder> folders;
     std::vector<LibraryFile> libraries;
 
+    bool Recognised() const { return kind != PackageKind::kNotPackage; }
     size_t LoadableLibraries() const;
 };
 

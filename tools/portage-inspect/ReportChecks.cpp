@@ -65,7 +65,7 @@ void CheckLoads(const Inspection& inspection, Finding& finding)
         if (!library.Loadable())
             continue;
         bool loaded = false;
-        if (inspection.survey.kind == "library") {
+        if (inspection.survey.kind == PackageKind::kBareLibrary) {
             loaded = inspection.pluginLoaded;
         } else {
             auto found = std::find_if(started.begin(), started.end(), [&](const std::string& name) {

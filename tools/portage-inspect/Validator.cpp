@@ -71,13 +71,13 @@ PackageResult InspectPackage(const std::wstring& portageLibrary, const std::wstr
     if (!run.portageLoaded)
         return result;
 
-    if (survey.kind.empty()) {
+    if (!survey.Recognised()) {
         for (size_t i = 0; i < kCheckCount; ++i)
             if (CheckTable()[i].check != CheckId::Recognised)
                 findings[i].Skip("the path is no package");
     } else {
-        const bool anyStarted =
-            !run.report.Win32Libraries().empty() || (survey.kind == "library" && run.pluginLoaded);
+        const bool anyStarted = !run.report.Win32Libraries().empty() ||
+                                (survey.kind == PackageKind::kBareLibrary && run.pluginLoaded);
         if (anyStarted) {
             const std::vector<std::string> direct = LoadDirectly(survey);
             misuses.insert(misuses.end(), direct.begin(), direct.end());
@@ -92,8 +92,8 @@ PackageResult InspectPackage(const std::wstring& portageLibrary, const std::wstr
     for (size_t i = 0; i < kCheckCount; ++i)
         report.checks.push_back(findings[i].Result(CheckTable()[i]));
     report.checked = true;
-    if (!survey.kind.empty())
-        report.kind = survey.kind;
+    if (survey.Recognised())
+        report.kind = PackageKindName(survey.kind);
     report.verdict = MakeVerdict(result.Errors(), result.Warnings(), options.strict);
     return result;
 }
