@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <utility>
 
 #include "CommandLine.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
@@ -196,40 +197,30 @@ HANDLE NullDevice()
                        OPEN_EXISTING, 0, nullptr);
 }
 
+// Names of the exception codes a crash may end with.
+constexpr std::pair<uint32_t, const char*> kExceptionNames[] = {
+    {EXCEPTION_ACCESS_VIOLATION, "access violation"},
+    {EXCEPTION_STACK_OVERFLOW, "stack overflow"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, "integer division by zero"},
+    {EXCEPTION_INT_OVERFLOW, "integer overflow"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, "illegal instruction"},
+    {EXCEPTION_PRIV_INSTRUCTION, "privileged instruction"},
+    {EXCEPTION_BREAKPOINT, "breakpoint"},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "array bounds exceeded"},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, "misaligned data"},
+    {EXCEPTION_IN_PAGE_ERROR, "page could not be read in"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, "floating-point division by zero"},
+    {EXCEPTION_FLT_INVALID_OPERATION, "invalid floating-point operation"},
+    {0xC0000374, "heap corruption"},
+    {0xC0000409, "stack buffer overrun"},
+};
+
 const char* ExceptionName(uint32_t code)
 {
-    switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION:
-        return "access violation";
-    case EXCEPTION_STACK_OVERFLOW:
-        return "stack overflow";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-        return "integer division by zero";
-    case EXCEPTION_INT_OVERFLOW:
-        return "integer overflow";
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-        return "illegal instruction";
-    case EXCEPTION_PRIV_INSTRUCTION:
-        return "privileged instruction";
-    case EXCEPTION_BREAKPOINT:
-        return "breakpoint";
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
-        return "array bounds exceeded";
-    case EXCEPTION_DATATYPE_MISALIGNMENT:
-        return "misaligned data";
-    case EXCEPTION_IN_PAGE_ERROR:
-        return "page could not be read in";
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-        return "floating-point division by zero";
-    case EXCEPTION_FLT_INVALID_OPERATION:
-        return "invalid floating-point operation";
-    case 0xC0000374:
-        return "heap corruption";
-    case 0xC0000409:
-        return "stack buffer overrun";
-    default:
-        return "exception";
-    }
+    for (const auto& [known, name] : kExceptionNames)
+        if (known == code)
+            return name;
+    return "exception";
 }
 
 // The crash file's "key value" lines as a crash; the message naming them.

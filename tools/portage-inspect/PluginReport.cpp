@@ -11,6 +11,7 @@
 
 #include "DatabaseReport.h"
 #include "InstanceReport.h"
+#include "MemberReport.h"
 #include "PngFile.h"
 #include "TarnHost.h"
 #include "Utf8Text.h"
@@ -43,162 +44,6 @@ std::string Sha256Hex(const std::string& bytes)
 }
 
 using report::Text;
-
-// A host string as a report text, released; nil stays empty. Text tagged UTF-8 keeps its bytes,
-// so the checks can tell a name that is not UTF-8; the report's writers show such bytes as U+FFFD.
-Text TakeString(TULEstring s)
-{
-    if (!s)
-        return std::nullopt;
-    std::string text =
-        tarnhost::Encoding(s) == tarnhost::kEncodingUTF8 ? tarnhost::Bytes(s) : tarnhost::Utf8(s);
-    tarnhost::ReleaseString(s);
-    return text;
-}
-
-Text StringProperty(TULEobject object, const char* name)
-{
-    TULEstring s = nullptr;
-    return tarnhost::GetOwnedString(object, name, &s) ? TakeString(s) : std::nullopt;
-}
-
-report::Int IntegerProperty(TULEobject object, const char* name)
-{
-    int32_t value = 0;
-    return tarnhost::GetInt(object, name, &value) ? report::Int(value) : std::nullopt;
-}
-
-int32_t Count(TULEobject object, const char* name)
-{
-    return static_cast<int32_t>(IntegerProperty(object, name).value_or(0));
-}
-
-report::Flag BooleanProperty(TULEobject object, const char* name)
-{
-    bool value = false;
-    return tarnhost::GetBool(object, name, &value) ? report::Flag(value) : std::nullopt;
-}
-
-// "Getter" and "Setter": 0 for none, -1 for storage in the instance data, else a function.
-report::Access AccessProperty(TULEobject object, const char* name)
-{
-    const int64_t value = IntegerProperty(object, name).value_or(0);
-    return value == 0    ? report::Access::None
-           : value == -1 ? report::Access::Direct
-                         : report::Access::Function;
-}
-
-// A Dictionary's pairs in insertion order, keys and values read as their "StringValue".
-report::Attributes AttributeList(TULEobject object)
-{
-    TULEobject dictionary = nullptr;
-    if (!tarnhost::GetOwnedObject(object, "AttributeList", &dictionary) || !dictionary)
-        return std::nullopt;
-    std::vector<report::Attribute> pairs;
-    for (auto& [key, value] : tarnhost::DictionaryPairs(dictionary))
-        pairs.push_back({tarnhost::VariantText(key), StringProperty(value, "StringValue")});
-    tarnhost::Release(dictionary);
-    return pairs;
-}
-
-// Calls an object's method of one Integer argument that returns an object or a string owned by
-// the caller; null when the method is missing.
-template <typename Result>
-Result CallIndexed(TULEobject object, const char* declaration, int32_t index)
-{
-    tarnhost::AnyFunction method = tarnhost::FindMethod(object, declaration);
-    return method ? tarnhost::Call<Result>(method, object, index) : nullptr;
-}
-
-std::vector<Text> Texts(TULEobject owner, const char* countName, const char* declaration)
-{
-    std::vector<Text> list;
-    for (int32_t i = 0, count = Count(owner, countName); i < count; ++i)
-        list.push_back(TakeString(CallIndexed<TULEstring>(owner, declaration, i)));
-    return list;
-}
-
-report::Method DescribeMethod(TULEobject method)
-{
-    report::Method m;
-    m.name = StringProperty(method, "Name");
-    m.parameters = StringProperty(method, "Parameters");
-    m.returnType = StringProperty(method, "ReturnType");
-    m.declaration = StringProperty(method, "Declaration");
-    m.getter = AccessProperty(method, "Getter");
-    m.setter = AccessProperty(method, "Setter");
-    m.compatibilityFlags = StringProperty(method, "CompatibilityFlags");
-    m.isShared = BooleanProperty(method, "IsShared");
-    m.scope = StringProperty(method, "Scope");
-    m.attributes = AttributeList(method);
-    return m;
-}
-
-report::Property DescribeProperty(TULEobject property)
-{
-    report::Property p;
-    p.name = StringProperty(property, "Name");
-    p.group = StringProperty(property, "Group");
-    p.returnType = StringProperty(property, "ReturnType");
-    p.parameterValue = IntegerProperty(property, "ParameterValue");
-    p.getter = AccessProperty(property, "Getter");
-    p.setter = AccessProperty(property, "Setter");
-    p.isRuntimeOnly = BooleanProperty(property, "IsRuntimeOnly");
-    p.invalidatesControl = BooleanProperty(property, "InvalidatesControl");
-    p.compatibilityFlags = StringProperty(property, "CompatibilityFlags");
-    p.isShared = BooleanProperty(property, "IsShared");
-    p.scope = StringProperty(property, "Scope");
-    p.attributes = AttributeList(property);
-    p.enums = Texts(property, "EnumCount", "GetEnum( index As Integer ) As String");
-    return p;
-}
-
-report::Constant DescribeConstant(TULEobject constant)
-{
-    report::Constant c;
-    c.name = StringProperty(constant, "Name");
-    c.declaration = StringProperty(constant, "Declaration");
-    c.value = StringProperty(constant, "Value");
-    c.scope = StringProperty(constant, "Scope");
-    c.attributes = AttributeList(constant);
-    return c;
-}
-
-constexpr char kGetField[] = "GetField( index as Integer ) as String";
-
-report::Structure DescribeStructure(TULEobject structure)
-{
-    report::Structure s;
-    s.name = StringProperty(structure, "Name");
-    s.scope = StringProperty(structure, "Scope");
-    s.attributes = AttributeList(structure);
-    s.fields = Texts(structure, "FieldCount", kGetField);
-    return s;
-}
-
-report::Enumeration DescribeEnum(TULEobject enumeration)
-{
-    report::Enumeration e;
-    e.name = StringProperty(enumeration, "Name");
-    e.type = StringProperty(enumeration, "Type");
-    e.scope = StringProperty(enumeration, "Scope");
-    e.attributes = AttributeList(enumeration);
-    e.fields = Texts(enumeration, "FieldCount", kGetField);
-    return e;
-}
-
-report::Delegate DescribeDelegate(TULEobject delegate)
-{
-    report::Delegate d;
-    d.name = StringProperty(delegate, "Name");
-    d.parameters = StringProperty(delegate, "Parameters");
-    d.returnType = StringProperty(delegate, "ReturnType");
-    d.declaration = StringProperty(delegate, "Declaration");
-    d.compatibilityFlags = StringProperty(delegate, "CompatibilityFlags");
-    d.scope = StringProperty(delegate, "Scope");
-    d.attributes = AttributeList(delegate);
-    return d;
-}
 
 // A file name stem for a control's icons inside the icon folder: the control's name with every
 // character Windows does not take in a file name replaced by "_", made distinct from the stems
@@ -294,15 +139,7 @@ report::TypeMembers Describer::TypeMembers(TULEobject type)
 report::Class Describer::Class(TULEobject cls)
 {
     report::Class c;
-    c.name = StringProperty(cls, "Name");
-    c.superclass = StringProperty(cls, "Superclass");
-    c.dataSize = IntegerProperty(cls, "DataSize");
-    c.dataOffset = IntegerProperty(cls, "DataOffset");
-    c.hasInitializer = BooleanProperty(cls, "HasInitializer");
-    c.hasFinalizer = BooleanProperty(cls, "HasFinalizer");
-    c.compatibilityFlags = StringProperty(cls, "CompatibilityFlags");
-    c.interfaces = StringProperty(cls, "Interfaces");
-    c.attributes = AttributeList(cls);
+    ReadProperties(cls, c);
     c.members = TypeMembers(cls);
     if (mDesignInstances)
         c.instance = mDesignInstances->OfClass(cls);
@@ -331,14 +168,7 @@ bool Describer::PaletteIcon(TULEobject control, const char* declaration, const s
 report::Control Describer::Control(TULEobject control)
 {
     report::Control c;
-    c.name = StringProperty(control, "Name");
-    c.defaultWidth = IntegerProperty(control, "DefaultWidth");
-    c.defaultHeight = IntegerProperty(control, "DefaultHeight");
-    c.dataSize = IntegerProperty(control, "DataSize");
-    c.dataOffset = IntegerProperty(control, "DataOffset");
-    c.compatibilityFlags = StringProperty(control, "CompatibilityFlags");
-    c.flags = IntegerProperty(control, "Flags");
-    c.attributes = AttributeList(control);
+    ReadProperties(control, c);
     const std::wstring stem = mOptions.iconFolder.empty() && mOptions.renderFolder.empty()
                                   ? std::wstring()
                                   : IconStem(control, mIconStems);
@@ -354,8 +184,7 @@ report::Control Describer::Control(TULEobject control)
 report::Interface Describer::Interface(TULEobject interface)
 {
     report::Interface i;
-    i.name = StringProperty(interface, "Name");
-    i.attributes = AttributeList(interface);
+    ReadProperties(interface, i);
     i.methods =
         Members(interface, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
     return i;
@@ -373,8 +202,7 @@ report::Module Describer::Module(TULEobject module)
         return m;
     }
     ++mModuleDepth;
-    m.name = StringProperty(module, "Name");
-    m.attributes = AttributeList(module);
+    ReadProperties(module, m);
     m.methods =
         Members(module, "MethodCount", "GetMethod( index as integer ) as PluginMethod", DescribeMethod);
     m.constants = Members(module, "ConstantCount", "GetConstant( index As Integer ) As PluginConstant",
