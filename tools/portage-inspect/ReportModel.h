@@ -8,8 +8,8 @@
 // one to a person or writes it out replaces what is not UTF-8 with U+FFFD. A value the host did
 // not give (a nil string, a property it could not read) is an empty optional and is written as
 // null; an entry of a list for which the host gave nil has `nil` set and nothing else. Field
-// names follow the report's JSON keys (ReportJson.h maps them one to one); struct and field names
-// are stable: fields may be added, none renamed.
+// names follow the report's JSON keys (ReportKeys.h maps them one to one, ReportJson.h writes and
+// reads them); struct and field names are stable: fields may be added, none renamed.
 #pragma once
 
 #include <cstdint>
