@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "MemoryStream.h"
@@ -101,7 +102,7 @@ Survey SurveyFiles(const std::string& location)
         PackageOpening opening = OpenPackage(file.get());
         survey.reason = opening.reason;
         if (opening.package) {
-            survey.package.reset(opening.package, [](PluginPackage* held) { held->Release(); });
+            survey.package = opening.package;
             survey.kind = opening.kind;
             SurveyPackage(survey);
         }

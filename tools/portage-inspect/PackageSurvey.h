@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Counted.h"
 #include "FolderItemImp/FolderItemImp.h"
 #include "LibraryImage.h"
 #include "PackageLayout.h"
@@ -48,7 +48,7 @@ struct Survey {
     PackageKind kind = PackageKind::kNotPackage;
     std::string reason;
     // Items of a volume name the volume their package owns, so the package outlives them.
-    std::shared_ptr<PluginPackage> package;
+    Counted<PluginPackage> package;
     std::vector<PluginFolder> folders;
     std::vector<LibraryFile> libraries;
 
