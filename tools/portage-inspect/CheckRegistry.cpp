@@ -18,8 +18,6 @@ constexpr const char* kOutcomeNames[] = {"pass", "fail", "skip"};
 
 const CheckInfo (&CheckTable())[kCheckCount] { return kChecks; }
 
-const CheckInfo& Check(CheckId check) { return kChecks[static_cast<size_t>(check)]; }
-
 const CheckInfo* CheckById(const std::string& id)
 {
     for (const CheckInfo& check : kChecks)

@@ -35,7 +35,6 @@ constexpr size_t kCheckCount = 0
 
 // Every check, in the order they run and are reported.
 const CheckInfo (&CheckTable())[kCheckCount];
-const CheckInfo& Check(CheckId check);
 // The check of an ID; null when there is none.
 const CheckInfo* CheckById(const std::string& id);
 
