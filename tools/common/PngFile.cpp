@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -17,7 +18,10 @@ void Put32(uint8_t* out, uint32_t value)
         out[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
-bool WriteChunk(FILE* out, const char type[4], const uint8_t* data, size_t length)
+// Where the bytes of a PNG go: a file or a string.
+using Sink = std::function<bool(const uint8_t* data, size_t length)>;
+
+bool WriteChunk(const Sink& out, const char type[4], const uint8_t* data, size_t length)
 {
     uint8_t header[8];
     Put32(header, static_cast<uint32_t>(length));
@@ -28,15 +32,13 @@ bool WriteChunk(FILE* out, const char type[4], const uint8_t* data, size_t lengt
         crc = crc32(crc, data, static_cast<uInt>(length));
     uint8_t trailer[4];
     Put32(trailer, static_cast<uint32_t>(crc));
-    return std::fwrite(header, 1, 8, out) == 8 &&
-           (length == 0 || std::fwrite(data, 1, length, out) == length) &&
-           std::fwrite(trailer, 1, 4, out) == 4;
+    return out(header, 8) && (length == 0 || out(data, length)) && out(trailer, 4);
 }
 
 // Deflates height rows, each after its filter byte 0, into IDAT chunks; row(y) gives the y-th
 // row's width × 3 bytes of red, green, blue.
 template <typename Row>
-bool WriteImageData(FILE* out, int32_t width, int32_t height, Row row)
+bool WriteImageData(const Sink& out, int32_t width, int32_t height, Row row)
 {
     z_stream deflater = {};
     if (deflateInit(&deflater, 9) != Z_OK)
@@ -77,26 +79,70 @@ bool WriteImageData(FILE* out, int32_t width, int32_t height, Row row)
 }
 
 template <typename Row>
-bool WriteRows(const std::wstring& path, int32_t width, int32_t height, Row row)
+bool PutPng(const Sink& out, int32_t width, int32_t height, Row row)
 {
-    FILE* out = _wfopen(path.c_str(), L"wb");
-    if (!out)
-        return false;
     static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     uint8_t header[13] = {};
     Put32(header, static_cast<uint32_t>(width));
     Put32(header + 4, static_cast<uint32_t>(height));
     header[8] = 8;  // bits per channel
     header[9] = 2;  // red, green, blue
-    const bool written = std::fwrite(kSignature, 1, sizeof kSignature, out) == sizeof kSignature &&
-                         WriteChunk(out, "IHDR", header, sizeof header) &&
-                         WriteImageData(out, width, height, row) && WriteChunk(out, "IEND", nullptr, 0);
+    return out(kSignature, sizeof kSignature) && WriteChunk(out, "IHDR", header, sizeof header) &&
+           WriteImageData(out, width, height, row) && WriteChunk(out, "IEND", nullptr, 0);
+}
+
+template <typename Row>
+bool WriteRows(const std::wstring& path, int32_t width, int32_t height, Row row)
+{
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    if (!out)
+        return false;
+    const bool written = PutPng(
+        [out](const uint8_t* data, size_t length) { return std::fwrite(data, 1, length, out) == length; },
+        width, height, row);
     const bool closed = std::fclose(out) == 0;
     // A file cut short by a failed write is no picture; nothing is left in its place.
     if (!written || !closed)
         _wremove(path.c_str());
     return written && closed;
 }
+
+template <typename Row>
+std::string PngText(int32_t width, int32_t height, Row row)
+{
+    std::string png;
+    const bool made = PutPng(
+        [&png](const uint8_t* data, size_t length) {
+            png.append(reinterpret_cast<const char*>(data), length);
+            return true;
+        },
+        width, height, row);
+    return made ? png : std::string();
+}
+
+// The rows of a bitmap of 0x00RRGGBB pixels as red, green, blue bytes, one row at a time.
+class PixelRows {
+public:
+    PixelRows(int32_t width, const uint32_t* pixels)
+        : mWidth(width), mPixels(pixels), mRow(static_cast<size_t>(width) * 3)
+    {}
+    const uint8_t* operator()(int32_t y)
+    {
+        const uint32_t* pixel = mPixels + static_cast<size_t>(y) * static_cast<size_t>(mWidth);
+        uint8_t* rgb = mRow.data();
+        for (int32_t x = 0; x < mWidth; ++x, ++pixel) {
+            *rgb++ = static_cast<uint8_t>(*pixel >> 16);
+            *rgb++ = static_cast<uint8_t>(*pixel >> 8);
+            *rgb++ = static_cast<uint8_t>(*pixel);
+        }
+        return mRow.data();
+    }
+
+private:
+    int32_t mWidth;
+    const uint32_t* mPixels;
+    std::vector<uint8_t> mRow;
+};
 
 }  // namespace
 
@@ -113,15 +159,21 @@ bool WritePng(const std::wstring& path, int32_t width, int32_t height, const uin
 {
     if (width <= 0 || height <= 0 || !pixels)
         return false;
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    return WriteRows(path, width, height, [&](int32_t y) {
-        const uint32_t* pixel = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-        uint8_t* rgb = row.data();
-        for (int32_t x = 0; x < width; ++x, ++pixel) {
-            *rgb++ = static_cast<uint8_t>(*pixel >> 16);
-            *rgb++ = static_cast<uint8_t>(*pixel >> 8);
-            *rgb++ = static_cast<uint8_t>(*pixel);
-        }
-        return static_cast<const uint8_t*>(row.data());
-    });
+    return WriteRows(path, width, height, PixelRows(width, pixels));
+}
+
+std::string PngOf(int32_t width, int32_t height, const std::vector<uint8_t>& rgb)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    if (width <= 0 || height <= 0 || rgb.size() != rowBytes * static_cast<size_t>(height))
+        return "";
+    return PngText(width, height,
+                   [&](int32_t y) { return rgb.data() + static_cast<size_t>(y) * rowBytes; });
+}
+
+std::string PngOf(int32_t width, int32_t height, const uint32_t* pixels)
+{
+    if (width <= 0 || height <= 0 || !pixels)
+        return "";
+    return PngText(width, height, PixelRows(width, pixels));
 }

@@ -100,6 +100,12 @@ struct TypeMembers {
 // A property value of a design-time instance: null, an integer, a number, a truth value or a text.
 using Value = std::variant<std::monostate, int64_t, double, bool, std::string>;
 
+// A picture kept whole for a page that shows it (--html): its size and its PNG file's bytes.
+struct Picture {
+    int32_t width = 0, height = 0;
+    std::string png;
+};
+
 // A design-time instance (--instances): created is false when "Create" gave nil.
 struct Instance {
     bool created = false;
@@ -109,6 +115,8 @@ struct Instance {
     bool enabledAfterCreate = false, visibleAfterCreate = false;
     // Controls with a render folder only: the PNG written, empty when it could not be.
     std::optional<Text> render;
+    // Controls, when pictures are kept: the instance drawn at its default size.
+    std::optional<Picture> drawn;
 };
 
 struct Class : Entry {  // also class extensions
@@ -128,6 +136,7 @@ struct Control : Entry {
     Int flags;
     Attributes attributes;
     bool hasToolbarIcon = false, hasToolbarIconMask = false;
+    std::optional<Picture> toolbarIcon, toolbarIconMask;  // only when pictures are kept
     TypeMembers members;
     std::optional<Instance> instance;
 };
