@@ -148,7 +148,7 @@ def check_diff(inspector, args, scratch, problems):
         return
     saved = json.loads(run.stdout)
     control = saved["definitions"][0]["controls"][0]
-    control["methods"].append(dict(control["methods"][0], Declaration="Vanished() As Integer", Name="Vanished"))
+    control["properties"].append(dict(control["properties"][0], Name="Vanished"))
     saved["definitions"][0]["classes"] = saved["definitions"][0]["classes"][1:]
     old = os.path.join(scratch, "old.json")
     with open(old, "w", encoding="utf-8") as saved_file:
@@ -160,8 +160,8 @@ def check_diff(inspector, args, scratch, problems):
     if not any(text.startswith("Breaking changes (1)") for text in headings) or \
             not any(text.startswith("Compatible changes (1)") for text in headings):
         problems.append(f"diff: headings {headings}")
-    if "Vanished() As Integer" not in page.text:
-        problems.append("diff: the removed method is not shown")
+    if "Vanished" not in page.text:
+        problems.append("diff: the removed property is not shown")
     if headings.index("Checks") < headings.index("Changes since the saved report"):
         problems.append("diff: the changes do not come first")
 

@@ -95,7 +95,7 @@ body { font: 1rem/1.45 "Liberation Sans", Arial, sans-serif; margin: 0 auto; pad
 h1 { font-size: 1.6rem; margin: 0 0 .75rem; overflow-wrap: anywhere; }
 h2 { font-size: 1.3rem; margin: 1.5rem 0 .5rem; border-bottom: 1px solid var(--line); }
 h3, h4, h5, h6 { font-size: 1.05rem; margin: .25rem 0; display: inline; overflow-wrap: anywhere; }
-code, pre { font-family: "Liberation Mono", monospace; font-size: .92em; overflow-wrap: anywhere;
+code, pre { font-family: "Liberation Mono", monospace; font-size: .92em; overflow-wrap: break-word;
             white-space: pre-wrap; }
 .banner { color: #fff; padding: .75rem 1rem; margin: 0 0 1rem; border: 3px solid #000; }
 .banner p { margin: 0; }
@@ -105,7 +105,8 @@ code, pre { font-family: "Liberation Mono", monospace; font-size: .92em; overflo
 .table { overflow-x: auto; }
 table { border-collapse: collapse; width: 100%; }
 th, td { border: 1px solid var(--line); padding: .25rem .5rem; text-align: left; vertical-align: top;
-         overflow-wrap: anywhere; }
+         overflow-wrap: break-word; }
+td.word { white-space: nowrap; }
 th { background: var(--soft); }
 tr.fail td.outcome { color: var(--fail); font-weight: bold; }
 tr.skip td.outcome { color: #555; }
@@ -117,7 +118,7 @@ td.warn, span.warn { color: var(--warn); font-weight: bold; }
 .pictures { display: flex; flex-wrap: wrap; gap: .75rem; align-items: flex-end; margin: .5rem 0; }
 figure { margin: 0; }
 figcaption { font-size: .85rem; color: #444; }
-img { display: block; background: repeating-conic-gradient(#ddd 0 25%, #fff 0 50%) 0 0 / 8px 8px; }
+img { display: block; box-sizing: content-box; border: 1px solid #888; background: repeating-conic-gradient(#ddd 0 25%, #fff 0 50%) 0 0 / 8px 8px; }
 img.x4 { image-rendering: pixelated; image-rendering: crisp-edges; }
 dl { display: grid; grid-template-columns: max-content 1fr; gap: .1rem .75rem; margin: .5rem 0; }
 dt { font-weight: bold; } dd { margin: 0; overflow-wrap: anywhere; }
@@ -374,9 +375,9 @@ private:
             for (const Target* target : named)
                 elements += (elements.empty() ? "" : "<br>") + std::string("<a href=\"#") + target->id + "\">" +
                             Escaped(target->named) + "</a>";
-            out += std::string("<tr class=\"") + outcome + "\"><td class=\"outcome\">" +
-                   (check->outcome == Outcome::Fail ? "FAIL" : outcome) + "</td><td>" +
-                   SeverityName(check->check->severity) + "</td><td><code id=\"" + mPrefix + "check-" +
+            out += std::string("<tr class=\"") + outcome + "\"><td class=\"outcome word\">" +
+                   (check->outcome == Outcome::Fail ? "FAIL" : outcome) + "</td><td class=\"word\">" +
+                   SeverityName(check->check->severity) + "</td><td class=\"word\"><code id=\"" + mPrefix + "check-" +
                    check->check->id + "\">" + check->check->id + "</code></td><td>" + message + "</td><td>" +
                    elements + "</td></tr>\n";
         }

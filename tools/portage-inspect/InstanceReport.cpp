@@ -73,8 +73,10 @@ std::vector<std::pair<std::string, report::Value>> Properties(TULEobject type, T
 
 }  // namespace
 
-// Draws the control into a white Graphics of its default size and writes the picture.
-report::Text DesignInstances::Render(TULEobject control, TULEobject instance, const std::wstring& stem)
+// Draws the control into a white Graphics of its default size, writes the picture into the render
+// folder and keeps it when asked to.
+void DesignInstances::Render(TULEobject control, TULEobject instance, const std::wstring& stem,
+                             report::Instance* made)
 {
     int32_t width = 0, height = 0;
     tarnhost::GetInt(control, "DefaultWidth", &width);
@@ -85,18 +87,22 @@ report::Text DesignInstances::Render(TULEobject control, TULEobject instance, co
                width, height);
     Call<void>(instance, "Draw( g as Graphics )", graphics);
     const tarnhost::PicturePixels* pixels = tarnhost::PictureContents(graphics);
-    const std::wstring name = stem + L".png";
-    const bool written =
-        pixels && WritePng(mRenderFolder + L"\\" + name, pixels->width, pixels->height, pixels->rgb);
-    if (!written)
-        std::fprintf(stderr, "portage-inspect: cannot write %s\n",
-                     Utf8Of(mRenderFolder + L"\\" + name).c_str());
+    if (pixels && mKeepDrawings)
+        made->drawn = report::Picture{pixels->width, pixels->height, PngOf(pixels->width, pixels->height, pixels->rgb)};
+    if (!mRenderFolder.empty()) {
+        const std::wstring name = stem + L".png";
+        const bool written =
+            pixels && WritePng(mRenderFolder + L"\\" + name, pixels->width, pixels->height, pixels->rgb);
+        if (!written)
+            std::fprintf(stderr, "portage-inspect: cannot write %s\n",
+                         Utf8Of(mRenderFolder + L"\\" + name).c_str());
+        made->render = written ? report::Text(Utf8Of(name)) : std::nullopt;
+    }
     tarnhost::Release(graphics);
-    return written ? report::Text(Utf8Of(name)) : std::nullopt;
 }
 
-DesignInstances::DesignInstances(const std::wstring& renderFolder)
-    : mRenderFolder(renderFolder), mWindow(tarnhost::NewWindow(640, 480))
+DesignInstances::DesignInstances(const std::wstring& renderFolder, bool keepDrawings)
+    : mRenderFolder(renderFolder), mKeepDrawings(keepDrawings), mWindow(tarnhost::NewWindow(640, 480))
 {}
 
 DesignInstances::~DesignInstances()
@@ -134,7 +140,7 @@ report::Instance DesignInstances::OfControl(TULEobject control, const std::wstri
     const auto* header = data && data[4] ? reinterpret_cast<const ControlInstanceHeader*>(data[4]) : nullptr;
     made.enabledAfterCreate = header && header->enabled;
     made.visibleAfterCreate = header && header->visible;
-    if (!mRenderFolder.empty())
-        made.render = Render(control, instance, stem);
+    if (!mRenderFolder.empty() || mKeepDrawings)
+        Render(control, instance, stem, &made);
     return made;
 }

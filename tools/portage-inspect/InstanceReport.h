@@ -4,7 +4,7 @@
 // Single as numbers, Boolean as true/false, String as a text, nil and anything else as null. A
 // control's enabled and visible bytes are read after Create. With a render folder each control is
 // also drawn with "Draw" into a Graphics of its default size filled white beforehand and written
-// as DIR/<stem>.png.
+// as DIR/<stem>.png; when drawings are kept, the same picture goes into the instance's "drawn".
 //
 // The instances live as long as this object, which destroys them in reverse order of creation and
 // then the window, so that what their destructors report lands in the same report.
@@ -18,7 +18,7 @@
 
 class DesignInstances {
 public:
-    explicit DesignInstances(const std::wstring& renderFolder);
+    DesignInstances(const std::wstring& renderFolder, bool keepDrawings);
     ~DesignInstances();
     DesignInstances(const DesignInstances&) = delete;
     DesignInstances& operator=(const DesignInstances&) = delete;
@@ -28,9 +28,10 @@ public:
     report::Instance OfControl(TULEobject control, const std::wstring& stem);
 
 private:
-    report::Text Render(TULEobject control, TULEobject instance, const std::wstring& stem);
+    void Render(TULEobject control, TULEobject instance, const std::wstring& stem, report::Instance* made);
 
     std::wstring mRenderFolder;
+    bool mKeepDrawings;
     TULEobject mWindow = nullptr;
     std::vector<TULEobject> mInstances;
 };

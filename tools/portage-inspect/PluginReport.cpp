@@ -80,7 +80,7 @@ public:
     explicit Describer(const PluginReportOptions& options) : mOptions(options)
     {
         if (options.instances || !options.renderFolder.empty())
-            mDesignInstances.emplace(options.renderFolder);
+            mDesignInstances.emplace(options.renderFolder, options.pictures);
     }
 
     report::Definition Definition(TULEobject definition);
@@ -110,7 +110,7 @@ private:
     report::Interface Interface(TULEobject interface);
     report::Module Module(TULEobject module);
     bool PaletteIcon(TULEobject control, const char* declaration, const std::wstring& stem,
-                     const wchar_t* suffix);
+                     const wchar_t* suffix, std::optional<report::Picture>* kept);
 
     const PluginReportOptions& mOptions;
     std::set<std::wstring> mIconStems;
@@ -147,9 +147,10 @@ report::Class Describer::Class(TULEobject cls)
 }
 
 // Whether a method without arguments returns a picture; with an icon folder the picture is
-// written there as stem + suffix + ".png". The picture is released.
+// written there as stem + suffix + ".png", and when pictures are kept it goes into kept. The
+// picture is released.
 bool Describer::PaletteIcon(TULEobject control, const char* declaration, const std::wstring& stem,
-                            const wchar_t* suffix)
+                            const wchar_t* suffix, std::optional<report::Picture>* kept)
 {
     tarnhost::AnyFunction method = tarnhost::FindMethod(control, declaration);
     TULEobject picture = method ? tarnhost::Call<TULEobject>(method, control) : nullptr;
@@ -161,6 +162,8 @@ bool Describer::PaletteIcon(TULEobject control, const char* declaration, const s
         if (!WritePng(path, bitmap.width, bitmap.height, bitmap.pixels))
             std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(path).c_str());
     }
+    if (bitmap.pixels && mOptions.pictures)
+        *kept = report::Picture{bitmap.width, bitmap.height, PngOf(bitmap.width, bitmap.height, bitmap.pixels)};
     tarnhost::Release(picture);
     return true;
 }
@@ -173,8 +176,9 @@ report::Control Describer::Control(TULEobject control)
                                   ? std::wstring()
                                   : IconStem(control, mIconStems);
     const std::wstring iconStem = mOptions.iconFolder.empty() ? L"" : stem;
-    c.hasToolbarIcon = PaletteIcon(control, "GetToolbarIcon() As Picture", iconStem, L"");
-    c.hasToolbarIconMask = PaletteIcon(control, "GetToolbarIconMask() As Picture", iconStem, L"-mask");
+    c.hasToolbarIcon = PaletteIcon(control, "GetToolbarIcon() As Picture", iconStem, L"", &c.toolbarIcon);
+    c.hasToolbarIconMask =
+        PaletteIcon(control, "GetToolbarIconMask() As Picture", iconStem, L"-mask", &c.toolbarIconMask);
     c.members = TypeMembers(control);
     if (mDesignInstances)
         c.instance = mDesignInstances->OfControl(control, stem);

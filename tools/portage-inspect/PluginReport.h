@@ -20,6 +20,9 @@ struct PluginReportOptions {
     bool instances = false;
     // When not empty (implies instances): every control is also drawn into DIR/<control>.png.
     std::wstring renderFolder;
+    // Keep every control's palette icon and mask, and with instances its drawing, in the report
+    // (report::Picture) for a page that shows them.
+    bool pictures = false;
 };
 
 struct PluginReportResult {

@@ -26,6 +26,8 @@
 // --strict makes failed warnings fail the verdict; --junit writes the check results as JUnit XML
 // to FILE. --diff compares the plug-in's API with
 // a report saved (--json) from an earlier version and lists what breaks and what was added.
+// --html FILE (with PATH, --check, --diff or --scan) also writes the report as one
+// self-contained HTML page (HtmlReport.h): one package's page, or for several an index page.
 //
 // --isolate (with PATH or --check) inspects each package in a child process of its own, which is
 // stopped after --timeout SECONDS (30 by default): a plug-in that crashes, hangs or ends the
@@ -50,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "HtmlReport.h"
 #include "IsolatedRun.h"
 #include "JUnit.h"
 #include "PackageScan.h"
@@ -73,6 +76,7 @@ struct Options {
     InspectOptions inspect;
     std::wstring junit;
     std::wstring diff;
+    std::wstring html;
     bool isolate = false;
     std::wstring scanFolder;
     std::wstring childFolder;  // set in an isolated child: where its result goes
@@ -112,6 +116,10 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
             options->junit = argv[++i];
         else if (argument == L"--diff" && hasValue)
             options->diff = argv[++i];
+        else if (argument == L"--html" && hasValue) {
+            options->html = argv[++i];
+            options->inspect.report.pictures = true;
+        }
         else if (argument == L"--help-folder")
             options->inspect.report.helpFolder = true;
         else if (argument == L"--databases")
@@ -155,7 +163,7 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
     if (scanOnly && !scan)
         return false;
     if (!options->childFolder.empty())
-        return !options->self && !options->check && !scan && options->paths.size() == 1;
+        return options->html.empty() && !options->self && !options->check && !scan && options->paths.size() == 1;
     // A scan may make instances; what else a report can be asked for concerns one package.
     if (scan)
         return !options->self && !options->check && !options->isolate && options->paths.empty() &&
@@ -169,7 +177,7 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
         return false;
     if (options->self)
         return !options->check && options->paths.empty() && !reportOptions && !options->inspect.strict &&
-               options->junit.empty() && options->diff.empty();
+               options->junit.empty() && options->diff.empty() && options->html.empty();
     if (options->check)
         return !options->paths.empty() && options->inspect.report.iconFolder.empty() &&
                !options->inspect.report.helpFolder && options->inspect.report.renderFolder.empty() &&
@@ -181,6 +189,15 @@ void Print(const std::string& utf8)
 {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
+}
+
+// Writes the page when one was asked for; false, with a message, when it cannot be written.
+bool WriteHtml(const Options& options, const std::string& page)
+{
+    if (options.html.empty() || WriteFileText(options.html, page))
+        return true;
+    std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.html).c_str());
+    return false;
 }
 
 // Makes folder and the folders above it that are missing; replaces folder by its full path.
@@ -283,6 +300,7 @@ int RunScan(const Options& options)
     if (!cacheError.empty())
         std::fprintf(stderr, "portage-inspect: the scan cache was not saved: %s\n", cacheError.c_str());
     std::vector<PackageResult> results;
+    std::vector<report::Package> reports;
     int errors = 0, warnings = 0;
     for (ScannedPackage& package : packages) {
         if (!package.result.portageLoaded) {
@@ -295,7 +313,11 @@ int RunScan(const Options& options)
         if (options.json)
             Print(JsonLine(PackageJson(package.result.report)));
         results.push_back(package.result);
+        if (!options.html.empty())
+            reports.push_back(package.result.report);
     }
+    if (!options.html.empty() && !WriteHtml(options, HtmlIndexPage(reports, options.inspect.strict)))
+        return 2;
     const std::string verdict = VerdictText(errors, warnings, options.inspect.strict);
     if (!options.json)
         Print(ScanSummary(packages, options.inspect.strict) + verdict + "\n");
@@ -319,6 +341,7 @@ int wmain(int argc, wchar_t** argv)
                      "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
                      "[--databases] [--instances] [--render DIR] [--strict] [--junit FILE]\n"
                      "       portage-inspect PATH --diff OLD.json [--json]\n"
+                     "       (PATH, --check, --diff and --scan also take --html FILE)\n"
                      "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE] "
                      "[--instances] [--databases]\n"
                      "       portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] "
@@ -366,6 +389,8 @@ int wmain(int argc, wchar_t** argv)
         if (!options.diff.empty()) {
             const std::vector<ApiChange> changes = CompareReports(saved, result.report);
             Print(options.json ? JsonLine(ChangeReport(changes)) : ChangeLines(changes));
+            if (!WriteHtml(options, HtmlPage(result.report, &changes)))
+                return 2;
             const bool breaks =
                 std::any_of(changes.begin(), changes.end(), [](const ApiChange& c) { return c.breaking; });
             return breaks ? 1 : 0;
@@ -379,6 +404,15 @@ int wmain(int argc, wchar_t** argv)
     if (!options.junit.empty() && !WriteFileText(options.junit, JUnitXml(results, options.inspect.strict))) {
         std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.junit).c_str());
         return 2;
+    }
+    if (!options.html.empty()) {
+        std::vector<report::Package> reports;
+        for (const PackageResult& result : results)
+            reports.push_back(result.report);
+        const std::string page = reports.size() == 1 ? HtmlPage(reports.front())
+                                                     : HtmlIndexPage(reports, options.inspect.strict);
+        if (!WriteHtml(options, page))
+            return 2;
     }
     if (options.check) {
         const std::string verdict = VerdictText(errors, warnings, options.inspect.strict);
