@@ -41,6 +41,18 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
+// A path with a place to break the line after each separator.
+std::string Path(const std::string& path)
+{
+    std::string out;
+    for (char c : Escaped(path)) {
+        out += c;
+        if (c == '\\' || c == '/')
+            out += "<wbr>";
+    }
+    return out;
+}
+
 std::string Escaped(const Text& text) { return text ? Escaped(*text) : "<i>nil</i>"; }
 
 std::string Base64(const std::string& bytes)
@@ -106,6 +118,7 @@ code, pre { font-family: "Liberation Mono", monospace; font-size: .92em; overflo
 table { border-collapse: collapse; width: 100%; }
 th, td { border: 1px solid var(--line); padding: .25rem .5rem; text-align: left; vertical-align: top;
          overflow-wrap: break-word; }
+td.text { overflow-wrap: anywhere; }
 td.word { white-space: nowrap; }
 th { background: var(--soft); }
 tr.fail td.outcome { color: var(--fail); font-weight: bold; }
@@ -120,7 +133,7 @@ figure { margin: 0; }
 figcaption { font-size: .85rem; color: #444; }
 img { display: block; box-sizing: content-box; border: 1px solid #888; background: repeating-conic-gradient(#ddd 0 25%, #fff 0 50%) 0 0 / 8px 8px; }
 img.x4 { image-rendering: pixelated; image-rendering: crisp-edges; }
-dl { display: grid; grid-template-columns: max-content 1fr; gap: .1rem .75rem; margin: .5rem 0; }
+dl { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: .1rem .75rem; margin: .5rem 0; }
 dt { font-weight: bold; } dd { margin: 0; overflow-wrap: anywhere; }
 details { border: 1px solid var(--line); padding: .25rem .75rem; margin: .5rem 0; }
 details details { border-style: dashed; }
@@ -128,6 +141,14 @@ summary { cursor: pointer; padding: .15rem 0; }
 ul.members { margin: .25rem 0; padding-left: 1.25rem; }
 .note { color: #444; }
 :target { outline: 3px solid #1a4fd0; }
+@media (max-width: 40rem) {
+  body { padding: .5rem; }
+  td.word { white-space: normal; }
+  table { font-size: .85rem; }
+  th, td { padding: .2rem .3rem; }
+  dl { grid-template-columns: minmax(0, 1fr); }
+  dd { margin-bottom: .25rem; }
+}
 @media print {
   body { max-width: none; padding: 0; }
   .banner { color: #000; background: none !important; }
@@ -297,7 +318,7 @@ private:
     std::string Facts() const
     {
         const report::Package& p = mPackage;
-        std::string out = "<dl>\n<dt>Location</dt><dd><code>" + Escaped(p.location) + "</code></dd>\n";
+        std::string out = "<dl>\n<dt>Location</dt><dd><code>" + Path(p.location) + "</code></dd>\n";
         out += "<dt>Kind</dt><dd>" + (p.kind && !p.kind->empty() ? Escaped(*p.kind) : "not recognised") +
                "</dd>\n";
         if (p.described) {
@@ -338,9 +359,9 @@ private:
                 if (change.breaking != breaking)
                     continue;
                 ++count;
-                rows += "<tr><td>" + Escaped(change.element) + "</td><td>" + Escaped(change.change) +
-                        "</td><td><code>" + Escaped(change.before) + "</code></td><td><code>" +
-                        Escaped(change.after) + "</code></td></tr>\n";
+                rows += "<tr><td class=\"text\">" + Escaped(change.element) + "</td><td>" +
+                        Escaped(change.change) + "</td><td class=\"text\"><code>" + Escaped(change.before) +
+                        "</code></td><td class=\"text\"><code>" + Escaped(change.after) + "</code></td></tr>\n";
             }
             const std::string title = std::string(breaking ? "Breaking" : "Compatible") + " changes (" +
                                       std::to_string(count) + ")";
@@ -378,8 +399,8 @@ private:
             out += std::string("<tr class=\"") + outcome + "\"><td class=\"outcome word\">" +
                    (check->outcome == Outcome::Fail ? "FAIL" : outcome) + "</td><td class=\"word\">" +
                    SeverityName(check->check->severity) + "</td><td class=\"word\"><code id=\"" + mPrefix + "check-" +
-                   check->check->id + "\">" + check->check->id + "</code></td><td>" + message + "</td><td>" +
-                   elements + "</td></tr>\n";
+                   check->check->id + "\">" + check->check->id + "</code></td><td class=\"text\">" + message +
+                   "</td><td class=\"text\">" + elements + "</td></tr>\n";
         }
         return out + "</table></div>\n";
     }
@@ -807,10 +828,13 @@ private:
     std::vector<Target> mTargets;
 };
 
-std::string TitleOf(const report::Package& package)
+// The plug-in's name, or where there is none its location; for a heading, or with breakable false
+// for the page's title.
+std::string TitleOf(const report::Package& package, bool breakable = true)
 {
-    return package.pluginName && !package.pluginName->empty() ? Escaped(*package.pluginName)
-                                                              : Escaped(package.location);
+    if (package.pluginName && !package.pluginName->empty())
+        return Escaped(*package.pluginName);
+    return breakable ? Path(package.location) : Escaped(package.location);
 }
 
 // What went wrong for a package of the index: how its run ended when it did not complete, else
@@ -862,8 +886,7 @@ ElementCounts ElementCountsOf(const report::Package& package)
 
 std::string HtmlPage(const report::Package& package, const std::vector<ApiChange>* changes)
 {
-    const std::string title = TitleOf(package);
-    return PageStart(title + " — portage-inspect") + "<main>\n" + Heading(1, title) + "\n" +
+    return PageStart(TitleOf(package, false) + " — portage-inspect") + "<main>\n" + Heading(1, TitleOf(package)) + "\n" +
            PackageWriter(package, 2, "").Write(changes) + "</main>\n" + kPageEnd;
 }
 
@@ -881,14 +904,16 @@ std::string HtmlIndexPage(const std::vector<report::Package>& packages, bool str
         cached += package.cached;
         warnings += counts.warnings;
         const std::string id = "p" + std::to_string(i + 1);
-        rows += "<tr><td><a href=\"#" + id + "\">" + Escaped(package.location) + "</a></td><td class=\"" + css +
-                "\">" + words + "</td><td>" +
+        rows += "<tr><td><a href=\"#" + id + "\">" + Path(package.location) + "</a></td><td class=\"" + css +
+                " word\">" + words + "</td><td>" +
                 (package.kind && !package.kind->empty() ? Escaped(*package.kind) : "not recognised") + "</td><td>" +
-                std::to_string(elements.classes) + "</td><td>" + std::to_string(elements.controls) + "</td><td>" +
-                std::to_string(elements.modules) + "</td><td>" + std::to_string(counts.errors) + "</td><td>" +
-                std::to_string(counts.warnings) + "</td><td>" +
+                Plural(elements.classes, "class", "classes") + ", " +
+                Plural(elements.controls, "control", "controls") + ", " +
+                Plural(elements.modules, "module", "modules") + "</td><td>" +
+                Plural(static_cast<size_t>(counts.errors), "error", "errors") + ", " +
+                Plural(static_cast<size_t>(counts.warnings), "warning", "warnings") + "</td><td class=\"word\">" +
                 (package.isolation ? Seconds(package.isolation->milliseconds) : "—") + "</td><td>" +
-                (package.cached ? "yes" : "no") + "</td><td>" + Problem(package) + "</td></tr>\n";
+                (package.cached ? "yes" : "no") + "</td><td class=\"text\">" + Problem(package) + "</td></tr>\n";
     }
     const bool all = passed == packages.size();
     const auto [css, words] = VerdictWords(all, warnings);
@@ -900,8 +925,7 @@ std::string HtmlIndexPage(const std::vector<report::Package>& packages, bool str
            "</p></div>\n";
     out += Heading(2, "Packages", "index") + "\n";
     out += "<div class=\"table\"><table>\n<tr><th scope=\"col\">Package</th><th scope=\"col\">Verdict</th>"
-           "<th scope=\"col\">Kind</th><th scope=\"col\">Classes</th><th scope=\"col\">Controls</th>"
-           "<th scope=\"col\">Modules</th><th scope=\"col\">Errors</th><th scope=\"col\">Warnings</th>"
+           "<th scope=\"col\">Kind</th><th scope=\"col\">Registers</th><th scope=\"col\">Failed checks</th>"
            "<th scope=\"col\">Time</th><th scope=\"col\">Cached</th><th scope=\"col\">What went wrong</th></tr>\n" +
            rows + "</table></div>\n";
     for (size_t i = 0; i < packages.size(); ++i) {
