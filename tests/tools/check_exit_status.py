@@ -33,6 +33,7 @@ def main():
             ("two paths", [library, library], None, "usage:"),
             ("--self with a path", ["--self", library], None, "usage:"),
             ("--icons without a folder", [library, "--icons"], None, "usage:"),
+            ("--self with --html", ["--self", "--html", "page.html"], None, "usage:"),
             ("no Portage.dll beside it", [library, "--json"], lone_copy, "cannot load Portage.dll"),
             ("--self without Portage.dll", ["--self"], lone_copy, "cannot load Portage.dll"),
         ]

@@ -6,7 +6,7 @@
     picture lacks alt text, headings go in order, nothing refers outside the page;
   - the HostileNames fixture, whose names and declarations are markup and script: all of them
     show as text, the page holds no element or attribute they spell, and the failed declaration
-    check links to the control it names;
+    check links to the control it names; a page that cannot be written gives exit status 2;
   - --diff against an edited saved report: the breaking and compatible changes at the top;
   - --scan over a folder with the example, the fixture and a library that crashes: one index row
     per package linking to its section, the crash said in words."""
@@ -140,6 +140,13 @@ def check_hostile(inspector, args, scratch, problems):
         problems.append(f"hostile: no link from the checks to #{control} (targets: {page.ids})")
 
 
+def check_unwritable(inspector, args, scratch, problems):
+    page = os.path.join(scratch, "missing", "folder", "page.html")
+    run = inspector.run(inspector.windows(args.hostile), "--html", inspector.windows(page))
+    if run.returncode != 2 or "cannot write" not in run.stderr:
+        problems.append(f"unwritable page: exit status {run.returncode}, errors {run.stderr!r}")
+
+
 def check_diff(inspector, args, scratch, problems):
     package = inspector.windows(args.package)
     run = inspector.run(package, "--json")
@@ -200,6 +207,7 @@ def main():
         inspector = Inspector(args, scratch)
         check_example(inspector, args, scratch, problems)
         check_hostile(inspector, args, scratch, problems)
+        check_unwritable(inspector, args, scratch, problems)
         check_diff(inspector, args, scratch, problems)
         check_scan(inspector, args, scratch, problems)
     return report_problems(problems)
