@@ -258,6 +258,9 @@ public:
 private:
     // ---- Link targets ----
 
+    // The link target of an element: prefix, slug, "-" and the name, every byte but letters, digits,
+    // "_", "-" and "." spelled "~XX"; made distinct with "-2", "-3" ... A part of the page that
+    // belongs to an element adds "~" and a word, which no name spells.
     std::string Anchor(const char* slug, const char* kind, const Text& name)
     {
         std::string id = mPrefix + slug + "-";
@@ -452,8 +455,8 @@ private:
             return "<div class=\"card\"><p>(nil control)</p></div>\n";
         const std::string id = Anchor("control", "control", control.name);
         const std::string name = Escaped(control.name.value_or(""));
-        std::string out = "<section class=\"card\" aria-labelledby=\"" + id + "-title\" id=\"" + id + "\">\n" +
-                          Heading(level, "Control " + Escaped(control.name), id + "-title") + "\n";
+        std::string out = "<section class=\"card\" aria-labelledby=\"" + id + "~title\" id=\"" + id + "\">\n" +
+                          Heading(level, "Control " + Escaped(control.name), id + "~title") + "\n";
         out += "<div class=\"pictures\">\n";
         out += Pictures(control.toolbarIcon, control.hasToolbarIcon, "palette icon", name);
         out += Pictures(control.toolbarIconMask, control.hasToolbarIconMask, "palette mask", name);
