@@ -7,7 +7,8 @@
   - the HostileNames fixture, whose names and declarations are markup and script: all of them
     show as text, the page holds no element or attribute they spell, and the failed declaration
     check links to the control it names; a page that cannot be written gives exit status 2;
-  - --diff against an edited saved report: the breaking and compatible changes at the top;
+  - --diff against an edited saved report: the breaking and compatible changes at the top, an
+    added class linked to;
   - --scan over a folder with the example, the fixture and a library that crashes: one index row
     per package linking to its section, the crash said in words."""
 import argparse
@@ -156,7 +157,7 @@ def check_diff(inspector, args, scratch, problems):
     saved = json.loads(run.stdout)
     control = saved["definitions"][0]["controls"][0]
     control["properties"].append(dict(control["properties"][0], Name="Vanished"))
-    saved["definitions"][0]["classes"] = saved["definitions"][0]["classes"][1:]
+    added = saved["definitions"][0]["classes"].pop(0)["Name"]
     old = os.path.join(scratch, "old.json")
     with open(old, "w", encoding="utf-8") as saved_file:
         json.dump(saved, saved_file)
@@ -169,6 +170,8 @@ def check_diff(inspector, args, scratch, problems):
         problems.append(f"diff: headings {headings}")
     if "Vanished" not in page.text:
         problems.append("diff: the removed property is not shown")
+    if not any(attributes.get("href") == f"#class-{added}" for attributes in page.all("a")):
+        problems.append(f"diff: the added class {added} is not linked to")
     if headings.index("Checks") < headings.index("Changes since the saved report"):
         problems.append("diff: the changes do not come first")
 

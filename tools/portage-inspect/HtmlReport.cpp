@@ -362,7 +362,8 @@ private:
                 if (change.breaking != breaking)
                     continue;
                 ++count;
-                rows += "<tr><td class=\"text\">" + Escaped(change.element) + "</td><td>" +
+                std::vector<const Target*> named;
+                rows += "<tr><td class=\"text\">" + Linked(change.element, &named) + "</td><td>" +
                         Escaped(change.change) + "</td><td class=\"text\"><code>" + Escaped(change.before) +
                         "</code></td><td class=\"text\"><code>" + Escaped(change.after) + "</code></td></tr>\n";
             }
@@ -753,6 +754,12 @@ private:
                 items += "<li>" + Escaped(name) + "</li>\n";
             return items.empty() ? std::string() : "<p>" + std::string(title) + ":</p>\n<ul>\n" + items + "</ul>\n";
         };
+        const std::pair<const char*, const report::Int&> counts[] = {
+            {"database engines", definition.databaseEngineCount},
+            {"database connections", definition.databaseConnectionCount}};
+        for (const auto& [what, count] : counts)
+            if (count.value_or(0) > 0)
+                out += "<p>" + std::to_string(*count) + " " + what + " registered.</p>\n";
         out += names("Data source interfaces", definition.dataSourceInterfaces);
         out += names("Data sources", definition.dataSources);
         if (!definition.databases)
