@@ -167,8 +167,7 @@ std::string PngOf(int32_t width, int32_t height, const std::vector<uint8_t>& rgb
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     if (width <= 0 || height <= 0 || rgb.size() != rowBytes * static_cast<size_t>(height))
         return "";
-    return PngText(width, height,
-                   [&](int32_t y) { return rgb.data() + static_cast<size_t>(y) * rowBytes; });
+    return PngText(width, height, [&](int32_t y) { return rgb.data() + static_cast<size_t>(y) * rowBytes; });
 }
 
 std::string PngOf(int32_t width, int32_t height, const uint32_t* pixels)

@@ -23,14 +23,26 @@ std::string Escaped(const std::string& text)
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
         case '\t':
         case '\n':
-        case '\r': out += c; break;
+        case '\r':
+            out += c;
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
                 out += "\xEF\xBF\xBD";
@@ -365,7 +377,8 @@ private:
                 std::vector<const Target*> named;
                 rows += "<tr><td class=\"text\">" + Linked(change.element, &named) + "</td><td>" +
                         Escaped(change.change) + "</td><td class=\"text\"><code>" + Escaped(change.before) +
-                        "</code></td><td class=\"text\"><code>" + Escaped(change.after) + "</code></td></tr>\n";
+                        "</code></td><td class=\"text\"><code>" + Escaped(change.after) +
+                        "</code></td></tr>\n";
             }
             const std::string title = std::string(breaking ? "Breaking" : "Compatible") + " changes (" +
                                       std::to_string(count) + ")";
@@ -390,21 +403,23 @@ private:
             ordered.push_back(&check);
         std::stable_partition(ordered.begin(), ordered.end(),
                               [](const CheckResult* c) { return c->outcome == Outcome::Fail; });
-        out += "<div class=\"table\"><table>\n<tr><th scope=\"col\">Outcome</th><th scope=\"col\">Severity</th>"
-               "<th scope=\"col\">ID</th><th scope=\"col\">Message</th><th scope=\"col\">Element</th></tr>\n";
+        out +=
+            "<div class=\"table\"><table>\n<tr><th scope=\"col\">Outcome</th><th scope=\"col\">Severity</th>"
+            "<th scope=\"col\">ID</th><th scope=\"col\">Message</th><th scope=\"col\">Element</th></tr>\n";
         for (const CheckResult* check : ordered) {
             const char* outcome = OutcomeName(check->outcome);
             std::vector<const Target*> named;
             const std::string message = Linked(check->message, &named);
             std::string elements;
             for (const Target* target : named)
-                elements += (elements.empty() ? "" : "<br>") + std::string("<a href=\"#") + target->id + "\">" +
-                            Escaped(target->named) + "</a>";
+                elements += (elements.empty() ? "" : "<br>") + std::string("<a href=\"#") + target->id +
+                            "\">" + Escaped(target->named) + "</a>";
             out += std::string("<tr class=\"") + outcome + "\"><td class=\"outcome word\">" +
                    (check->outcome == Outcome::Fail ? "FAIL" : outcome) + "</td><td class=\"word\">" +
-                   SeverityName(check->check->severity) + "</td><td class=\"word\"><code id=\"" + mPrefix + "check-" +
-                   check->check->id + "\">" + check->check->id + "</code></td><td class=\"text\">" + message +
-                   "</td><td class=\"text\">" + elements + "</td></tr>\n";
+                   SeverityName(check->check->severity) + "</td><td class=\"word\"><code id=\"" + mPrefix +
+                   "check-" + check->check->id + "\">" + check->check->id +
+                   "</code></td><td class=\"text\">" + message + "</td><td class=\"text\">" + elements +
+                   "</td></tr>\n";
         }
         return out + "</table></div>\n";
     }
@@ -434,8 +449,8 @@ private:
         }
         std::string out;
         if (!controls.empty())
-            out += Heading(mLevel, "Controls", mPrefix + "controls") + "\n<div class=\"cards\">\n" + controls +
-                   "</div>\n";
+            out += Heading(mLevel, "Controls", mPrefix + "controls") + "\n<div class=\"cards\">\n" +
+                   controls + "</div>\n";
         const std::pair<const char*, const std::string*> sections[] = {
             {"Classes", &classes},       {"Class extensions", &extensions}, {"Modules", &modules},
             {"Interfaces", &interfaces}, {"Structures", &structures},       {"Enumerations", &enums}};
@@ -456,20 +471,23 @@ private:
             return "<div class=\"card\"><p>(nil control)</p></div>\n";
         const std::string id = Anchor("control", "control", control.name);
         const std::string name = Escaped(control.name.value_or(""));
-        std::string out = "<section class=\"card\" aria-labelledby=\"" + id + "~title\" id=\"" + id + "\">\n" +
-                          Heading(level, "Control " + Escaped(control.name), id + "~title") + "\n";
+        std::string out = "<section class=\"card\" aria-labelledby=\"" + id + "~title\" id=\"" + id +
+                          "\">\n" + Heading(level, "Control " + Escaped(control.name), id + "~title") + "\n";
         out += "<div class=\"pictures\">\n";
         out += Pictures(control.toolbarIcon, control.hasToolbarIcon, "palette icon", name);
         out += Pictures(control.toolbarIconMask, control.hasToolbarIconMask, "palette mask", name);
         if (control.instance && control.instance->drawn) {
             const report::Picture& drawn = *control.instance->drawn;
-            out += "<figure>" + Image(drawn, 1, "the design-time instance of " + name + " drawn at " +
-                                                    Size(drawn.width, drawn.height)) +
-                   "<figcaption>drawn instance, " + Size(drawn.width, drawn.height) + "</figcaption></figure>\n";
+            out += "<figure>" +
+                   Image(drawn, 1,
+                         "the design-time instance of " + name + " drawn at " +
+                             Size(drawn.width, drawn.height)) +
+                   "<figcaption>drawn instance, " + Size(drawn.width, drawn.height) +
+                   "</figcaption></figure>\n";
         }
         out += "</div>\n<dl>\n";
-        out += "<dt>Default size</dt><dd>" + Number(control.defaultWidth) + " × " + Number(control.defaultHeight) +
-               "</dd>\n";
+        out += "<dt>Default size</dt><dd>" + Number(control.defaultWidth) + " × " +
+               Number(control.defaultHeight) + "</dd>\n";
         out += "<dt>Flags</dt><dd>" + (control.flags ? Hex(*control.flags) : "<i>nil</i>") + "</dd>\n";
         out += "<dt>Data size</dt><dd>" + Number(control.dataSize) + " bytes</dd>\n";
         if (control.compatibilityFlags && !control.compatibilityFlags->empty())
@@ -488,8 +506,9 @@ private:
     static std::string Image(const report::Picture& picture, int scale, const std::string& alt)
     {
         return "<img src=\"data:image/png;base64," + Base64(picture.png) + "\" width=\"" +
-               std::to_string(picture.width * scale) + "\" height=\"" + std::to_string(picture.height * scale) +
-               "\"" + (scale > 1 ? " class=\"x4\"" : "") + " alt=\"" + alt + "\">";
+               std::to_string(picture.width * scale) + "\" height=\"" +
+               std::to_string(picture.height * scale) + "\"" + (scale > 1 ? " class=\"x4\"" : "") +
+               " alt=\"" + alt + "\">";
     }
 
     // A palette picture at 1× and 4×, or a note saying there is none or that it was not kept.
@@ -501,7 +520,8 @@ private:
                    (present ? std::string(what) + " not shown here" : std::string("no ") + what) + "</p>\n";
         std::string out;
         for (const int scale : {1, 4}) {
-            const std::string alt = std::string(what) + " of " + name + ", " + Size(picture->width, picture->height) +
+            const std::string alt = std::string(what) + " of " + name + ", " +
+                                    Size(picture->width, picture->height) +
                                     (scale > 1 ? ", shown at 4×" : "");
             out += "<figure>" + Image(*picture, scale, alt) + "<figcaption>" + what + " " +
                    std::to_string(scale) + "×</figcaption></figure>\n";
@@ -532,7 +552,8 @@ private:
         out += "</summary>\n";
         if (instance->properties.empty())
             return out + "<p>No properties.</p></details>\n";
-        out += "<div class=\"table\"><table>\n<tr><th scope=\"col\">Property</th><th scope=\"col\">Value</th></tr>\n";
+        out += "<div class=\"table\"><table>\n<tr><th scope=\"col\">Property</th><th "
+               "scope=\"col\">Value</th></tr>\n";
         for (const auto& [name, value] : instance->properties)
             out += "<tr><td>" + Escaped(name) + "</td><td><code>" + ValueText(value) + "</code></td></tr>\n";
         return out + "</table></div></details>\n";
@@ -555,7 +576,8 @@ private:
     }
 
     // A class or a class extension: slug starts its link target, kind names it in messages.
-    std::string Class(const report::Class& cls, const char* slug, const char* kind, const char* title, int level)
+    std::string Class(const report::Class& cls, const char* slug, const char* kind, const char* title,
+                      int level)
     {
         if (cls.nil)
             return "<p>(nil " + std::string(kind) + ")</p>\n";
@@ -563,7 +585,8 @@ private:
         std::string head = std::string(title) + " " + Escaped(cls.name);
         if (cls.superclass && !cls.superclass->empty())
             head += " Inherits " + Escaped(cls.superclass);
-        std::string out = "<details open id=\"" + id + "\"><summary>" + Heading(level, head) + "</summary>\n<dl>\n";
+        std::string out =
+            "<details open id=\"" + id + "\"><summary>" + Heading(level, head) + "</summary>\n<dl>\n";
         if (cls.interfaces && !cls.interfaces->empty())
             out += "<dt>Implements</dt><dd>" + Escaped(cls.interfaces) + "</dd>\n";
         out += "<dt>Data size</dt><dd>" + Number(cls.dataSize) + " bytes</dd>\n";
@@ -658,8 +681,9 @@ private:
 
     static std::string Members(const report::TypeMembers& members)
     {
-        return List("Properties", members.properties, PropertyItem) + List("Methods", members.methods, MethodItem) +
-               List("Events", members.newEvents, MethodItem) + List("Event handlers", members.events, MethodItem) +
+        return List("Properties", members.properties, PropertyItem) +
+               List("Methods", members.methods, MethodItem) + List("Events", members.newEvents, MethodItem) +
+               List("Event handlers", members.events, MethodItem) +
                List("Constants", members.constants, ConstantItem) +
                List("Delegates", members.delegates, DelegateItem) +
                List("Enumerations", members.enums, EnumerationItem);
@@ -670,8 +694,8 @@ private:
     {
         if (items.empty())
             return "";
-        std::string out = "<details open><summary>" + std::string(title) + " (" + std::to_string(items.size()) +
-                          ")</summary>\n<ul class=\"members\">\n";
+        std::string out = "<details open><summary>" + std::string(title) + " (" +
+                          std::to_string(items.size()) + ")</summary>\n<ul class=\"members\">\n";
         for (const Item& item : items)
             out += item.nil ? "<li>(nil)</li>\n" : "<li>" + describe(item) + "</li>\n";
         return out + "</ul></details>\n";
@@ -752,7 +776,8 @@ private:
             std::string items;
             for (const Text& name : list)
                 items += "<li>" + Escaped(name) + "</li>\n";
-            return items.empty() ? std::string() : "<p>" + std::string(title) + ":</p>\n<ul>\n" + items + "</ul>\n";
+            return items.empty() ? std::string()
+                                 : "<p>" + std::string(title) + ":</p>\n<ul>\n" + items + "</ul>\n";
         };
         const std::pair<const char*, const report::Int&> counts[] = {
             {"database engines", definition.databaseEngineCount},
@@ -766,7 +791,8 @@ private:
             return out;
         if (definition.databases->empty())
             return out + "<p>No data source was run.</p>\n";
-        out += "<div class=\"table\"><table>\n<tr><th scope=\"col\">Data source</th><th scope=\"col\">Opened</th>"
+        out += "<div class=\"table\"><table>\n<tr><th scope=\"col\">Data source</th><th "
+               "scope=\"col\">Opened</th>"
                "<th scope=\"col\">Engine options</th><th scope=\"col\">Supported types</th><th "
                "scope=\"col\">Implemented</th></tr>\n";
         for (const report::DataSourceRun& run : *definition.databases) {
@@ -774,8 +800,8 @@ private:
                 out += "<tr><td colspan=\"5\">(nil)</td></tr>\n";
                 continue;
             }
-            out += "<tr><td>" + Escaped(run.dataSource) + "</td><td>" + (run.database ? "a database" : "nothing") +
-                   "</td>";
+            out += "<tr><td>" + Escaped(run.dataSource) + "</td><td>" +
+                   (run.database ? "a database" : "nothing") + "</td>";
             if (!run.engine) {
                 out += "<td colspan=\"3\">no engine</td></tr>\n";
                 continue;
@@ -803,28 +829,32 @@ private:
                 if (target.present.value_or(false))
                     targets += (targets.empty() ? "" : ", ") + Escaped(target.name);
             for (const report::Library& library : definition.libraries)
-                libraries += "<li>" +
-                             std::string(library.target >= 0 && library.target < report::kTargetCount
-                                             ? report::kTargetNames[library.target]
-                                             : "?") +
-                             ": <code>" + Escaped(library.name) + "</code>, " + Number(library.size) + " bytes" +
-                             (library.sha256.empty() ? "" : ", SHA-256 <code>" + Escaped(library.sha256) + "</code>") +
-                             "</li>\n";
-            out += "<details open><summary>Definition " + Escaped(definition.id) + "</summary>\n<dl>\n<dt>Targets</dt><dd>" +
-                   (targets.empty() ? "none" : targets) + "</dd>\n</dl>\n" +
-                   (libraries.empty() ? "" : "<ul>\n" + libraries + "</ul>\n") + "</details>\n";
+                libraries +=
+                    "<li>" +
+                    std::string(library.target >= 0 && library.target < report::kTargetCount
+                                    ? report::kTargetNames[library.target]
+                                    : "?") +
+                    ": <code>" + Escaped(library.name) + "</code>, " + Number(library.size) + " bytes" +
+                    (library.sha256.empty() ? "" : ", SHA-256 <code>" + Escaped(library.sha256) + "</code>") +
+                    "</li>\n";
+            out += "<details open><summary>Definition " + Escaped(definition.id) +
+                   "</summary>\n<dl>\n<dt>Targets</dt><dd>" + (targets.empty() ? "none" : targets) +
+                   "</dd>\n</dl>\n" + (libraries.empty() ? "" : "<ul>\n" + libraries + "</ul>\n") +
+                   "</details>\n";
         }
         auto lines = [](const char* title, const std::vector<std::string>& list) {
             std::string items;
             for (const std::string& line : list)
                 items += "<li><code>" + Escaped(line) + "</code></li>\n";
-            return items.empty() ? std::string()
-                                 : "<details open><summary>" + std::string(title) + " (" +
-                                       std::to_string(list.size()) + ")</summary>\n<ul>\n" + items + "</ul></details>\n";
+            return items.empty()
+                       ? std::string()
+                       : "<details open><summary>" + std::string(title) + " (" + std::to_string(list.size()) +
+                             ")</summary>\n<ul>\n" + items + "</ul></details>\n";
         };
         std::vector<std::string> asserts;
         for (const report::Assertion& assertion : p.asserts)
-            asserts.push_back(assertion.source + ":" + std::to_string(assertion.line) + ": " + assertion.condition);
+            asserts.push_back(assertion.source + ":" + std::to_string(assertion.line) + ": " +
+                              assertion.condition);
         out += lines("Assertions reported", asserts);
         out += lines("Exceptions raised", p.exceptions);
         out += lines("Debugger output", p.debugOutput);
@@ -861,7 +891,8 @@ std::string Problem(const report::Package& package)
                            (check.check->severity == Severity::Error ||
                             (package.verdict.strict && check.check->severity == Severity::Warning));
         if (fails)
-            return out + (out.empty() ? "" : ": ") + "<code>" + check.check->id + "</code> " + Escaped(check.message);
+            return out + (out.empty() ? "" : ": ") + "<code>" + check.check->id + "</code> " +
+                   Escaped(check.message);
     }
     return out;
 }
@@ -896,8 +927,9 @@ ElementCounts ElementCountsOf(const report::Package& package)
 
 std::string HtmlPage(const report::Package& package, const std::vector<ApiChange>* changes)
 {
-    return PageStart(TitleOf(package, false) + " — portage-inspect") + "<main>\n" + Heading(1, TitleOf(package)) + "\n" +
-           PackageWriter(package, 2, "").Write(changes) + "</main>\n" + kPageEnd;
+    return PageStart(TitleOf(package, false) + " — portage-inspect") + "<main>\n" +
+           Heading(1, TitleOf(package)) + "\n" + PackageWriter(package, 2, "").Write(changes) + "</main>\n" +
+           kPageEnd;
 }
 
 std::string HtmlIndexPage(const std::vector<report::Package>& packages, bool strict)
@@ -914,34 +946,38 @@ std::string HtmlIndexPage(const std::vector<report::Package>& packages, bool str
         cached += package.cached;
         warnings += counts.warnings;
         const std::string id = "p" + std::to_string(i + 1);
-        rows += "<tr><td><a href=\"#" + id + "\">" + Path(package.location) + "</a></td><td class=\"" + css +
-                " word\">" + words + "</td><td>" +
-                (package.kind && !package.kind->empty() ? Escaped(*package.kind) : "not recognised") + "</td><td>" +
-                Plural(elements.classes, "class", "classes") + ", " +
-                Plural(elements.controls, "control", "controls") + ", " +
-                Plural(elements.modules, "module", "modules") + "</td><td>" +
-                Plural(static_cast<size_t>(counts.errors), "error", "errors") + ", " +
-                Plural(static_cast<size_t>(counts.warnings), "warning", "warnings") + "</td><td class=\"word\">" +
-                (package.isolation ? Seconds(package.isolation->milliseconds) : "—") + "</td><td>" +
-                (package.cached ? "yes" : "no") + "</td><td class=\"text\">" + Problem(package) + "</td></tr>\n";
+        rows +=
+            "<tr><td><a href=\"#" + id + "\">" + Path(package.location) + "</a></td><td class=\"" + css +
+            " word\">" + words + "</td><td>" +
+            (package.kind && !package.kind->empty() ? Escaped(*package.kind) : "not recognised") +
+            "</td><td>" + Plural(elements.classes, "class", "classes") + ", " +
+            Plural(elements.controls, "control", "controls") + ", " +
+            Plural(elements.modules, "module", "modules") + "</td><td>" +
+            Plural(static_cast<size_t>(counts.errors), "error", "errors") + ", " +
+            Plural(static_cast<size_t>(counts.warnings), "warning", "warnings") + "</td><td class=\"word\">" +
+            (package.isolation ? Seconds(package.isolation->milliseconds) : "—") + "</td><td>" +
+            (package.cached ? "yes" : "no") + "</td><td class=\"text\">" + Problem(package) + "</td></tr>\n";
     }
     const bool all = passed == packages.size();
     const auto [css, words] = VerdictWords(all, warnings);
-    std::string out = PageStart("portage-inspect: " + Plural(packages.size(), "package", "packages")) + "<main>\n" +
+    std::string out = PageStart("portage-inspect: " + Plural(packages.size(), "package", "packages")) +
+                      "<main>\n" +
                       Heading(1, "portage-inspect: " + Plural(packages.size(), "package", "packages")) + "\n";
     out += std::string("<div class=\"banner ") + css + "\" role=\"status\"><p class=\"verdict\">" + words +
            "</p><p>" + std::to_string(passed) + " passed, " + std::to_string(packages.size() - passed) +
-           " failed; " + std::to_string(cached) + " from the cache" + (strict ? " (strict: warnings fail)" : "") +
-           "</p></div>\n";
+           " failed; " + std::to_string(cached) + " from the cache" +
+           (strict ? " (strict: warnings fail)" : "") + "</p></div>\n";
     out += Heading(2, "Packages", "index") + "\n";
     out += "<div class=\"table\"><table>\n<tr><th scope=\"col\">Package</th><th scope=\"col\">Verdict</th>"
            "<th scope=\"col\">Kind</th><th scope=\"col\">Registers</th><th scope=\"col\">Failed checks</th>"
-           "<th scope=\"col\">Time</th><th scope=\"col\">Cached</th><th scope=\"col\">What went wrong</th></tr>\n" +
+           "<th scope=\"col\">Time</th><th scope=\"col\">Cached</th><th scope=\"col\">What went "
+           "wrong</th></tr>\n" +
            rows + "</table></div>\n";
     for (size_t i = 0; i < packages.size(); ++i) {
         const std::string id = "p" + std::to_string(i + 1);
         out += "<section aria-labelledby=\"" + id + "\">\n" + Heading(2, TitleOf(packages[i]), id) + "\n" +
-               PackageWriter(packages[i], 3, id + "-").Write(nullptr) + "<p><a href=\"#index\">Back to the index</a></p>\n</section>\n";
+               PackageWriter(packages[i], 3, id + "-").Write(nullptr) +
+               "<p><a href=\"#index\">Back to the index</a></p>\n</section>\n";
     }
     return out + "</main>\n" + kPageEnd;
 }

@@ -88,7 +88,8 @@ void DesignInstances::Render(TULEobject control, TULEobject instance, const std:
     Call<void>(instance, "Draw( g as Graphics )", graphics);
     const tarnhost::PicturePixels* pixels = tarnhost::PictureContents(graphics);
     if (pixels && mKeepDrawings)
-        made->drawn = report::Picture{pixels->width, pixels->height, PngOf(pixels->width, pixels->height, pixels->rgb)};
+        made->drawn =
+            report::Picture{pixels->width, pixels->height, PngOf(pixels->width, pixels->height, pixels->rgb)};
     if (!mRenderFolder.empty()) {
         const std::wstring name = stem + L".png";
         const bool written =

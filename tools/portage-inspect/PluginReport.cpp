@@ -163,7 +163,8 @@ bool Describer::PaletteIcon(TULEobject control, const char* declaration, const s
             std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(path).c_str());
     }
     if (bitmap.pixels && mOptions.pictures)
-        *kept = report::Picture{bitmap.width, bitmap.height, PngOf(bitmap.width, bitmap.height, bitmap.pixels)};
+        *kept =
+            report::Picture{bitmap.width, bitmap.height, PngOf(bitmap.width, bitmap.height, bitmap.pixels)};
     tarnhost::Release(picture);
     return true;
 }

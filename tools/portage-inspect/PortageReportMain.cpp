@@ -119,8 +119,7 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
         else if (argument == L"--html" && hasValue) {
             options->html = argv[++i];
             options->inspect.report.pictures = true;
-        }
-        else if (argument == L"--help-folder")
+        } else if (argument == L"--help-folder")
             options->inspect.report.helpFolder = true;
         else if (argument == L"--databases")
             options->inspect.report.databases = true;
@@ -163,7 +162,8 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
     if (scanOnly && !scan)
         return false;
     if (!options->childFolder.empty())
-        return options->html.empty() && !options->self && !options->check && !scan && options->paths.size() == 1;
+        return options->html.empty() && !options->self && !options->check && !scan &&
+               options->paths.size() == 1;
     // A scan may make instances; what else a report can be asked for concerns one package.
     if (scan)
         return !options->self && !options->check && !options->isolate && options->paths.empty() &&
@@ -409,8 +409,8 @@ int wmain(int argc, wchar_t** argv)
         std::vector<report::Package> reports;
         for (const PackageResult& result : results)
             reports.push_back(result.report);
-        const std::string page = reports.size() == 1 ? HtmlPage(reports.front())
-                                                     : HtmlIndexPage(reports, options.inspect.strict);
+        const std::string page =
+            reports.size() == 1 ? HtmlPage(reports.front()) : HtmlIndexPage(reports, options.inspect.strict);
         if (!WriteHtml(options, page))
             return 2;
     }

@@ -13,9 +13,11 @@ static const PropertyEntry kProperties[] = {{.name = BREAKOUT_NAME,
                                              .getter = kTarnDirectAccess,
                                              .setter = kTarnDirectAccess,
                                              .param = 0}};
-static const ConstantEntry kConstants[] = {{.declaration = "kEnd = \"</code></li></ul><script>x()</script>\""}};
+static const ConstantEntry kConstants[] = {
+    {.declaration = "kEnd = \"</code></li></ul><script>x()</script>\""}};
 static const char* const kFields[] = {"<style>body { display: none }</style>", "b As Integer"};
-static const StructureEntry kStructure = {.name = "</details><h1>Struct</h1>", .fields = kFields, .fieldCount = 2};
+static const StructureEntry kStructure = {
+    .name = "</details><h1>Struct</h1>", .fields = kFields, .fieldCount = 2};
 static const EnumEntry kEnum = {.name = "<!-- open comment", .fields = kFields, .fieldCount = 1};
 static const MethodEntry kInterfaceMethods[] = {{.declaration = "Frame() As <iframe src=x>"}};
 
@@ -37,8 +39,10 @@ static ClassRecord gClass = {.version = 12,
                              .constants = kConstants,
                              .constantCount = 1};
 
-static ModuleRecord gModule = {.version = 12, .name = "</summary></details><a href=x>module</a>",
-                               .constants = kConstants, .constantCount = 1};
+static ModuleRecord gModule = {.version = 12,
+                               .name = "</summary></details><a href=x>module</a>",
+                               .constants = kConstants,
+                               .constantCount = 1};
 
 static InterfaceRecord gInterface = {
     .version = 12, .name = "<iframe src=\"x\">", .methods = kInterfaceMethods, .methodCount = 1};
