@@ -14,44 +14,8 @@ using report::Text;
 
 // ---- Text ----
 
-// A text for the page: what is not UTF-8 and the control characters as U+FFFD, the five
-// characters HTML gives a meaning to as references.
-std::string Escaped(const std::string& text)
-{
-    const std::string utf8 = WithReplacements(text);
-    std::string out;
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        case '\t':
-        case '\n':
-        case '\r':
-            out += c;
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                out += "\xEF\xBF\xBD";
-            else
-                out += c;
-        }
-    }
-    return out;
-}
+// A text from the plug-in or the report as page text (MarkupEscaped); nil where the host gave none.
+std::string Escaped(const Text& text) { return text ? MarkupEscaped(*text) : "<i>nil</i>"; }
 
 // A path with a place to break the line after each separator.
 std::string Path(const std::string& path)
@@ -64,8 +28,6 @@ std::string Path(const std::string& path)
     }
     return out;
 }
-
-std::string Escaped(const Text& text) { return text ? Escaped(*text) : "<i>nil</i>"; }
 
 std::string Base64(const std::string& bytes)
 {

@@ -3,41 +3,6 @@
 #include "Utf8Text.h"
 #include "Verdict.h"
 
-namespace {
-
-std::string XmlEscaped(const std::string& text)
-{
-    std::string out;
-    for (char c : WithReplacements(text)) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            // XML 1.0 takes no control characters but tab, line feed and carriage return.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                out += "\xEF\xBF\xBD";
-            else
-                out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string JUnitXml(const std::vector<PackageResult>& results, bool strict)
 {
     auto counts = [&](const PackageResult& result, int& failures, int& skipped) {
@@ -58,18 +23,18 @@ std::string JUnitXml(const std::vector<PackageResult>& results, bool strict)
         allTests += tests;
         allFailures += failures;
         allSkipped += skipped;
-        const std::string name = XmlEscaped(result.location);
+        const std::string name = MarkupEscaped(result.location);
         suites += "  <testsuite name=\"" + name + "\" tests=\"" + std::to_string(tests) + "\" failures=\"" +
                   std::to_string(failures) + "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\">\n";
         if (!result.portageLoaded) {
             suites += "    <testcase classname=\"" + name +
                       "\" name=\"portage\">\n      <failure type=\"error\" "
                       "message=\"cannot load Portage.dll: " +
-                      XmlEscaped(result.error) + "\"/>\n    </testcase>\n";
+                      MarkupEscaped(result.error) + "\"/>\n    </testcase>\n";
         }
         for (const CheckResult& check : result.report.checks) {
             suites += "    <testcase classname=\"" + name + "\" name=\"" + check.check->id + "\">\n";
-            const std::string message = XmlEscaped(check.message);
+            const std::string message = MarkupEscaped(check.message);
             const char* severity = SeverityName(check.check->severity);
             const bool counts = Counts(check.check->severity, strict);
             if (check.outcome == Outcome::Skip)
