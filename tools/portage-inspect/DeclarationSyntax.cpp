@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "AsciiCase.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -12,13 +14,11 @@ bool IsNameStart(char c)
 }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameWord(const std::string& word, const char* keyword)
 {
     size_t i = 0;
     for (; keyword[i]; ++i)
-        if (i >= word.size() || Lower(word[i]) != keyword[i])
+        if (i >= word.size() || AsciiLower(word[i]) != keyword[i])
             return false;
     return i == word.size();
 }

@@ -29,7 +29,7 @@ void CheckPaletteFolder(FolderItemImp* folder, const std::string& label, Finding
         if (!entry || entry->IsDirectory())
             continue;
         const std::string name = Utf8Name(entry.get());
-        if (!EndsWithNoCase(name, ".bmp"))
+        if (!EndsWithIgnoringAsciiCase(name, ".bmp"))
             continue;
         std::optional<std::vector<uint8_t>> bytes = ReadWhole(entry.get(), kPaletteFileLimit);
         BitmapRejection rejection = BitmapRejection::kNone;
@@ -44,11 +44,11 @@ void CheckPaletteFolder(FolderItemImp* folder, const std::string& label, Finding
             continue;
         }
         std::string key = name;
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(key.begin(), key.end(), key.begin(), AsciiLower<char>);
         sizes[key] = {bitmap->width, bitmap->height};
     }
     for (const auto& [name, size] : sizes) {
-        if (!EndsWithNoCase(name, "mask.bmp"))
+        if (!EndsWithIgnoringAsciiCase(name, "mask.bmp"))
             continue;
         auto icon = sizes.find(name.substr(0, name.size() - 8) + ".bmp");
         if (icon == sizes.end() || icon->second == size)

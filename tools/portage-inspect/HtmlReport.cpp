@@ -1,10 +1,10 @@
 #include "HtmlReport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <set>
 
+#include "AsciiCase.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -269,7 +269,7 @@ private:
                          [](const Target* a, const Target* b) { return a->named.size() > b->named.size(); });
         std::string out, plain;
         for (size_t i = 0; i < message.size();) {
-            const bool wordStart = i == 0 || !std::isalpha(static_cast<unsigned char>(message[i - 1]));
+            const bool wordStart = i == 0 || !IsAsciiLetter(message[i - 1]);
             const Target* found = nullptr;
             for (const Target* target : targets)
                 if (wordStart && message.compare(i, target->named.size(), target->named) == 0) {

@@ -43,7 +43,7 @@ void SurveyPackage(Survey& survey)
         if (!folder || !folder->IsDirectory())
             continue;
         const std::string folderName = WithReplacements(Utf8Name(folder.get()));
-        if (folderName.size() == 8 && EndsWithNoCase(folderName, "__MACOSX"))
+        if (folderName.size() == 8 && EndsWithIgnoringAsciiCase(folderName, "__MACOSX"))
             continue;
         ItemPointer buildResources = ChildOf(folder.get(), "Build Resources");
         ItemPointer windows = ChildOf(buildResources.get(), "Windows");
@@ -143,12 +143,3 @@ std::string Utf8Name(FolderItemImp* item)
 
 bool IsFolder(const ItemPointer& item) { return item && item->Exists() && item->IsDirectory(); }
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    if (text.size() < suffix.size())
-        return false;
-    return std::equal(
-        suffix.begin(), suffix.end(), text.end() - static_cast<ptrdiff_t>(suffix.size()), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
-}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "Counted.h"
 #include "FolderItemImp/FolderItemImp.h"
 #include "LibraryImage.h"
@@ -62,4 +63,3 @@ Survey SurveyFiles(const std::string& location);
 std::optional<std::vector<uint8_t>> ReadWhole(FolderItemImp* file, int64_t limit);
 std::string Utf8Name(FolderItemImp* item);
 bool IsFolder(const ItemPointer& item);
-bool EndsWithNoCase(const std::string& text, const std::string& suffix);
