@@ -9,6 +9,8 @@
 #include "CommandLine.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "PluginPackage.h"
+#include "ProcessJob.h"
+#include "RunFolders.h"
 #include "TarnHost.h"
 #include "TextFiles.h"
 #include "Utf8Text.h"
@@ -130,35 +132,6 @@ LONG WINAPI RecordCrashAndEnd(EXCEPTION_POINTERS* pointers)
 
 std::wstring InFolder(const std::wstring& folder, const wchar_t* name) { return folder + L"\\" + name; }
 
-// A new folder of its own in this process's temporary folder.
-std::wstring MakeChildFolder()
-{
-    static unsigned sequence = 0;
-    wchar_t temp[MAX_PATH] = {};
-    const DWORD length = GetTempPathW(MAX_PATH, temp);
-    if (length == 0 || length >= MAX_PATH)
-        return {};
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::wstring folder = std::wstring(temp) + L"portage-inspect-" +
-                                    std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                    std::to_wstring(++sequence);
-        if (CreateDirectoryW(folder.c_str(), nullptr))
-            return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            return {};
-    }
-    return {};
-}
-
-void RemoveFolder(const std::wstring& folder)
-{
-    if (folder.empty())
-        return;
-    const EncodedString path =
-        EncodedString::CreateUTF16(folder.c_str(), static_cast<uint32_t>(folder.size()));
-    FolderItemImpWin32(path).DeleteAll();
-}
-
 // This process's environment with TEMP and TMP set to folder, as CreateProcessW takes it.
 std::wstring ChildEnvironment(const std::wstring& folder)
 {
@@ -176,26 +149,6 @@ std::wstring ChildEnvironment(const std::wstring& folder)
     return block;
 }
 
-// The children die with the last handle of this job, so none outlives an inspector that is killed.
-HANDLE ChildJob()
-{
-    static HANDLE job = [] {
-        HANDLE made = CreateJobObjectW(nullptr, nullptr);
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (made)
-            SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        return made;
-    }();
-    return job;
-}
-
-HANDLE NullDevice()
-{
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                       OPEN_EXISTING, 0, nullptr);
-}
 
 // Names of the exception codes a crash may end with.
 constexpr std::pair<uint32_t, const char*> kExceptionNames[] = {
@@ -360,17 +313,9 @@ PackageResult FailedRunResult(const std::string& location, const std::string& me
     return result;
 }
 
-IsolatedInspection::IsolatedInspection(const std::wstring& location, const InspectOptions& options,
-                                       int timeoutSeconds)
-    : mLocation(location), mTimeoutSeconds(timeoutSeconds), mStrict(options.strict)
+std::vector<std::wstring> ChildOptions(const InspectOptions& options)
 {
-    mStarted = GetTickCount64();
-    mFolder = MakeChildFolder();
-    if (mFolder.empty()) {
-        mStartError = "no temporary folder could be made for the child process";
-        return;
-    }
-    std::vector<std::wstring> arguments = {ProgramPath(), kChildOption, mFolder};
+    std::vector<std::wstring> arguments;
     if (options.strict)
         arguments.push_back(L"--strict");
     if (options.report.databases)
@@ -381,32 +326,74 @@ IsolatedInspection::IsolatedInspection(const std::wstring& location, const Inspe
         arguments.push_back(L"--instances");
     if (!options.report.iconFolder.empty())
         arguments.insert(arguments.end(), {L"--icons", options.report.iconFolder});
-    arguments.push_back(location);
-    std::wstring commandLine = CommandLineOf(arguments);
-    std::wstring environment = ChildEnvironment(mFolder);
+    return arguments;
+}
 
-    HANDLE nul = NullDevice();
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = nul;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessW(arguments.front().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, environment.data(), nullptr, &startup,
-                       &process)) {
-        if (HANDLE job = ChildJob())
-            AssignProcessToJobObject(job, process.hProcess);
-        ResumeThread(process.hThread);
-        CloseHandle(process.hThread);
-        mProcess = process.hProcess;
-    } else {
-        mStartError =
-            "the child process could not be started (Windows error " + std::to_string(GetLastError()) + ")";
+namespace {
+
+// A failed result whose isolation, with what went wrong filled in by the caller, is given.
+PackageResult FailedChildResult(const ChildEnding& ending, report::Isolation isolation, const std::string& message)
+{
+    PackageResult result =
+        FailedRunResult(Utf8Of(ending.location), message, "the inspection did not complete", ending.strict);
+    isolation.milliseconds = static_cast<int64_t>(GetTickCount64() - ending.started);
+    result.report.isolation = std::move(isolation);
+    return result;
+}
+
+}  // namespace
+
+PackageResult ResultOfChild(const ChildEnding& ending)
+{
+    if (!ending.startError.empty())
+        return FailedChildResult(ending, {"not started"}, ending.startError);
+    PackageResult result;
+    std::string crash;
+    if (ending.hung) {
+        report::Isolation isolation{"hung"};
+        isolation.timeLimit = ending.timeoutSeconds;
+        return FailedChildResult(ending, std::move(isolation),
+                                 "the plug-in did not finish within the time limit of " +
+                                     std::to_string(ending.timeoutSeconds) +
+                                     " seconds and was stopped: find where it waits or loops (or give "
+                                     "--timeout more)");
     }
-    if (nul != INVALID_HANDLE_VALUE)
-        CloseHandle(nul);
+    if (ReadFileText(InFolder(ending.folder, kCrashFile), &crash)) {
+        report::Isolation isolation{"crashed"};
+        isolation.crash.emplace();
+        const std::string message = DescribeCrash(crash, *isolation.crash);
+        return FailedChildResult(ending, std::move(isolation), message);
+    }
+    if (ReadResultFile(InFolder(ending.folder, kResultFile), &result)) {
+        result.location = Utf8Of(ending.location);
+        result.report.isolation =
+            report::Isolation{"completed", static_cast<int64_t>(GetTickCount64() - ending.started)};
+        return result;
+    }
+    report::Isolation isolation{"exited"};
+    isolation.exitCode = ending.exitStatus;
+    return FailedChildResult(
+        ending, std::move(isolation),
+        "the process ended before the inspection finished (exit status " + std::to_string(ending.exitStatus) +
+            "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end the IDE");
+}
+
+IsolatedInspection::IsolatedInspection(const std::wstring& location, const InspectOptions& options,
+                                       int timeoutSeconds)
+    : mLocation(location), mTimeoutSeconds(timeoutSeconds), mStrict(options.strict)
+{
+    mStarted = GetTickCount64();
+    mFolder = MakeRunFolder();
+    if (mFolder.empty()) {
+        mStartError = "no temporary folder could be made for the child process";
+        return;
+    }
+    std::vector<std::wstring> arguments = {ProgramPath(), kChildOption, mFolder};
+    for (std::wstring& option : ChildOptions(options))
+        arguments.push_back(std::move(option));
+    arguments.push_back(location);
+    std::wstring environment = ChildEnvironment(mFolder);
+    mProcess = StartChildProcess(arguments, environment.data(), &mStartError);
 }
 
 IsolatedInspection::~IsolatedInspection()
@@ -416,7 +403,7 @@ IsolatedInspection::~IsolatedInspection()
         WaitForSingleObject(mProcess, 5000);
         CloseHandle(mProcess);
     }
-    RemoveFolder(mFolder);
+    RemoveRunFolder(mFolder);
 }
 
 DWORD IsolatedInspection::MillisecondsLeft() const
@@ -426,58 +413,27 @@ DWORD IsolatedInspection::MillisecondsLeft() const
     return elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
 }
 
-PackageResult IsolatedInspection::Failed(report::Isolation isolation, const std::string& message)
-{
-    PackageResult result =
-        FailedRunResult(Utf8Of(mLocation), message, "the inspection did not complete", mStrict);
-    isolation.milliseconds = static_cast<int64_t>(GetTickCount64() - mStarted);
-    result.report.isolation = std::move(isolation);
-    return result;
-}
-
 PackageResult IsolatedInspection::Finish()
 {
-    if (!mProcess)
-        return Failed({"not started"}, mStartError);
-    bool hung = false;
-    if (WaitForSingleObject(mProcess, MillisecondsLeft()) == WAIT_TIMEOUT) {
-        TerminateProcess(mProcess, 1);
-        WaitForSingleObject(mProcess, 5000);
-        hung = true;
+    ChildEnding ending;
+    ending.location = mLocation;
+    ending.folder = mFolder;
+    ending.started = mStarted;
+    ending.timeoutSeconds = mTimeoutSeconds;
+    ending.strict = mStrict;
+    ending.startError = mStartError;
+    if (mProcess) {
+        if (WaitForSingleObject(mProcess, MillisecondsLeft()) == WAIT_TIMEOUT) {
+            TerminateProcess(mProcess, 1);
+            WaitForSingleObject(mProcess, 5000);
+            ending.hung = true;
+        }
+        GetExitCodeProcess(mProcess, &ending.exitStatus);
+        CloseHandle(mProcess);
+        mProcess = nullptr;
     }
-    DWORD status = 0;
-    GetExitCodeProcess(mProcess, &status);
-    CloseHandle(mProcess);
-    mProcess = nullptr;
-
-    PackageResult result;
-    std::string crash;
-    if (hung) {
-        report::Isolation isolation{"hung"};
-        isolation.timeLimit = mTimeoutSeconds;
-        result =
-            Failed(std::move(isolation), "the plug-in did not finish within the time limit of " +
-                                             std::to_string(mTimeoutSeconds) +
-                                             " seconds and was stopped: find where it waits or loops (or "
-                                             "give --timeout more)");
-    } else if (ReadFileText(InFolder(mFolder, kCrashFile), &crash)) {
-        report::Isolation isolation{"crashed"};
-        isolation.crash.emplace();
-        const std::string message = DescribeCrash(crash, *isolation.crash);
-        result = Failed(std::move(isolation), message);
-    } else if (ReadResultFile(InFolder(mFolder, kResultFile), &result)) {
-        result.location = Utf8Of(mLocation);
-        result.report.isolation =
-            report::Isolation{"completed", static_cast<int64_t>(GetTickCount64() - mStarted)};
-    } else {
-        report::Isolation isolation{"exited"};
-        isolation.exitCode = status;
-        result = Failed(
-            std::move(isolation),
-            "the process ended before the inspection finished (exit status " + std::to_string(status) +
-                "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end the IDE");
-    }
-    RemoveFolder(mFolder);
+    PackageResult result = ResultOfChild(ending);
+    RemoveRunFolder(mFolder);
     mFolder.clear();
     return result;
 }

@@ -9,12 +9,14 @@
 // child that crashed, outlived the time limit (it is then killed) or ended early into a failed
 // result of the check "run.completes" naming what happened, every other check skipped.
 //
-// Cost: one process start per package (under Wine about a fifth of a second).
+// Cost: one process start per package (under Wine about a fifth of a second); a scan keeps its
+// children for package after package instead (WorkerPool.h).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "ReportJson.h"
 #include "Validator.h"
@@ -41,15 +43,11 @@ public:
     HANDLE Process() const { return mProcess; }
     // Milliseconds left before the time limit; 0 once it has passed.
     DWORD MillisecondsLeft() const;
-    // Waits for the child to end, killing it at the time limit, and gives its result. The
-    // report carries "isolation": the outcome ("completed", "crashed", "hung", "exited" or
-    // "not started"), the milliseconds taken and what went wrong.
+    // Waits for the child to end, killing it at the time limit, and gives its result
+    // (ResultOfChild).
     PackageResult Finish();
 
 private:
-    // A failed result whose isolation, with what went wrong filled in by the caller, is given.
-    PackageResult Failed(report::Isolation isolation, const std::string& message);
-
     std::wstring mLocation;
     std::wstring mFolder;
     HANDLE mProcess = nullptr;
@@ -58,6 +56,27 @@ private:
     bool mStrict;
     std::string mStartError;
 };
+
+// How a child's run of one package ended, for ResultOfChild.
+struct ChildEnding {
+    std::wstring location;
+    std::wstring folder;    // the run's folder, where the child writes its result or its crash
+    ULONGLONG started = 0;  // GetTickCount64() when the child was given the package
+    int timeoutSeconds = kDefaultTimeoutSeconds;
+    bool strict = false;
+    std::string startError;  // not empty: no child could take the package, and why
+    bool hung = false;       // stopped at the time limit
+    DWORD exitStatus = 0;    // of a child that ended without a result
+};
+
+// The result of a child's run, from what it left in the run's folder: the result it wrote, or a
+// failed one naming the crash, the hang, the early end or why it did not start. The report carries
+// "isolation": the outcome ("completed", "crashed", "hung", "exited" or "not started"), the
+// milliseconds since the start and what went wrong.
+PackageResult ResultOfChild(const ChildEnding& ending);
+
+// The options a child takes to inspect as options says (without the location).
+std::vector<std::wstring> ChildOptions(const InspectOptions& options);
 
 // Inspects location in a child process and waits for its result.
 PackageResult InspectIsolated(const std::wstring& location, const InspectOptions& options,

@@ -14,6 +14,7 @@
 #include "TextFiles.h"
 #include "Utf8Text.h"
 #include "Verdict.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ int JobsFor(const ScanOptions& scan)
         GetSystemInfo(&system);
         jobs = static_cast<int>(system.dwNumberOfProcessors);
     }
-    return std::clamp(jobs, 1, static_cast<int>(MAXIMUM_WAIT_OBJECTS));
+    return std::clamp(jobs, 1, kMostWorkers);
 }
 
 // The number of elements in a list of every definition.
@@ -265,67 +266,44 @@ std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locati
     ScanCache cache(cachePath);
     const std::string optionsKey = OptionsKey(options);
     std::vector<ScannedPackage> packages(locations.size());
+    std::vector<bool> finished(locations.size());
     std::vector<Stamp> stamps(locations.size());
-
-    struct Running {
-        size_t index;
-        std::unique_ptr<IsolatedInspection> inspection;
-        ULONGLONG started;
-    };
-    std::vector<Running> running;
-    const size_t jobs = static_cast<size_t>(JobsFor(scan));
-    size_t next = 0, done = 0;
-    auto finish = [&](Running& run) {
-        ScannedPackage& package = packages[run.index];
-        package.result = run.inspection->Finish();
-        package.milliseconds = static_cast<int64_t>(GetTickCount64() - run.started);
-        if (stamps[run.index].size >= 0)
-            cache.Store(package.result.location, stamps[run.index], optionsKey, package);
-        progress(++done);
-    };
-    while (next < locations.size() || !running.empty()) {
-        while (running.size() < jobs && next < locations.size()) {
-            const size_t index = next++;
-            stamps[index] = StampOf(locations[index]);
-            const Json* entry =
-                scan.rescan ? nullptr : cache.Find(Utf8Of(locations[index]), stamps[index], optionsKey);
-            if (entry && FromCache(*entry, scan, &packages[index])) {
-                packages[index].result.location = Utf8Of(locations[index]);
-                progress(++done);
-                continue;
-            }
-            running.push_back(
-                {index, std::make_unique<IsolatedInspection>(locations[index], options, scan.timeoutSeconds),
-                 GetTickCount64()});
-        }
-        if (running.empty())
-            continue;
-        std::vector<HANDLE> processes;
-        DWORD wait = INFINITE;
-        for (const Running& run : running) {
-            if (!run.inspection->Process()) {
-                wait = 0;
-                continue;
-            }
-            processes.push_back(run.inspection->Process());
-            wait = std::min(wait, run.inspection->MillisecondsLeft());
-        }
-        if (!processes.empty())
-            WaitForMultipleObjects(static_cast<DWORD>(processes.size()), processes.data(), FALSE, wait);
-        for (size_t i = 0; i < running.size();) {
-            HANDLE process = running[i].inspection->Process();
-            if (!process || WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ||
-                running[i].inspection->MillisecondsLeft() == 0) {
-                finish(running[i]);
-                running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                ++i;
-            }
+    std::vector<size_t> toInspect;
+    size_t done = 0;
+    for (size_t index = 0; index < locations.size(); ++index) {
+        stamps[index] = StampOf(locations[index]);
+        const Json* entry =
+            scan.rescan ? nullptr : cache.Find(Utf8Of(locations[index]), stamps[index], optionsKey);
+        if (entry && FromCache(*entry, scan, &packages[index])) {
+            packages[index].result.location = Utf8Of(locations[index]);
+            finished[index] = true;
+            progress(++done);
+        } else {
+            toInspect.push_back(index);
         }
     }
+    std::vector<std::wstring> inspected;
+    for (size_t index : toInspect)
+        inspected.push_back(locations[index]);
+    WorkerPool pool(options, JobsFor(scan), scan.timeoutSeconds);
+    pool.Run(inspected, scan.stop, [&](size_t at, PackageResult result) {
+        const size_t index = toInspect[at];
+        ScannedPackage& package = packages[index];
+        package.result = std::move(result);
+        const std::optional<report::Isolation>& isolation = package.result.report.isolation;
+        package.milliseconds = isolation ? isolation->milliseconds : 0;
+        if (stamps[index].size >= 0)
+            cache.Store(package.result.location, stamps[index], optionsKey, package);
+        finished[index] = true;
+        progress(++done);
+    });
     if (!cachePath.empty())
         cache.Save(cacheError);
-    return packages;
+    std::vector<ScannedPackage> kept;
+    for (size_t index = 0; index < locations.size(); ++index)
+        if (finished[index])
+            kept.push_back(std::move(packages[index]));
+    return kept;
 }
 
 std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict)

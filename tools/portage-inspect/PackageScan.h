@@ -1,5 +1,5 @@
-// PackageScan: inspects every package and bare library below a folder, each in an isolated child
-// process (IsolatedRun.h), several at once, and remembers the results in a cache file so that a
+// PackageScan: inspects every package and bare library below a folder, isolated in a pool of
+// child processes (WorkerPool.h), several at once, and remembers the results in a cache file so that a
 // package whose path, size and modification time are unchanged is not loaded again. A package
 // that crashed, hung or ended its child is remembered too, as blocklisted: it is skipped with
 // that reason until it changes. Rescanning ignores what the cache holds (and refills it).
@@ -7,6 +7,8 @@
 // The size and modification time of a folder package are those of its whole tree: the sum of its
 // files' sizes and the latest time any file or folder in it changed.
 #pragma once
+
+#include <windows.h>
 
 #include <functional>
 #include <string>
@@ -16,10 +18,11 @@
 #include "Validator.h"
 
 struct ScanOptions {
-    int jobs = 0;  // children at once; 0: one per processor
+    int jobs = 0;  // children at once; 0: one per processor (at most kMostWorkers)
     int timeoutSeconds = kDefaultTimeoutSeconds;
     bool rescan = false;
     std::wstring cacheFile;  // empty: DefaultScanCacheFile()
+    HANDLE stop = nullptr;   // once signalled, the scan takes no more packages (may be null)
 };
 
 struct ScannedPackage {
@@ -38,10 +41,12 @@ std::wstring DefaultScanCacheFile();
 // Folders inside a folder package are not searched; neither are links to folders.
 std::vector<std::wstring> FindPackages(const std::wstring& folder);
 
-// Inspects every location, at most jobs at once, taking unchanged ones from the cache and
-// storing the new results back into it. progress is called after each package with the number
-// done; results come in the order of locations. False in cacheError when the cache file could
-// not be written (the results are complete all the same).
+// Inspects every location in a pool of at most jobs workers (WorkerPool.h), taking unchanged ones
+// from the cache and storing the new results back into it. progress is called after each package
+// with the number done; results come in the order of locations. When stop is signalled, the
+// packages running then are ended and neither reported nor stored: the results (and the cache)
+// hold the packages that finished. cacheError says why the cache file could not be written (the
+// results are complete all the same).
 std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locations,
                                          const InspectOptions& options, const ScanOptions& scan,
                                          const std::function<void(size_t done)>& progress,

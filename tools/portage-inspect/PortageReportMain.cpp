@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "HtmlReport.h"
+#include "Interrupt.h"
 #include "IsolatedRun.h"
 #include "JUnit.h"
 #include "PackageScan.h"
@@ -64,6 +65,7 @@
 #include "ToolStreams.h"
 #include "Utf8Text.h"
 #include "Verdict.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ struct Options {
     bool isolate = false;
     std::wstring scanFolder;
     std::wstring childFolder;  // set in an isolated child: where its result goes
+    std::vector<std::wstring> workerHandles;  // set in a pool worker: its pipes and event
     ScanOptions scan;
     std::vector<std::wstring> paths;
 };
@@ -137,7 +140,7 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
         } else if (argument == L"--scan" && hasValue)
             options->scanFolder = argv[++i];
         else if (argument == L"--jobs" && hasValue) {
-            if (!(options->scan.jobs = Count(argv[++i], 1, MAXIMUM_WAIT_OBJECTS)))
+            if (!(options->scan.jobs = Count(argv[++i], 1, kMostWorkers)))
                 return false;
             scanOnly = true;
         } else if (argument == L"--rescan")
@@ -147,6 +150,10 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
             scanOnly = true;
         } else if (argument == kChildOption && hasValue)
             options->childFolder = argv[++i];
+        else if (argument == kWorkerOption && i + 3 < argc) {
+            options->workerHandles.assign(argv + i + 1, argv + i + 4);
+            i += 3;
+        }
         else if (argument.rfind(L"--", 0) == 0)
             return false;
         else
@@ -164,6 +171,9 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
     if (!options->childFolder.empty())
         return options->html.empty() && !options->self && !options->check && !scan &&
                options->paths.size() == 1;
+    if (!options->workerHandles.empty())
+        return options->html.empty() && !options->self && !options->check && !scan &&
+               options->paths.empty();
     // A scan may make instances; what else a report can be asked for concerns one package.
     if (scan)
         return !options->self && !options->check && !options->isolate && options->paths.empty() &&
@@ -288,15 +298,20 @@ int RunScan(const Options& options)
     std::wstring folder(full, length);
     while (folder.size() > 3 && folder.back() == L'\\')
         folder.pop_back();
-    const std::vector<std::wstring> locations = FindPackages(folder);
+    // From here Ctrl-C stops the scan in order: what finished is reported and cached.
+    CatchInterrupts();
+    ScanOptions scan = options.scan;
+    scan.stop = InterruptEvent();
+    const std::vector<std::wstring> locations = Interrupted() ? std::vector<std::wstring>() : FindPackages(folder);
     std::vector<ScannedPackage> packages;
     std::string cacheError;
     {
         ProgressLine progress(locations.size());
         progress.Show(0);
-        packages = ScanPackages(
-            locations, options.inspect, options.scan, [&](size_t done) { progress.Show(done); }, &cacheError);
+        packages =
+            ScanPackages(locations, options.inspect, scan, [&](size_t done) { progress.Show(done); }, &cacheError);
     }
+    const bool interrupted = Interrupted();
     if (!cacheError.empty())
         std::fprintf(stderr, "portage-inspect: the scan cache was not saved: %s\n", cacheError.c_str());
     std::vector<PackageResult> results;
@@ -319,13 +334,23 @@ int RunScan(const Options& options)
     if (!options.html.empty() && !WriteHtml(options, HtmlIndexPage(reports, options.inspect.strict)))
         return 2;
     const std::string verdict = VerdictText(errors, warnings, options.inspect.strict);
+    const std::string stopped = "INTERRUPTED: the scan was stopped after " + std::to_string(packages.size()) +
+                                " of " + std::to_string(locations.size()) +
+                                " packages; those that had not finished were not inspected\n";
     if (!options.json)
-        Print(ScanSummary(packages, options.inspect.strict) + verdict + "\n");
+        Print(ScanSummary(packages, options.inspect.strict) + verdict + "\n" + (interrupted ? stopped : ""));
+    else if (interrupted)
+        std::fprintf(stderr, "portage-inspect: %s", stopped.c_str());
+    int status = verdict == "PASS" ? 0 : 1;
     if (!options.junit.empty() && !WriteFileText(options.junit, JUnitXml(results, options.inspect.strict))) {
         std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.junit).c_str());
-        return 2;
+        status = 2;
     }
-    return verdict == "PASS" ? 0 : 1;
+    if (interrupted) {
+        FinishedAfterInterrupt();
+        return kInterruptedExitStatus;
+    }
+    return status;
 }
 
 }  // namespace
@@ -358,6 +383,8 @@ int wmain(int argc, wchar_t** argv)
         return RunSelf(options);
     if (!options.childFolder.empty())
         return RunIsolatedChild(options.childFolder, options.paths.front(), options.inspect);
+    if (!options.workerHandles.empty())
+        return RunPoolWorker(options.workerHandles, options.inspect);
     if (!options.scanFolder.empty())
         return RunScan(options);
     if (!options.inspect.report.iconFolder.empty() && !MakeFolder(options.inspect.report.iconFolder)) {

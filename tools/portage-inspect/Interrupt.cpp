@@ -1,0 +1,32 @@
+#include "Interrupt.h"
+
+namespace {
+
+constexpr DWORD kMostWaitForSaving = 4000;  // below the 5 seconds Windows gives a handler at closing
+
+// Manual-reset events, made before main runs.
+HANDLE sInterrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+HANDLE sFinished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    SetEvent(sInterrupted);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        WaitForSingleObject(sFinished, kMostWaitForSaving);
+    return TRUE;
+}
+
+}  // namespace
+
+void CatchInterrupts()
+{
+    // A process started with Ctrl-C ignored (CREATE_NEW_PROCESS_GROUP does that) takes it again.
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+HANDLE InterruptEvent() { return sInterrupted; }
+
+bool Interrupted() { return WaitForSingleObject(sInterrupted, 0) == WAIT_OBJECT_0; }
+
+void FinishedAfterInterrupt() { SetEvent(sFinished); }

@@ -1,0 +1,16 @@
+// ProcessJob: child processes started inside the job object that holds every child the inspector
+// starts. The job is made to kill whatever is in it when its last handle closes, and only this
+// process holds a handle, so children (and what they start in turn) end with the inspector however
+// it ends: returning, ExitProcess, TerminateProcess, or its Unix process killed under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Starts arguments.front() with these arguments, standard input and output on the null device,
+// standard error shared with this process, every inheritable handle inherited and environment
+// (a UTF-16 block, or null for this process's own). It is put into the job before it runs any
+// code, and never left running outside it. The process handle, or null with error saying why.
+HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment, std::string* error);

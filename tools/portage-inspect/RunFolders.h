@@ -1,0 +1,18 @@
+// RunFolders: the temporary folders the inspector hands its child processes, one per package run,
+// in this process's temporary folder. Each is named "portage-inspect-<process id>-<the process's
+// creation time>-<sequence>", so the run that made it can be told from its name: a folder whose
+// process no longer exists (none has that id, or the one that has it was created at another
+// time) belongs to a run that died before it could remove it, and the first folder a process
+// makes first removes every such folder. Folders of live processes, and every other name, are
+// left alone.
+#pragma once
+
+#include <string>
+
+// A new empty folder; empty when none could be made.
+std::wstring MakeRunFolder();
+// Removes folder with everything in it; nothing for an empty name.
+void RemoveRunFolder(const std::wstring& folder);
+// Removes the run folders in temp (a folder path ending in a backslash) whose process no longer
+// exists; the number removed.
+int RemoveDeadRunFolders(const std::wstring& temp);

@@ -1,0 +1,372 @@
+#include "WorkerPool.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <cwchar>
+
+#include "CommandLine.h"
+#include "IsolatedRun.h"
+#include "ProcessJob.h"
+#include "RunFolders.h"
+
+namespace {
+
+// A request: the lengths of the run folder and of the location in UTF-16 units, as two 32-bit
+// numbers, then both texts. Paths are at most this long.
+constexpr uint32_t kLongestPath = 32767;
+constexpr char kGoingOn = '+';  // the answer of a worker that takes another package
+constexpr char kEnding = '-';   // the answer of a worker that ends after this one
+constexpr DWORD kEndingMilliseconds = 5000;
+constexpr unsigned kFloatControls = _MCW_EM | _MCW_RC | _MCW_PC | _MCW_IC | _MCW_DN;
+
+bool ReadExactly(HANDLE pipe, void* bytes, DWORD size)
+{
+    auto* at = static_cast<char*>(bytes);
+    while (size > 0) {
+        DWORD read = 0;
+        if (!ReadFile(pipe, at, size, &read, nullptr) || read == 0)
+            return false;
+        at += read;
+        size -= read;
+    }
+    return true;
+}
+
+bool WriteExactly(HANDLE pipe, const void* bytes, DWORD size)
+{
+    DWORD written = 0;
+    return WriteFile(pipe, bytes, size, &written, nullptr) && written == size;
+}
+
+// The next request; false when the pipe closed or what came is no request.
+bool ReadRequest(HANDLE pipe, std::wstring* folder, std::wstring* location)
+{
+    uint32_t lengths[2];
+    if (!ReadExactly(pipe, lengths, sizeof lengths) || lengths[0] == 0 || lengths[0] > kLongestPath ||
+        lengths[1] == 0 || lengths[1] > kLongestPath)
+        return false;
+    folder->assign(lengths[0], L'\0');
+    location->assign(lengths[1], L'\0');
+    return ReadExactly(pipe, folder->data(), lengths[0] * sizeof(wchar_t)) &&
+           ReadExactly(pipe, location->data(), lengths[1] * sizeof(wchar_t));
+}
+
+bool WriteRequest(HANDLE pipe, const std::wstring& folder, const std::wstring& location)
+{
+    if (folder.empty() || folder.size() > kLongestPath || location.empty() || location.size() > kLongestPath)
+        return false;
+    std::string bytes(2 * sizeof(uint32_t) + (folder.size() + location.size()) * sizeof(wchar_t), '\0');
+    const uint32_t lengths[2] = {static_cast<uint32_t>(folder.size()), static_cast<uint32_t>(location.size())};
+    char* at = bytes.data();
+    at = std::copy_n(reinterpret_cast<const char*>(lengths), sizeof lengths, at);
+    at = std::copy_n(reinterpret_cast<const char*>(folder.data()), folder.size() * sizeof(wchar_t), at);
+    std::copy_n(reinterpret_cast<const char*>(location.data()), location.size() * sizeof(wchar_t), at);
+    return WriteExactly(pipe, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+// A handle value as the command line gives it; null for anything but a decimal number.
+HANDLE HandleOf(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    const unsigned long value = wcstoul(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0 && value != 0 ? reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value))
+                                                    : nullptr;
+}
+
+std::wstring DecimalOf(HANDLE handle) { return std::to_wstring(reinterpret_cast<uintptr_t>(handle)); }
+
+std::vector<HMODULE> LoadedModules()
+{
+    std::vector<HMODULE> modules(256);
+    for (;;) {
+        DWORD needed = 0;
+        const DWORD room = static_cast<DWORD>(modules.size() * sizeof(HMODULE));
+        if (!EnumProcessModules(GetCurrentProcess(), modules.data(), room, &needed))
+            return {};
+        if (needed <= room) {
+            modules.resize(needed / sizeof(HMODULE));
+            std::sort(modules.begin(), modules.end());
+            return modules;
+        }
+        modules.resize(needed / sizeof(HMODULE) + 16);
+    }
+}
+
+std::wstring ModulePath(HMODULE module)
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    return std::wstring(path, length < MAX_PATH ? length : 0);
+}
+
+// What a worker puts back before each package, and the modules it compares after each.
+class ProcessBaseline {
+public:
+    ProcessBaseline() : mModules(LoadedModules()), mFloatControl(_controlfp(0, 0))
+    {
+        if (wchar_t* strings = GetEnvironmentStringsW()) {
+            wchar_t* end = strings;
+            while (*end)
+                end += wcslen(end) + 1;
+            mEnvironment.assign(strings, end + 1);
+            FreeEnvironmentStringsW(strings);
+        }
+        const DWORD length = GetCurrentDirectoryW(0, nullptr);
+        mFolder.assign(length, L'\0');
+        mFolder.resize(GetCurrentDirectoryW(length, mFolder.data()));
+        wchar_t windows[MAX_PATH] = {};
+        const UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
+        if (windowsLength > 0 && windowsLength < MAX_PATH)
+            mWindowsFolder = std::wstring(windows, windowsLength) + L"\\";
+    }
+
+    // The environment, the current folder and the floating-point control word as they were.
+    void Restore()
+    {
+        if (!mEnvironment.empty())
+            SetEnvironmentStringsW(mEnvironment.data());
+        if (!mFolder.empty())
+            SetCurrentDirectoryW(mFolder.c_str());
+        _controlfp(mFloatControl, kFloatControls);
+    }
+
+    // Whether a module is loaded now that was not at the start, other than those of Windows
+    // itself (which Windows keeps once a program needed them, holding no plug-in's state).
+    bool ModuleLeft()
+    {
+        for (HMODULE module : LoadedModules()) {
+            if (std::binary_search(mModules.begin(), mModules.end(), module))
+                continue;
+            const std::wstring path = ModulePath(module);
+            if (mWindowsFolder.empty() || path.size() <= mWindowsFolder.size() ||
+                _wcsnicmp(path.c_str(), mWindowsFolder.c_str(), mWindowsFolder.size()) != 0)
+                return true;
+            mModules.insert(std::upper_bound(mModules.begin(), mModules.end(), module), module);
+        }
+        return false;
+    }
+
+private:
+    std::vector<HMODULE> mModules;
+    unsigned mFloatControl;
+    std::wstring mEnvironment;
+    std::wstring mFolder;
+    std::wstring mWindowsFolder;
+};
+
+}  // namespace
+
+int RunPoolWorker(const std::vector<std::wstring>& handles, const InspectOptions& options)
+{
+    if (handles.size() != 3)
+        return 2;
+    HANDLE requests = HandleOf(handles[0]), answers = HandleOf(handles[1]), done = HandleOf(handles[2]);
+    if (!requests || !answers || !done)
+        return 2;
+    // Ctrl-C reaches every process of the console (under Wine, of the Unix process group): the
+    // parent decides what stops, and ends its workers itself.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    ProcessBaseline baseline;
+    std::wstring folder, location;
+    while (ReadRequest(requests, &folder, &location)) {
+        baseline.Restore();
+        const std::wstring temp = folder + L"\\";
+        SetEnvironmentVariableW(L"TEMP", temp.c_str());
+        SetEnvironmentVariableW(L"TMP", temp.c_str());
+        if (RunIsolatedChild(folder, location, options) != 0)
+            return 2;
+        const bool goOn = !baseline.ModuleLeft();
+        const char answer = goOn ? kGoingOn : kEnding;
+        if (!WriteExactly(answers, &answer, 1) || !SetEvent(done))
+            return 2;
+        if (!goOn)
+            return 0;
+    }
+    return 0;
+}
+
+struct WorkerPool::Worker {
+    HANDLE process = nullptr;
+    HANDLE requests = nullptr;  // the write end of its request pipe
+    HANDLE answers = nullptr;   // the read end of its answer pipe
+    HANDLE done = nullptr;      // set by the worker after each answer, reset here (manual reset, since
+                                // the wait for many handles would take an automatic one's signal)
+    bool busy = false;
+    size_t index = 0;    // of the package it runs, while busy
+    ChildEnding ending;  // what it runs, while busy
+
+    DWORD MillisecondsLeft() const
+    {
+        const ULONGLONG limit = static_cast<ULONGLONG>(ending.timeoutSeconds) * 1000;
+        const ULONGLONG elapsed = GetTickCount64() - ending.started;
+        return elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
+    }
+};
+
+WorkerPool::WorkerPool(const InspectOptions& options, int workers, int timeoutSeconds)
+    : mOptions(options), mTimeoutSeconds(timeoutSeconds), mWorkers(static_cast<size_t>(std::clamp(workers, 1, kMostWorkers)))
+{}
+
+WorkerPool::~WorkerPool()
+{
+    // Closing the request pipes first lets every worker end at once.
+    for (Worker& worker : mWorkers)
+        if (worker.requests) {
+            CloseHandle(worker.requests);
+            worker.requests = nullptr;
+        }
+    for (Worker& worker : mWorkers)
+        End(worker, true);
+}
+
+bool WorkerPool::Start(Worker& worker, std::string* error)
+{
+    SECURITY_ATTRIBUTES own = {sizeof own, nullptr, FALSE};
+    HANDLE requestRead = nullptr, answerWrite = nullptr;
+    if (!CreatePipe(&requestRead, &worker.requests, &own, 0) || !CreatePipe(&worker.answers, &answerWrite, &own, 0) ||
+        !(worker.done = CreateEventW(nullptr, TRUE, FALSE, nullptr))) {
+        *error = "no pipe or event could be made for the child process (Windows error " +
+                 std::to_string(GetLastError()) + ")";
+        for (HANDLE handle : {requestRead, answerWrite})
+            if (handle)
+                CloseHandle(handle);
+        End(worker, false);
+        return false;
+    }
+    // Only the child's ends are inheritable, and only while it starts: a worker started later
+    // inherits no handle of another, so closing a request pipe always reaches its worker.
+    const HANDLE inherited[] = {requestRead, answerWrite, worker.done};
+    for (HANDLE handle : inherited)
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    std::vector<std::wstring> arguments = {ProgramPath(), kWorkerOption, DecimalOf(requestRead),
+                                           DecimalOf(answerWrite), DecimalOf(worker.done)};
+    for (std::wstring& option : ChildOptions(mOptions))
+        arguments.push_back(std::move(option));
+    worker.process = StartChildProcess(arguments, nullptr, error);
+    SetHandleInformation(worker.done, HANDLE_FLAG_INHERIT, 0);
+    CloseHandle(requestRead);
+    CloseHandle(answerWrite);
+    if (!worker.process) {
+        End(worker, false);
+        return false;
+    }
+    return true;
+}
+
+void WorkerPool::End(Worker& worker, bool ask)
+{
+    if (worker.requests) {
+        CloseHandle(worker.requests);
+        worker.requests = nullptr;
+    }
+    if (worker.process) {
+        if (!ask || WaitForSingleObject(worker.process, kEndingMilliseconds) != WAIT_OBJECT_0) {
+            TerminateProcess(worker.process, 1);
+            WaitForSingleObject(worker.process, kEndingMilliseconds);
+        }
+        CloseHandle(worker.process);
+        worker.process = nullptr;
+    }
+    for (HANDLE* handle : {&worker.answers, &worker.done})
+        if (*handle) {
+            CloseHandle(*handle);
+            *handle = nullptr;
+        }
+    if (worker.busy) {
+        RemoveRunFolder(worker.ending.folder);
+        worker.busy = false;
+    }
+}
+
+void WorkerPool::Hand(Worker& worker, size_t index, const std::wstring& location,
+                      const std::function<void(size_t, PackageResult)>& finished)
+{
+    ChildEnding ending;
+    ending.location = location;
+    ending.timeoutSeconds = mTimeoutSeconds;
+    ending.strict = mOptions.strict;
+    ending.started = GetTickCount64();
+    ending.folder = MakeRunFolder();
+    if (ending.folder.empty())
+        ending.startError = "no temporary folder could be made for the child process";
+    // A worker that ended while it waited (killed from outside) is replaced once.
+    for (int attempt = 0; attempt < 2 && ending.startError.empty(); ++attempt) {
+        if (!worker.process && !Start(worker, &ending.startError))
+            break;
+        if (WriteRequest(worker.requests, ending.folder, location)) {
+            worker.busy = true;
+            worker.index = index;
+            worker.ending = std::move(ending);
+            return;
+        }
+        End(worker, false);
+        if (attempt == 1)
+            ending.startError = "the child process did not take the package";
+    }
+    PackageResult result = ResultOfChild(ending);
+    RemoveRunFolder(ending.folder);
+    finished(index, std::move(result));
+}
+
+void WorkerPool::Ended(Worker& worker, const std::function<void(size_t, PackageResult)>& finished)
+{
+    // The answer is read only when the event says it was written, so the read never blocks.
+    char answer = 0;
+    DWORD waiting = 0;
+    const bool answered = WaitForSingleObject(worker.done, 0) == WAIT_OBJECT_0 &&
+                          PeekNamedPipe(worker.answers, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+                          ReadExactly(worker.answers, &answer, 1);
+    if (answered)
+        ResetEvent(worker.done);
+    else if (WaitForSingleObject(worker.process, 0) == WAIT_OBJECT_0)
+        GetExitCodeProcess(worker.process, &worker.ending.exitStatus);
+    else if (worker.MillisecondsLeft() == 0) {
+        TerminateProcess(worker.process, 1);
+        WaitForSingleObject(worker.process, kEndingMilliseconds);
+        worker.ending.hung = true;
+    } else {
+        return;
+    }
+    PackageResult result = ResultOfChild(worker.ending);
+    RemoveRunFolder(worker.ending.folder);
+    worker.busy = false;
+    if (!answered || answer != kGoingOn)
+        End(worker, answered);
+    finished(worker.index, std::move(result));
+}
+
+bool WorkerPool::Run(const std::vector<std::wstring>& locations, HANDLE stop,
+                     const std::function<void(size_t, PackageResult)>& finished)
+{
+    size_t next = 0;
+    for (;;) {
+        if (stop && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
+            break;
+        for (Worker& worker : mWorkers)
+            while (!worker.busy && next < locations.size()) {
+                const size_t index = next++;
+                Hand(worker, index, locations[index], finished);
+            }
+        std::vector<HANDLE> handles;
+        if (stop)
+            handles.push_back(stop);
+        DWORD wait = INFINITE;
+        for (const Worker& worker : mWorkers)
+            if (worker.busy) {
+                handles.insert(handles.end(), {worker.done, worker.process});
+                wait = std::min(wait, worker.MillisecondsLeft());
+            }
+        if (handles.size() == (stop ? 1u : 0u))
+            return true;
+        WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
+        for (Worker& worker : mWorkers)
+            if (worker.busy)
+                Ended(worker, finished);
+    }
+    for (Worker& worker : mWorkers)
+        End(worker, false);
+    return false;
+}

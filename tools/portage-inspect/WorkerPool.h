@@ -1,0 +1,69 @@
+// WorkerPool: isolated inspections of many packages by a few long-lived child processes. Each
+// worker is this program again, started with kWorkerOption, and inspects package after package:
+// the parent hands it one request at a time (the location and a run folder of its own for that
+// package), the worker inspects it exactly as a one-package child does (RunIsolatedChild: a fresh
+// stand-in host, TEMP and TMP pointing at the run folder, the crash handler writing there) and
+// says it is done. A crash, a hang (the parent kills the worker at the time limit) or an early end
+// ends only that worker, and that package gets the failed result a one-package child would give
+// (ResultOfChild); a new worker takes the next package. Every worker is in the inspector's job
+// (ProcessJob.h).
+//
+// Nothing a package leaves in the worker reaches the next one: before each package the worker puts
+// back the environment, the current folder and the floating-point control word it started with,
+// and after each it compares the modules loaded with those loaded before its first package. When
+// a module is left (Portage.dll or a plug-in library kept loaded, and with it their state), the
+// worker ends once it has answered, and the parent starts a new one.
+//
+// Cost: one process start per worker instead of one per package, and per package a request and an
+// answer over a pipe, a run folder made and removed, and the result file written and read.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Validator.h"
+
+// kWorkerOption REQUESTS ANSWERS DONE, then the options of ChildOptions: the three are inherited
+// handles (decimal values), the read end of the request pipe, the write end of the answer pipe and
+// an event set after each answer.
+constexpr wchar_t kWorkerOption[] = L"--pool-worker";
+// A busy worker waits on two handles, and a scan on one more to stop.
+constexpr int kMostWorkers = (MAXIMUM_WAIT_OBJECTS - 1) / 2;
+
+// The worker's side: inspects package after package as the parent asks until its request pipe
+// closes. The exit status is 0 when it ended as asked or after leaving a module behind, 2 when a
+// result could not be written or the handles are no good.
+int RunPoolWorker(const std::vector<std::wstring>& handles, const InspectOptions& options);
+
+class WorkerPool {
+public:
+    // No worker starts before there is a package for it.
+    WorkerPool(const InspectOptions& options, int workers, int timeoutSeconds);
+    // Ends every worker.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Inspects every location, at most `workers` at once, calling finished(index, result) as each
+    // ends, in the order they end. Once stop (may be null) is signalled it takes no more packages,
+    // ends the workers and the packages they were running (neither reported nor left in a run
+    // folder) and returns false; true when every package finished.
+    bool Run(const std::vector<std::wstring>& locations, HANDLE stop,
+             const std::function<void(size_t index, PackageResult result)>& finished);
+
+private:
+    struct Worker;
+    bool Start(Worker& worker, std::string* error);
+    void End(Worker& worker, bool ask);
+    void Hand(Worker& worker, size_t index, const std::wstring& location,
+              const std::function<void(size_t, PackageResult)>& finished);
+    // Reports the worker's package when it ended one way or another; nothing while it runs.
+    void Ended(Worker& worker, const std::function<void(size_t, PackageResult)>& finished);
+
+    InspectOptions mOptions;
+    int mTimeoutSeconds;
+    std::vector<Worker> mWorkers;
+};
