@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""Prints, measured in this run: portage-inspect --scan over 200 packages made from the example
-(copies of its zip package and of its folder package, half each), first cold (an empty cache:
-every package is loaded in a child process of its own) and then warm (the cache from the cold
-run: nothing is loaded), as time per package, against inspecting the example zip package once
-in the inspector's own process. The warm run must take every package from the cache. The build
-must be present.
+"""Prints, measured in this run:
+- the pool: a cold --scan --jobs 1 (an empty cache) of 40 copies of the example zip package
+  against --check of the same 40 in the inspector's own process, and the same scan with --jobs 4
+  against --jobs 1 (each the best of three runs; the number of processors is printed with it);
+- the cache: --scan over 200 packages made from the example (copies of its zip package and of
+  its folder package, half each), first cold (every package loaded by the pool's workers) and
+  then warm (the cache from the cold run: nothing is loaded), as time per package, against
+  inspecting the example zip package once in the inspector's own process. The warm run must take
+  every package from the cache.
+The build must be present.
 
-    bench/scan_bench.py [--packages N] [--jobs N]"""
+    bench/scan_bench.py [--packages N] [--jobs N] [--pool-packages N]"""
 import argparse
 import json
 import os
@@ -25,9 +29,44 @@ def timed(command, env):
     return time.perf_counter() - start, run
 
 
+def best_of_three(command, env, expected_status, label):
+    best = float("inf")
+    for _ in range(3):
+        seconds, run = timed(command, env)
+        if run.returncode != expected_status:
+            sys.exit(f"{label} failed ({run.returncode}): {run.stderr}")
+        best = min(best, seconds)
+    return best
+
+
+def pool_ratios(inspector, example_zip, scratch, count, env):
+    """The pool's two ratios over count copies of the example zip package."""
+    folder = os.path.join(scratch, "pool")
+    os.makedirs(folder)
+    copies = []
+    for i in range(count):
+        copies.append(os.path.join(folder, f"Swatch{i:03}.tarn_plugin"))
+        shutil.copy(example_zip, copies[-1])
+    check = best_of_three(["wine", inspector, "--check", *map(windows_path, copies)], env, 0, "--check")
+    scans = {}
+    for jobs in (1, 4):
+        cache = os.path.join(scratch, f"pool-cache-{jobs}.json")
+        # Each run starts cold: the cache of the one before is removed first.
+        command = ["bash", "-c", 'rm -f "$0" && exec "$@"', cache, "wine", inspector, "--scan",
+                   windows_path(folder), "--cache", windows_path(cache), "--jobs", str(jobs)]
+        scans[jobs] = best_of_three(command, env, 0, f"--scan --jobs {jobs}")
+    print(f"The pool: {count} copies of the example zip package, on a machine with {os.cpu_count()} processors")
+    print(f"  --check of all {count} in the inspector's own process:   {check * 1000:8.1f} ms")
+    print(f"  cold --scan --jobs 1:                              {scans[1] * 1000:8.1f} ms")
+    print(f"  cold --scan --jobs 4:                              {scans[4] * 1000:8.1f} ms")
+    print(f"  ratio (cold --scan --jobs 1 / in-process --check): {scans[1] / check:.2f}  (goal: at most 1.3)")
+    print(f"  ratio (--jobs 1 / --jobs 4, how much faster 4 are): {scans[1] / scans[4]:.2f}  (goal: at least 2.5)")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--packages", type=int, default=200)
+    parser.add_argument("--pool-packages", type=int, default=40)
     parser.add_argument("--jobs", type=int, default=0, help="children at once (default: one per processor)")
     args = parser.parse_args()
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -38,6 +77,7 @@ def main():
     example_folder = os.path.join(build, "examples", "folder", "Swatch.tarn_plugin")
 
     with tempfile.TemporaryDirectory() as scratch:
+        pool_ratios(inspector, example_zip, scratch, args.pool_packages, env)
         folder = os.path.join(scratch, "packages")
         os.makedirs(folder)
         for i in range(args.packages):
@@ -70,7 +110,7 @@ def main():
 
     cold, warm = results["cold"][0], results["warm"][0]
     jobs = args.jobs or os.cpu_count()
-    print(f"--scan over {args.packages} packages made from the example ({jobs} children at once)")
+    print(f"The cache: --scan over {args.packages} packages made from the example ({jobs} children at once)")
     print(f"  one package, in the inspector's own process:   {single * 1000:8.1f} ms")
     print(f"  cold scan, per package:                        {cold * 1000:8.1f} ms")
     print(f"  warm scan, per package (all {args.packages} from the cache): {warm * 1000:8.1f} ms")

@@ -6,8 +6,6 @@
 #include <cwchar>
 #include <vector>
 
-#include "FolderItemImp/FolderItemImpWin32.h"
-
 namespace {
 
 constexpr wchar_t kPrefix[] = L"portage-inspect-";
@@ -105,9 +103,39 @@ void RemoveRunFolder(const std::wstring& folder)
 {
     if (folder.empty())
         return;
-    const EncodedString path =
-        EncodedString::CreateUTF16(folder.c_str(), static_cast<uint32_t>(folder.size()));
-    FolderItemImpWin32(path).DeleteAll();
+    // Depth first with a list instead of recursion; a folder is removed once its entries are.
+    struct Level {
+        std::wstring folder;
+        bool listed = false;
+    };
+    std::vector<Level> levels = {{folder}};
+    while (!levels.empty()) {
+        if (levels.back().listed) {
+            RemoveDirectoryW(levels.back().folder.c_str());
+            levels.pop_back();
+            continue;
+        }
+        levels.back().listed = true;
+        const std::wstring current = levels.back().folder;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((current + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0)
+                continue;
+            const std::wstring path = current + L"\\" + found.cFileName;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileW(path.c_str());
+            else if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                RemoveDirectoryW(path.c_str());  // the link itself, never what it points at
+            else
+                levels.push_back({path});
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
 }
 
 int RemoveDeadRunFolders(const std::wstring& temp)
