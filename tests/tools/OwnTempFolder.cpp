@@ -7,6 +7,8 @@
 // temporary folder comes from the prefix's registry, not from the Unix environment, so the tests
 // cannot hand each run a folder of its own from outside; this program does it from inside.
 //
+// Ctrl-C is left to PROGRAM: own-temp goes on until PROGRAM ends, as a shell does.
+//
 // After PROGRAM ends, every file still in the run's "TarnIDEPlugins" folder is reported on
 // standard error as "leak: ..." (a library copy outlived its definition). The exit status is
 // PROGRAM's own, or 2 when it cannot be started.
@@ -19,6 +21,9 @@
 #include "CommandLine.h"
 
 namespace {
+
+// Handled, so not the end of own-temp; unlike ignoring Ctrl-C, which PROGRAM would inherit.
+BOOL WINAPI LeaveInterruptToProgram(DWORD) { return TRUE; }
 
 void ReportLeftFiles(const std::wstring& folder)
 {
@@ -53,6 +58,7 @@ int wmain(int argc, wchar_t** argv)
     SetEnvironmentVariableW(L"TEMP", withSlash.c_str());
     SetEnvironmentVariableW(L"TMP", withSlash.c_str());
 
+    SetConsoleCtrlHandler(LeaveInterruptToProgram, TRUE);
     std::wstring commandLine = CommandLineOf(std::vector<std::wstring>(argv + program, argv + argc));
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;

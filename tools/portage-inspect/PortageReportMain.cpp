@@ -59,6 +59,7 @@
 #include "PackageScan.h"
 #include "ReadableReport.h"
 #include "ReportDiff.h"
+#include "RunFolders.h"
 #include "SelfReport.h"
 #include "TarnHost.h"
 #include "TextFiles.h"
@@ -300,6 +301,7 @@ int RunScan(const Options& options)
         folder.pop_back();
     // From here Ctrl-C stops the scan in order: what finished is reported and cached.
     CatchInterrupts();
+    RemoveDeadRunFolders();
     ScanOptions scan = options.scan;
     scan.stop = InterruptEvent();
     const std::vector<std::wstring> locations = Interrupted() ? std::vector<std::wstring>() : FindPackages(folder);
@@ -401,6 +403,8 @@ int wmain(int argc, wchar_t** argv)
         std::fprintf(stderr, "portage-inspect: %s: %s\n", Utf8Of(options.diff).c_str(), savedError.c_str());
         return 2;
     }
+    if (options.isolate)
+        RemoveDeadRunFolders();
     std::vector<PackageResult> results;
     int errors = 0, warnings = 0;
     for (const std::wstring& path : options.paths) {

@@ -84,8 +84,6 @@ std::wstring MakeRunFolder()
     const std::wstring temp = TempFolder();
     if (temp.empty())
         return {};
-    if (sequence == 0)
-        RemoveDeadRunFolders(temp);
     wchar_t stem[64];
     swprintf(stem, 64, L"%ls%lu-%016llX-", kPrefix, static_cast<unsigned long>(GetCurrentProcessId()),
              static_cast<unsigned long long>(CreationTime(GetCurrentProcess())));
@@ -138,8 +136,11 @@ void RemoveRunFolder(const std::wstring& folder)
     }
 }
 
-int RemoveDeadRunFolders(const std::wstring& temp)
+int RemoveDeadRunFolders()
 {
+    const std::wstring temp = TempFolder();
+    if (temp.empty())
+        return 0;
     int removed = 0;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((temp + kPrefix + L"*").c_str(), &found);

@@ -2,9 +2,8 @@
 // in this process's temporary folder. Each is named "portage-inspect-<process id>-<the process's
 // creation time>-<sequence>", so the run that made it can be told from its name: a folder whose
 // process no longer exists (none has that id, or the one that has it was created at another
-// time) belongs to a run that died before it could remove it, and the first folder a process
-// makes first removes every such folder. Folders of live processes, and every other name, are
-// left alone.
+// time) belongs to a run that died before it could remove it. A scan and --isolate remove every
+// such folder when they start; folders of live processes, and every other name, are left alone.
 #pragma once
 
 #include <string>
@@ -15,6 +14,6 @@ std::wstring MakeRunFolder();
 // as a link, what it points at is left alone. Nothing for an empty name. Plain Win32 calls, at
 // about a fifth of what a file item's DeleteAll costs under Wine: this runs once per package.
 void RemoveRunFolder(const std::wstring& folder);
-// Removes the run folders in temp (a folder path ending in a backslash) whose process no longer
-// exists; the number removed.
-int RemoveDeadRunFolders(const std::wstring& temp);
+// Removes the run folders in this process's temporary folder whose process no longer exists; the
+// number removed.
+int RemoveDeadRunFolders();
