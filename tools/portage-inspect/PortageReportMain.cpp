@@ -36,13 +36,15 @@
 // processor by default), and prints a summary table, or with --json one report per line; a
 // cache (--cache FILE, by default under the user's local application data) spares unchanged
 // packages another load and remembers those that crashed or hung, until --rescan
-// (PackageScan.h). On a terminal a progress line on standard error shows how far it got.
+// (PackageScan.h). Its children are a pool of workers, each inspecting package after package
+// (WorkerPool.h). On a terminal a progress line on standard error shows how far it got.
 //
 // Exit status: for PATH, 0 when LoadPlugin returned true, 1 when it returned false, 3 with
 // --check-leaks when the host's ledger is not empty at the end; for --check and --scan, 0 when
 // the verdict is PASS and 1 when it is not; for --diff, 1 when anything breaks and 0 otherwise; 2 for a usage
 // error, when the saved report cannot be read, when Portage.dll cannot be loaded or the
-// JUnit file cannot be written (message on standard error).
+// JUnit file cannot be written (message on standard error); for --scan stopped by Ctrl-C, 130, once
+// what finished is printed and cached (Interrupt.h).
 #include <windows.h>
 
 #include <shlobj.h>
