@@ -70,7 +70,8 @@ TEST(RunFolders, NameTheirProcessAndGoWithEverythingInThem)
     const std::wstring outside = temp.Folder() / L"outside";
     ScratchFolder::MakeFolder(outside);
     ScratchFolder::WriteFile(outside + L"\\keep.txt", "kept");
-    const bool linked = CreateSymbolicLinkW((folder + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+    const bool linked =
+        CreateSymbolicLinkW((folder + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
 
     ASSERT_TRUE(linked) << GetLastError();
     RemoveRunFolder(folder);

@@ -11,7 +11,8 @@
 
 #include <windows.h>
 
-constexpr int kInterruptedExitStatus = 130;  // 128 + SIGINT, what shells expect of a program stopped by Ctrl-C
+constexpr int kInterruptedExitStatus =
+    130;  // 128 + SIGINT, what shells expect of a program stopped by Ctrl-C
 
 // Installs the console control handler; from then on an interrupt no longer ends the process.
 void CatchInterrupts();

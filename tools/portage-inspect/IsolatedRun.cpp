@@ -149,7 +149,6 @@ std::wstring ChildEnvironment(const std::wstring& folder)
     return block;
 }
 
-
 // Names of the exception codes a crash may end with.
 constexpr std::pair<uint32_t, const char*> kExceptionNames[] = {
     {EXCEPTION_ACCESS_VIOLATION, "access violation"},
@@ -332,7 +331,8 @@ std::vector<std::wstring> ChildOptions(const InspectOptions& options)
 namespace {
 
 // A failed result whose isolation, with what went wrong filled in by the caller, is given.
-PackageResult FailedChildResult(const ChildEnding& ending, report::Isolation isolation, const std::string& message)
+PackageResult FailedChildResult(const ChildEnding& ending, report::Isolation isolation,
+                                const std::string& message)
 {
     PackageResult result =
         FailedRunResult(Utf8Of(ending.location), message, "the inspection did not complete", ending.strict);

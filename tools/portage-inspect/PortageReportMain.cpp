@@ -84,7 +84,7 @@ struct Options {
     std::wstring html;
     bool isolate = false;
     std::wstring scanFolder;
-    std::wstring childFolder;  // set in an isolated child: where its result goes
+    std::wstring childFolder;                 // set in an isolated child: where its result goes
     std::vector<std::wstring> workerHandles;  // set in a pool worker: its pipes and event
     ScanOptions scan;
     std::vector<std::wstring> paths;
@@ -156,8 +156,7 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options)
         else if (argument == kWorkerOption && i + 3 < argc) {
             options->workerHandles.assign(argv + i + 1, argv + i + 4);
             i += 3;
-        }
-        else if (argument.rfind(L"--", 0) == 0)
+        } else if (argument.rfind(L"--", 0) == 0)
             return false;
         else
             options->paths.push_back(argument);
@@ -306,14 +305,15 @@ int RunScan(const Options& options)
     RemoveDeadRunFolders();
     ScanOptions scan = options.scan;
     scan.stop = InterruptEvent();
-    const std::vector<std::wstring> locations = Interrupted() ? std::vector<std::wstring>() : FindPackages(folder);
+    const std::vector<std::wstring> locations =
+        Interrupted() ? std::vector<std::wstring>() : FindPackages(folder);
     std::vector<ScannedPackage> packages;
     std::string cacheError;
     {
         ProgressLine progress(locations.size());
         progress.Show(0);
-        packages =
-            ScanPackages(locations, options.inspect, scan, [&](size_t done) { progress.Show(done); }, &cacheError);
+        packages = ScanPackages(
+            locations, options.inspect, scan, [&](size_t done) { progress.Show(done); }, &cacheError);
     }
     const bool interrupted = Interrupted();
     if (!cacheError.empty())

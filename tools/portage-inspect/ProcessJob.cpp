@@ -11,7 +11,8 @@ HANDLE ChildJob()
         HANDLE made = CreateJobObjectW(nullptr, nullptr);
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (made && !SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        if (made &&
+            !SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
             CloseHandle(made);
             made = nullptr;
         }
@@ -26,8 +27,8 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
 {
     std::wstring commandLine = CommandLineOf(arguments);
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                             OPEN_EXISTING, 0, nullptr);
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inherited, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -46,8 +47,9 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
         return nullptr;
     }
     HANDLE job = ChildJob();
-    const DWORD jobError = !job ? ERROR_NOT_SUPPORTED
-                                : AssignProcessToJobObject(job, process.hProcess) ? ERROR_SUCCESS : GetLastError();
+    const DWORD jobError = !job                                              ? ERROR_NOT_SUPPORTED
+                           : AssignProcessToJobObject(job, process.hProcess) ? ERROR_SUCCESS
+                                                                             : GetLastError();
     if (jobError != ERROR_SUCCESS) {
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, 5000);

@@ -13,4 +13,5 @@
 // standard error shared with this process, every inheritable handle inherited and environment
 // (a UTF-16 block, or null for this process's own). It is put into the job before it runs any
 // code, and never left running outside it. The process handle, or null with error saying why.
-HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment, std::string* error);
+HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment,
+                         std::string* error);

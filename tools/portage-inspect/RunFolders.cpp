@@ -51,7 +51,8 @@ bool ParseName(const std::wstring& name, DWORD* id, uint64_t* created)
             fields.back().push_back(name[i]);
     }
     const bool timed = fields.size() == 3;
-    if ((fields.size() != 2 && !timed) || !IsNumber(fields.front(), 10, 10) || !IsNumber(fields.back(), 10, 10) ||
+    if ((fields.size() != 2 && !timed) || !IsNumber(fields.front(), 10, 10) ||
+        !IsNumber(fields.back(), 10, 10) ||
         (timed && (fields[1].size() != 16 || !IsNumber(fields[1], 16, 16))))
         return false;
     const unsigned long long pid = wcstoull(fields.front().c_str(), nullptr, 10);
@@ -150,8 +151,8 @@ int RemoveDeadRunFolders()
         DWORD id = 0;
         uint64_t created = 0;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && ParseName(found.cFileName, &id, &created) &&
-            !StillRunning(id, created)) {
+            !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            ParseName(found.cFileName, &id, &created) && !StillRunning(id, created)) {
             RemoveRunFolder(temp + found.cFileName);
             ++removed;
         }

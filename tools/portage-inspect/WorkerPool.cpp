@@ -59,7 +59,8 @@ bool WriteRequest(HANDLE pipe, const std::wstring& folder, const std::wstring& l
     if (folder.empty() || folder.size() > kLongestPath || location.empty() || location.size() > kLongestPath)
         return false;
     std::string bytes(2 * sizeof(uint32_t) + (folder.size() + location.size()) * sizeof(wchar_t), '\0');
-    const uint32_t lengths[2] = {static_cast<uint32_t>(folder.size()), static_cast<uint32_t>(location.size())};
+    const uint32_t lengths[2] = {static_cast<uint32_t>(folder.size()),
+                                 static_cast<uint32_t>(location.size())};
     char* at = bytes.data();
     at = std::copy_n(reinterpret_cast<const char*>(lengths), sizeof lengths, at);
     at = std::copy_n(reinterpret_cast<const char*>(folder.data()), folder.size() * sizeof(wchar_t), at);
@@ -169,6 +170,9 @@ int RunPoolWorker(const std::vector<std::wstring>& handles, const InspectOptions
     // Ctrl-C reaches every process of the console (under Wine, of the Unix process group): the
     // parent decides what stops, and ends its workers itself.
     SetConsoleCtrlHandler(nullptr, TRUE);
+    // What a plug-in starts inherits none of them.
+    for (HANDLE handle : {requests, answers, done})
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     ProcessBaseline baseline;
     std::wstring folder, location;
     while (ReadRequest(requests, &folder, &location)) {
@@ -207,7 +211,8 @@ struct WorkerPool::Worker {
 };
 
 WorkerPool::WorkerPool(const InspectOptions& options, int workers, int timeoutSeconds)
-    : mOptions(options), mTimeoutSeconds(timeoutSeconds), mWorkers(static_cast<size_t>(std::clamp(workers, 1, kMostWorkers)))
+    : mOptions(options), mTimeoutSeconds(timeoutSeconds),
+      mWorkers(static_cast<size_t>(std::clamp(workers, 1, kMostWorkers)))
 {}
 
 WorkerPool::~WorkerPool()
@@ -226,7 +231,8 @@ bool WorkerPool::Start(Worker& worker, std::string* error)
 {
     SECURITY_ATTRIBUTES own = {sizeof own, nullptr, FALSE};
     HANDLE requestRead = nullptr, answerWrite = nullptr;
-    if (!CreatePipe(&requestRead, &worker.requests, &own, 0) || !CreatePipe(&worker.answers, &answerWrite, &own, 0) ||
+    if (!CreatePipe(&requestRead, &worker.requests, &own, 0) ||
+        !CreatePipe(&worker.answers, &answerWrite, &own, 0) ||
         !(worker.done = CreateEventW(nullptr, TRUE, FALSE, nullptr))) {
         *error = "no pipe or event could be made for the child process (Windows error " +
                  std::to_string(GetLastError()) + ")";
@@ -317,8 +323,8 @@ void WorkerPool::Ended(Worker& worker, const std::function<void(size_t, PackageR
     char answer = 0;
     DWORD waiting = 0;
     const bool answered = WaitForSingleObject(worker.done, 0) == WAIT_OBJECT_0 &&
-                          PeekNamedPipe(worker.answers, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
-                          ReadExactly(worker.answers, &answer, 1);
+                          PeekNamedPipe(worker.answers, nullptr, 0, nullptr, &waiting, nullptr) &&
+                          waiting > 0 && ReadExactly(worker.answers, &answer, 1);
     if (answered)
         ResetEvent(worker.done);
     else if (WaitForSingleObject(worker.process, 0) == WAIT_OBJECT_0)
