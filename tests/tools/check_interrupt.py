@@ -4,6 +4,7 @@ process group (Wine hands it to the program's console control handler), once the
 workers have finished six sound packages and are stuck in two hanging ones: the scan must end
 with exit status 130, print the summary of the six with a line saying it was interrupted, save
 the six (and only those) in its cache, and leave no worker process and no run folder behind.
+--check --isolate, with nothing to save, ends at once with exit status 130 (its child with it).
 Then the same scan is killed outright (SIGKILL, no handler runs): its workers must end with it
 (the job object), and the next scan must remove the run folders the killed one left, and a
 folder of a process that never existed, but no other folder."""
@@ -66,10 +67,11 @@ def main():
             shutil.copy(os.path.join(args.bin, "HangEntry.dll"), os.path.join(top, f"z{i}.dll"))
         cache = os.path.join(scratch, "cache.json")
 
-        def start(marker):
+        def start(marker, *arguments):
             environment = dict(os.environ, TARN_RUN_MARKER=marker)
-            command = [inspector.windows(args.inspector), "--scan", inspector.windows(top), "--cache",
-                       inspector.windows(cache), "--jobs", "2", "--timeout", "120", "--rescan"]
+            command = [inspector.windows(args.inspector), *(arguments or [
+                "--scan", inspector.windows(top), "--cache", inspector.windows(cache), "--jobs", "2", "--timeout",
+                "120", "--rescan"])]
             return subprocess.Popen(["bash", "-c", '. "$0"; exec "$@"', args.wine_env, "wine", args.own_temp,
                                      inspector.windows(inspector.temp), *command],
                                     env=environment, start_new_session=True, stdout=subprocess.PIPE,
@@ -113,6 +115,24 @@ def main():
             problems.append(f"left running after Ctrl-C: {processes(marker)}")
         if run_folders():
             problems.append(f"run folders left after Ctrl-C: {run_folders()}")
+
+        # --check --isolate has nothing to save: Ctrl-C ends it at once with exit status 130, and the
+        # job object its child.
+        marker = "TARN_RUN_MARKER=" + uuid.uuid4().hex
+        check = start(marker.split("=", 1)[1], "--check", "--isolate", "--timeout", "120",
+                      inspector.windows(os.path.join(top, "z0.dll")))
+        if not wait_for(run_folders, 60):
+            problems.append("--check --isolate made no run folder")
+        os.killpg(check.pid, signal.SIGINT)
+        try:
+            out, err = check.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            os.killpg(check.pid, signal.SIGKILL)
+            out, err = check.communicate()
+        if check.returncode != 130 or "INTERRUPTED" in out:
+            problems.append(f"--check --isolate after Ctrl-C: exit status {check.returncode}\n{out}\n{err}")
+        if not wait_for(lambda: not processes(marker), 10):
+            problems.append(f"left running after Ctrl-C of --check --isolate: {processes(marker)}")
 
         # Killed outright: only the job object ends the workers.
         marker = "TARN_RUN_MARKER=" + uuid.uuid4().hex

@@ -16,6 +16,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     return TRUE;
 }
 
+BOOL WINAPI EndProcess(DWORD) { ExitProcess(kInterruptedExitStatus); }
+
 }  // namespace
 
 void CatchInterrupts()
@@ -24,6 +26,14 @@ void CatchInterrupts()
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
+
+void EndOnInterrupt()
+{
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(EndProcess, TRUE);
+}
+
+void LeaveInterruptsToParent() { SetConsoleCtrlHandler(nullptr, TRUE); }
 
 HANDLE InterruptEvent() { return sInterrupted; }
 

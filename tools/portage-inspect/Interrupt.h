@@ -16,6 +16,13 @@ constexpr int kInterruptedExitStatus =
 
 // Installs the console control handler; from then on an interrupt no longer ends the process.
 void CatchInterrupts();
+// For a run with nothing to save: an interrupt ends the process at once with
+// kInterruptedExitStatus (its children go with it, ProcessJob.h), instead of Windows' default,
+// an exit status that does not say so (0 under Wine).
+void EndOnInterrupt();
+// For a child process: an interrupt reaches every process of the console (under Wine, of the Unix
+// process group), and the parent decides what stops.
+void LeaveInterruptsToParent();
 // A manual-reset event, signalled once an interrupt came; wait on it beside other handles.
 HANDLE InterruptEvent();
 bool Interrupted();

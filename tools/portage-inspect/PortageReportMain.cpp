@@ -43,8 +43,8 @@
 // --check-leaks when the host's ledger is not empty at the end; for --check and --scan, 0 when
 // the verdict is PASS and 1 when it is not; for --diff, 1 when anything breaks and 0 otherwise; 2 for a usage
 // error, when the saved report cannot be read, when Portage.dll cannot be loaded or the
-// JUnit file cannot be written (message on standard error); for --scan stopped by Ctrl-C, 130, once
-// what finished is printed and cached (Interrupt.h).
+// JUnit file cannot be written (message on standard error); 130 when Ctrl-C stopped it, for --scan
+// once what finished is printed and cached (Interrupt.h).
 #include <windows.h>
 
 #include <shlobj.h>
@@ -383,14 +383,17 @@ int wmain(int argc, wchar_t** argv)
         Print(CheckList(options.json));
         return 0;
     }
-    if (options.self)
-        return RunSelf(options);
-    if (!options.childFolder.empty())
+    if (!options.childFolder.empty()) {
+        LeaveInterruptsToParent();
         return RunIsolatedChild(options.childFolder, options.paths.front(), options.inspect);
+    }
     if (!options.workerHandles.empty())
         return RunPoolWorker(options.workerHandles, options.inspect);
     if (!options.scanFolder.empty())
         return RunScan(options);
+    EndOnInterrupt();
+    if (options.self)
+        return RunSelf(options);
     if (!options.inspect.report.iconFolder.empty() && !MakeFolder(options.inspect.report.iconFolder)) {
         std::fprintf(stderr, "portage-inspect: cannot make the icon folder\n");
         return 2;

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "CommandLine.h"
+#include "Interrupt.h"
 #include "IsolatedRun.h"
 #include "ProcessJob.h"
 #include "RunFolders.h"
@@ -167,9 +168,7 @@ int RunPoolWorker(const std::vector<std::wstring>& handles, const InspectOptions
     HANDLE requests = HandleOf(handles[0]), answers = HandleOf(handles[1]), done = HandleOf(handles[2]);
     if (!requests || !answers || !done)
         return 2;
-    // Ctrl-C reaches every process of the console (under Wine, of the Unix process group): the
-    // parent decides what stops, and ends its workers itself.
-    SetConsoleCtrlHandler(nullptr, TRUE);
+    LeaveInterruptsToParent();
     // What a plug-in starts inherits none of them.
     for (HANDLE handle : {requests, answers, done})
         SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
