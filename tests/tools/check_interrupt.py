@@ -53,6 +53,17 @@ def processes(marker):
     return found
 
 
+def interrupt(process, problems):
+    """Ctrl-C as a terminal sends it, to the whole process group; the process's output."""
+    os.killpg(process.pid, signal.SIGINT)
+    try:
+        return process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        problems.append(f"{process.args[-8:]} did not end within a minute of Ctrl-C")
+        return process.communicate()
+
+
 def main():
     args = fixture_arguments()
     problems = []
@@ -90,13 +101,7 @@ def main():
         scan = start(marker.split("=", 1)[1])
         if not wait_for(both_hangs_taken, 90):
             problems.append(f"the scan never reached the hanging packages: {run_folders()}")
-        os.killpg(scan.pid, signal.SIGINT)
-        try:
-            out, err = scan.communicate(timeout=60)
-        except subprocess.TimeoutExpired:
-            os.killpg(scan.pid, signal.SIGKILL)
-            out, err = scan.communicate()
-            problems.append("the scan did not end within a minute of Ctrl-C")
+        out, err = interrupt(scan, problems)
         lines = out.splitlines()
         rows = [line for line in lines if line.split()[:1] in (["PASS"], ["FAIL"]) and len(line.split()) > 1]
         if scan.returncode != 130 or len(rows) != SOUND or not all(row.startswith("PASS") for row in rows) or \
@@ -123,12 +128,7 @@ def main():
                       inspector.windows(os.path.join(top, "z0.dll")))
         if not wait_for(run_folders, 60):
             problems.append("--check --isolate made no run folder")
-        os.killpg(check.pid, signal.SIGINT)
-        try:
-            out, err = check.communicate(timeout=60)
-        except subprocess.TimeoutExpired:
-            os.killpg(check.pid, signal.SIGKILL)
-            out, err = check.communicate()
+        out, err = interrupt(check, problems)
         if check.returncode != 130 or "INTERRUPTED" in out:
             problems.append(f"--check --isolate after Ctrl-C: exit status {check.returncode}\n{out}\n{err}")
         if not wait_for(lambda: not processes(marker), 10):
