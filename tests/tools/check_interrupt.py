@@ -53,14 +53,14 @@ def processes(marker):
     return found
 
 
-def interrupt(process, problems):
+def interrupt(process, problems, marker):
     """Ctrl-C as a terminal sends it, to the whole process group; the process's output."""
     os.killpg(process.pid, signal.SIGINT)
     try:
         return process.communicate(timeout=60)
     except subprocess.TimeoutExpired:
+        problems.append(f"{process.args[-8:]} did not end within a minute of Ctrl-C: {processes(marker)}")
         os.killpg(process.pid, signal.SIGKILL)
-        problems.append(f"{process.args[-8:]} did not end within a minute of Ctrl-C")
         return process.communicate()
 
 
@@ -101,7 +101,7 @@ def main():
         scan = start(marker.split("=", 1)[1])
         if not wait_for(both_hangs_taken, 90):
             problems.append(f"the scan never reached the hanging packages: {run_folders()}")
-        out, err = interrupt(scan, problems)
+        out, err = interrupt(scan, problems, marker)
         lines = out.splitlines()
         rows = [line for line in lines if line.split()[:1] in (["PASS"], ["FAIL"]) and len(line.split()) > 1]
         if scan.returncode != 130 or len(rows) != SOUND or not all(row.startswith("PASS") for row in rows) or \
@@ -128,7 +128,7 @@ def main():
                       inspector.windows(os.path.join(top, "z0.dll")))
         if not wait_for(run_folders, 60):
             problems.append("--check --isolate made no run folder")
-        out, err = interrupt(check, problems)
+        out, err = interrupt(check, problems, marker)
         if check.returncode != 130 or "INTERRUPTED" in out:
             problems.append(f"--check --isolate after Ctrl-C: exit status {check.returncode}\n{out}\n{err}")
         if not wait_for(lambda: not processes(marker), 10):

@@ -1,5 +1,7 @@
 #include "Interrupt.h"
 
+#include "ProcessJob.h"
+
 namespace {
 
 constexpr DWORD kMostWaitForSaving = 4000;  // below the 5 seconds Windows gives a handler at closing
@@ -16,7 +18,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     return TRUE;
 }
 
-BOOL WINAPI EndProcess(DWORD) { ExitProcess(kInterruptedExitStatus); }
+// Ends the process from the handler's thread without running anything more in it: ExitProcess
+// would detach every library while the main thread may be anywhere. What was printed is flushed.
+BOOL WINAPI EndProcess(DWORD) { EndWithChildren(kInterruptedExitStatus); }
 
 }  // namespace
 

@@ -4,6 +4,10 @@
 
 namespace {
 
+// Held from a child's creation until it is in the job, so that EndWithChildren never ends this
+// process while a child exists outside the job (it would stay, suspended, for good).
+SRWLOCK sStarting = SRWLOCK_INIT;
+
 // Made once; null when it could not be made, and then no child is started.
 HANDLE ChildJob()
 {
@@ -26,6 +30,7 @@ HANDLE ChildJob()
 HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment, std::string* error)
 {
     std::wstring commandLine = CommandLineOf(arguments);
+    AcquireSRWLockExclusive(&sStarting);
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              &inherited, OPEN_EXISTING, 0, nullptr);
@@ -43,6 +48,7 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
     if (nul != INVALID_HANDLE_VALUE)
         CloseHandle(nul);
     if (!started) {
+        ReleaseSRWLockExclusive(&sStarting);
         *error = "the child process could not be started (Windows error " + std::to_string(startError) + ")";
         return nullptr;
     }
@@ -52,6 +58,7 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
                                                                              : GetLastError();
     if (jobError != ERROR_SUCCESS) {
         TerminateProcess(process.hProcess, 1);
+        ReleaseSRWLockExclusive(&sStarting);
         WaitForSingleObject(process.hProcess, 5000);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -61,6 +68,13 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
         return nullptr;
     }
     ResumeThread(process.hThread);
+    ReleaseSRWLockExclusive(&sStarting);
     CloseHandle(process.hThread);
     return process.hProcess;
+}
+
+void EndWithChildren(UINT status)
+{
+    AcquireSRWLockExclusive(&sStarting);
+    TerminateProcess(GetCurrentProcess(), status);
 }

@@ -15,3 +15,7 @@
 // code, and never left running outside it. The process handle, or null with error saying why.
 HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment,
                          std::string* error);
+
+// Ends this process at once with status, from any thread, and its children with it: never while
+// a child is being started and not yet in the job.
+[[noreturn]] void EndWithChildren(UINT status);
