@@ -2,7 +2,7 @@
 """Prints, measured in this run:
 - the pool: a cold --scan --jobs 1 (an empty cache) of 40 copies of the example zip package
   against --check of the same 40 in the inspector's own process, and the same scan with --jobs 4
-  against --jobs 1 (each the best of three runs; the number of processors is printed with it);
+  against --jobs 1 (each the best of five runs; the number of processors is printed with it);
 - the cache: --scan over 200 packages made from the example (copies of its zip package and of
   its folder package, half each), first cold (every package loaded by the pool's workers) and
   then warm (the cache from the cold run: nothing is loaded), as time per package, against
@@ -29,12 +29,13 @@ def timed(command, env):
     return time.perf_counter() - start, run
 
 
-def best_of_three(command, env, expected_status, label):
+def best_of(runs, command, env, expected_status, label):
     best = float("inf")
-    for _ in range(3):
+    for _ in range(runs):
         seconds, run = timed(command, env)
         if run.returncode != expected_status:
-            sys.exit(f"{label} failed ({run.returncode}): {run.stderr}")
+            failed = [line for line in run.stdout.splitlines() if "FAIL" in line]
+            sys.exit(f"{label} failed ({run.returncode}): {failed[:5]} {run.stderr}")
         best = min(best, seconds)
     return best
 
@@ -47,14 +48,14 @@ def pool_ratios(inspector, example_zip, scratch, count, env):
     for i in range(count):
         copies.append(os.path.join(folder, f"Swatch{i:03}.tarn_plugin"))
         shutil.copy(example_zip, copies[-1])
-    check = best_of_three(["wine", inspector, "--check", *map(windows_path, copies)], env, 0, "--check")
+    check = best_of(5, ["wine", inspector, "--check", *map(windows_path, copies)], env, 0, "--check")
     scans = {}
     for jobs in (1, 4):
         cache = os.path.join(scratch, f"pool-cache-{jobs}.json")
         # Each run starts cold: the cache of the one before is removed first.
         command = ["bash", "-c", 'rm -f "$0" && exec "$@"', cache, "wine", inspector, "--scan",
                    windows_path(folder), "--cache", windows_path(cache), "--jobs", str(jobs)]
-        scans[jobs] = best_of_three(command, env, 0, f"--scan --jobs {jobs}")
+        scans[jobs] = best_of(5, command, env, 0, f"--scan --jobs {jobs}")
     print(f"The pool: {count} copies of the example zip package, on a machine with {os.cpu_count()} processors")
     print(f"  --check of all {count} in the inspector's own process:   {check * 1000:8.1f} ms")
     print(f"  cold --scan --jobs 1:                              {scans[1] * 1000:8.1f} ms")
