@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Runs portage-inspect under Wine where it must not exit 0 and checks the exact exit status and
-the message on standard error: 2 with the usage text for a bad command line, 2 with "cannot load
+the message on standard error: 2 with a message naming the fault for a bad command line, 2 with "cannot load
 Portage.dll" when the program stands in a folder without Portage.dll (nothing on standard output
 in either case), and 3 with a "leak:" line when --check-leaks finds a host string that a plug-in
 never released (the report itself is still printed)."""
@@ -28,12 +28,12 @@ def main():
         os.makedirs(alone)
         lone_copy = shutil.copy(args.inspector, alone)
         cases = [
-            ("unknown option", ["--bogus"], None, "usage:"),
-            ("no path", [], None, "usage:"),
-            ("two paths", [library, library], None, "usage:"),
-            ("--self with a path", ["--self", library], None, "usage:"),
-            ("--icons without a folder", [library, "--icons"], None, "usage:"),
-            ("--self with --html", ["--self", "--html", "page.html"], None, "usage:"),
+            ("unknown option", ["--bogus"], None, "--bogus"),
+            ("no path", [], None, "PATH"),
+            ("two paths", [library, library], None, "one PATH at a time"),
+            ("--self with a path", ["--self", library], None, "--self takes no PATH"),
+            ("--icons without a folder", [library, "--icons"], None, "--icons"),
+            ("--self with --html", ["--self", "--html", "page.html"], None, "--html cannot be used with --self"),
             ("no Portage.dll beside it", [library, "--json"], lone_copy, "cannot load Portage.dll"),
             ("--self without Portage.dll", ["--self"], lone_copy, "cannot load Portage.dll"),
         ]

@@ -96,10 +96,11 @@ def main():
         text = inspector.run("--isolate", locations[0])
         if text.returncode != 1 or "run.completes" not in text.stdout or "access violation" not in text.stdout:
             problems.append(f"--isolate PATH: exit status {text.returncode}, output {text.stdout[-400:]!r}")
-        for arguments in (["--isolate", "--help-folder", locations[4]], ["--timeout", "5", locations[4]],
-                          ["--isolate", "--timeout", "0", locations[4]]):
+        for arguments, named in ((["--isolate", "--help-folder", locations[4]], "--help-folder"),
+                                 (["--timeout", "5", locations[4]], "--timeout needs"),
+                                 (["--isolate", "--timeout", "0", locations[4]], "--timeout: Value 0")):
             usage = inspector.run(*arguments)
-            if usage.returncode != 2 or "usage:" not in usage.stderr:
+            if usage.returncode != 2 or named not in usage.stderr:
                 problems.append(f"{arguments}: exit status {usage.returncode}, errors {usage.stderr!r}")
     return report_problems(problems)
 

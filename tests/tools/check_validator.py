@@ -166,10 +166,12 @@ def main():
             diff = inspector.run(path, "--diff", inspector.windows(saved))
             if diff.returncode != status or diff.stdout != text:
                 problems.append(f"--diff: exit status {diff.returncode}, output {diff.stdout!r}")
-        for arguments in (["--check"], ["--check", "--icons", "x", help_package],
-                          [clean, "--diff", inspector.windows(os.path.join(scratch, "missing.json"))]):
+        for arguments, named in ((["--check"], "--check needs the PATH"),
+                                 (["--check", "--icons", "x", help_package], "--icons cannot be used with --check"),
+                                 ([clean, "--diff", inspector.windows(os.path.join(scratch, "missing.json"))],
+                                  "cannot be read")):
             usage = inspector.run(*arguments)
-            if usage.returncode != 2 or not ("usage:" in usage.stderr or "cannot be read" in usage.stderr):
+            if usage.returncode != 2 or named not in usage.stderr:
                 problems.append(f"{arguments}: exit status {usage.returncode}, errors {usage.stderr!r}")
     for problem in problems:
         print(problem)

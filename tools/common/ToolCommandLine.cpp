@@ -4,6 +4,7 @@
 #include "WideText.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,6 +59,22 @@ void PrepareCommandLine(CLI::App& app)
     formatter->column_width(kHelpColumn);
     app.formatter(formatter);
     app.option_defaults()->always_capture_default();
+}
+
+CLI::Validator DecimalFrom(long long low, long long high)
+{
+    const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    return CLI::Validator(
+        [low, high, range](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 18 &&
+                                text.find_first_not_of("0123456789") == std::string::npos;
+            const long long value = digits ? std::strtoll(text.c_str(), nullptr, 10) : -1;
+            if (!digits || value < low || value > high)
+                return "Value " + text + " is no whole number from " + range;
+            text = std::to_string(value);
+            return std::string();
+        },
+        "");
 }
 
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, wchar_t** argv)

@@ -15,6 +15,10 @@ constexpr int kUsageStatus = 2;
 // line, with the defaults of its options shown.
 void PrepareCommandLine(CLI::App& app);
 
+// Accepts a decimal whole number from low to high and hands it on in its plain form (CLI11 would
+// read "010" as octal and "0x10" as hexadecimal); for an option's transform.
+CLI::Validator DecimalFrom(long long low, long long high);
+
 // Parses the program's wide arguments, converted to UTF-8; an app with subcommands needs one of
 // them. No value when the program goes on; otherwise the status to exit with, after the help, the
 // version or the error was printed.

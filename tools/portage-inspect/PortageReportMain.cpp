@@ -5,12 +5,16 @@
 //   portage-inspect --list-checks [--json]
 //   portage-inspect --self [--json] [--check-leaks]
 //   portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] [--databases] [--strict]
-//                   [--instances] [--render DIR] [--junit FILE]
-//   portage-inspect PATH --diff OLD.json [--json]
+//                   [--instances] [--render DIR] [--junit FILE] [--isolate [--timeout SECONDS]]
+//   portage-inspect PATH --diff OLD.json [--json] [--isolate [--timeout SECONDS]]
 //   portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]
+//                   [--isolate [--timeout SECONDS]]
 //   portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] [--timeout SECONDS]
 //                   [--json] [--strict] [--junit FILE] [--instances]
 //
+// The command line goes through CLI11 (ToolCommandLine.h): options and paths in any order, -h and
+// --help, --version. Each way of running (kWays) takes the options it lists; any other option, a
+// second way, or paths where the way takes none are refused with a message naming them.
 // --list-checks prints every check, one line each (ID, severity, description), or with --json an
 // array of {"id", "severity", "title", "description"}.
 // PATH (in Windows form) is handed to a Portage object's LoadPlugin as a host FolderItem, and
@@ -51,6 +55,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +71,7 @@
 #include "SelfReport.h"
 #include "TarnHost.h"
 #include "TextFiles.h"
+#include "ToolCommandLine.h"
 #include "ToolStreams.h"
 #include "Utf8Text.h"
 #include "Verdict.h"
@@ -90,111 +97,164 @@ struct Options {
     std::vector<std::wstring> paths;
 };
 
-// A whole number from minimum to maximum, or 0.
-int Count(const wchar_t* text, int minimum, int maximum)
+// A value option that hands its UTF-8 text on to target in wide form.
+CLI::Option* AddWideOption(CLI::App& app, const char* name, std::wstring& target, const char* what)
 {
-    wchar_t* end = nullptr;
-    const long value = wcstol(text, &end, 10);
-    return *text && !*end && value >= minimum && value <= maximum ? static_cast<int>(value) : 0;
+    return app.add_option_function<std::string>(
+        name, [&target](const std::string& value) { target = WideOf(value); }, what);
 }
 
-bool ParseArguments(int argc, wchar_t** argv, Options* options)
+// Every option of the inspector, in the order the help lists them.
+void DeclareOptions(CLI::App& app, Options& options)
 {
-    bool timeLimited = false, scanOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        std::wstring argument = argv[i];
-        const bool hasValue = i + 1 < argc && argv[i + 1][0];
-        if (argument == L"--list-checks")
-            options->listChecks = true;
-        else if (argument == L"--self")
-            options->self = true;
-        else if (argument == L"--check")
-            options->check = true;
-        else if (argument == L"--json")
-            options->json = true;
-        else if (argument == L"--check-leaks")
-            options->checkLeaks = true;
-        else if (argument == L"--strict")
-            options->inspect.strict = true;
-        else if (argument == L"--icons" && hasValue)
-            options->inspect.report.iconFolder = argv[++i];
-        else if (argument == L"--junit" && hasValue)
-            options->junit = argv[++i];
-        else if (argument == L"--diff" && hasValue)
-            options->diff = argv[++i];
-        else if (argument == L"--html" && hasValue) {
-            options->html = argv[++i];
-            options->inspect.report.pictures = true;
-        } else if (argument == L"--help-folder")
-            options->inspect.report.helpFolder = true;
-        else if (argument == L"--databases")
-            options->inspect.report.databases = true;
-        else if (argument == L"--instances")
-            options->inspect.instances = options->inspect.report.instances = true;
-        else if (argument == L"--render" && hasValue) {
-            options->inspect.report.renderFolder = argv[++i];
-            options->inspect.instances = options->inspect.report.instances = true;
-        } else if (argument == L"--isolate")
-            options->isolate = true;
-        else if (argument == L"--timeout" && hasValue) {
-            if (!(options->scan.timeoutSeconds = Count(argv[++i], 1, 86400)))
-                return false;
-            timeLimited = true;
-        } else if (argument == L"--scan" && hasValue)
-            options->scanFolder = argv[++i];
-        else if (argument == L"--jobs" && hasValue) {
-            if (!(options->scan.jobs = Count(argv[++i], 1, kMostWorkers)))
-                return false;
-            scanOnly = true;
-        } else if (argument == L"--rescan")
-            scanOnly = options->scan.rescan = true;
-        else if (argument == L"--cache" && hasValue) {
-            options->scan.cacheFile = argv[++i];
-            scanOnly = true;
-        } else if (argument == kChildOption && hasValue)
-            options->childFolder = argv[++i];
-        else if (argument == kWorkerOption && i + 3 < argc) {
-            options->workerHandles.assign(argv + i + 1, argv + i + 4);
-            i += 3;
-        } else if (argument.rfind(L"--", 0) == 0)
-            return false;
-        else
-            options->paths.push_back(argument);
+    app.add_option_function<std::vector<std::string>>(
+           "PATH",
+           [&options](const std::vector<std::string>& paths) {
+               for (const std::string& path : paths)
+                   options.paths.push_back(WideOf(path));
+           },
+           "a package (folder or zip archive *.tarn_plugin, volume *.qzx) or a bare library *.dll, in "
+           "Windows form; one, or several with --check")
+        ->type_name("PATH");
+    app.add_flag("--list-checks", options.listChecks,
+                 "list every check (ID, severity, description) and exit");
+    app.add_flag("--self", options.self, "report what Portage.dll itself registers with the host");
+    app.add_flag("--check", options.check, "check each PATH: every check's outcome, then one verdict");
+    AddWideOption(app, "--scan", options.scanFolder,
+                  "check every package and library below FOLDER, isolated, and print a summary table")
+        ->type_name("FOLDER");
+    AddWideOption(app, "--diff", options.diff,
+                  "list the API changes of PATH since a report saved with --json; exit 1 if any breaks")
+        ->type_name("OLD.json");
+    app.add_flag("--json", options.json, "print JSON (one object per package, one per line) instead of text");
+    app.add_flag("--strict", options.inspect.strict, "failed warnings fail the verdict too");
+    AddWideOption(app, "--junit", options.junit, "write the check results as JUnit XML to FILE")
+        ->type_name("FILE");
+    app.add_option_function<std::string>(
+           "--html",
+           [&options](const std::string& file) {
+               options.html = WideOf(file);
+               options.inspect.report.pictures = true;
+           },
+           "also write the report as one self-contained HTML page (an index page for several packages)")
+        ->type_name("FILE");
+    app.add_flag("--check-leaks", options.checkLeaks,
+                 "list what the host still holds at the end; exit 3 if anything");
+    AddWideOption(app, "--icons", options.inspect.report.iconFolder,
+                  "write every control's palette icon and mask into DIR as PNG files")
+        ->type_name("DIR");
+    app.add_flag("--help-folder", options.inspect.report.helpFolder,
+                 "add the folder the plug-in's help was copied to (helpFolder)");
+    app.add_flag("--databases", options.inspect.report.databases,
+                 "open every data source with an empty MemoryBlock and report what it gives");
+    app.add_flag_callback(
+        "--instances", [&options] { options.inspect.instances = options.inspect.report.instances = true; },
+        "create, read and destroy an instance of every class and control");
+    app.add_option_function<std::string>(
+           "--render",
+           [&options](const std::string& folder) {
+               options.inspect.report.renderFolder = WideOf(folder);
+               options.inspect.instances = options.inspect.report.instances = true;
+           },
+           "as --instances, and draw every control into DIR/<control>.png")
+        ->type_name("DIR");
+    app.add_flag("--isolate", options.isolate,
+                 "inspect each package in a child process of its own (a crash or hang fails run.completes)");
+    app.add_option("--timeout", options.scan.timeoutSeconds,
+                   "seconds an isolated child may run before it is stopped, 1 to 86400")
+        ->type_name("SECONDS")
+        ->transform(DecimalFrom(1, 86400));
+    app.add_option("--jobs", options.scan.jobs,
+                   "packages --scan inspects at once, 1 to " + std::to_string(kMostWorkers))
+        ->type_name("N")
+        ->transform(DecimalFrom(1, kMostWorkers))
+        ->default_str("one per processor");
+    app.add_flag("--rescan", options.scan.rescan, "--scan inspects every package again, cached or not");
+    AddWideOption(app, "--cache", options.scan.cacheFile, "the scan cache --scan keeps")
+        ->type_name("FILE")
+        ->default_str("portage-inspect\\scan-cache.json in the local application data");
+    AddWideOption(app, Utf8Of(kChildOption).c_str(), options.childFolder, "")->group("");
+    app.add_option_function<std::vector<std::string>>(
+           Utf8Of(kWorkerOption),
+           [&options](const std::vector<std::string>& handles) {
+               for (const std::string& handle : handles)
+                   options.workerHandles.push_back(WideOf(handle));
+           },
+           "")
+        ->expected(3)
+        ->group("");
+}
+
+// A way of running, chosen by its option, and the options it takes besides.
+struct Way {
+    const char* option;  // "PATH" for the report of one package
+    std::vector<std::string> takes;
+    bool paths;  // whether it takes package paths
+};
+
+const Way kWays[] = {
+    {"--list-checks", {"--json"}, false},
+    {"--self", {"--json", "--check-leaks"}, false},
+    {"--scan",
+     {"--jobs", "--rescan", "--cache", "--timeout", "--json", "--strict", "--junit", "--instances", "--html"},
+     false},
+    {"--check",
+     {"--json", "--strict", "--junit", "--instances", "--databases", "--isolate", "--timeout", "--html"},
+     true},
+    {"--diff", {"--json", "--isolate", "--timeout", "--html"}, true},
+    {"--isolated-child", {"--strict", "--databases", "--instances", "--render", "--icons"}, true},
+    {"--pool-worker", {"--strict", "--databases", "--instances", "--render", "--icons"}, false},
+    {"PATH",
+     {"--json", "--strict", "--junit", "--check-leaks", "--icons", "--help-folder", "--databases",
+      "--instances", "--render", "--isolate", "--timeout", "--html"},
+     true},
+};
+
+const char* const kScanOnly[] = {"--jobs", "--rescan", "--cache"};
+
+bool Given(const CLI::App& app, const std::string& name)
+{
+    const CLI::Option* option = app.get_option_no_throw(name);
+    return option && option->count() > 0;
+}
+
+// Why the options given cannot go together; empty when they can.
+std::string Refusal(const CLI::App& app, const Options& options)
+{
+    const Way* const onePackage = &kWays[std::size(kWays) - 1];
+    const Way* way = onePackage;
+    for (const Way& candidate : kWays) {
+        if (&candidate == onePackage || !Given(app, candidate.option))
+            continue;
+        if (way != onePackage)
+            return std::string(candidate.option) + " cannot be used with " + way->option;
+        way = &candidate;
     }
-    const bool reportOptions = !options->inspect.report.iconFolder.empty() ||
-                               options->inspect.report.helpFolder || options->inspect.report.databases ||
-                               options->inspect.report.instances ||
-                               !options->inspect.report.renderFolder.empty();
-    const bool scan = !options->scanFolder.empty();
-    if (options->listChecks)
-        return argc == 2 || (argc == 3 && options->json);
-    if (scanOnly && !scan)
-        return false;
-    if (!options->childFolder.empty())
-        return options->html.empty() && !options->self && !options->check && !scan &&
-               options->paths.size() == 1;
-    if (!options->workerHandles.empty())
-        return options->html.empty() && !options->self && !options->check && !scan &&
-               options->paths.empty();
-    // A scan may make instances; what else a report can be asked for concerns one package.
-    if (scan)
-        return !options->self && !options->check && !options->isolate && options->paths.empty() &&
-               options->inspect.report.iconFolder.empty() && !options->inspect.report.helpFolder &&
-               !options->inspect.report.databases && options->inspect.report.renderFolder.empty() &&
-               !options->checkLeaks && options->diff.empty();
+    for (const CLI::Option* option : app.get_options()) {
+        // The child's option is hidden, and hidden options have no name: it is its way's own.
+        const std::string name = option->get_name();
+        if (option->count() == 0 || !option->nonpositional() || name.empty() || name == way->option ||
+            std::find(way->takes.begin(), way->takes.end(), name) != way->takes.end())
+            continue;
+        if (std::find(std::begin(kScanOnly), std::end(kScanOnly), name) != std::end(kScanOnly))
+            return name + " needs --scan";
+        return name + " cannot be used with " + way->option;
+    }
+    if (!way->paths && !options.paths.empty())
+        return std::string(way->option) + " takes no PATH, yet " + Utf8Of(options.paths.front()) +
+               " was given";
+    if (way->paths && options.paths.empty())
+        return way == onePackage ? "give the PATH of a package or library"
+                                 : std::string(way->option) + " needs the PATH of a package or library";
+    if (options.paths.size() > 1 && !options.check)
+        return "one PATH at a time (" + Utf8Of(options.paths[1]) + " is the second): --check takes several";
     // The help is copied into the child's temporary folder, which goes when the child ends.
-    if (options->isolate && options->inspect.report.helpFolder)
-        return false;
-    if (timeLimited && !options->isolate)
-        return false;
-    if (options->self)
-        return !options->check && options->paths.empty() && !reportOptions && !options->inspect.strict &&
-               options->junit.empty() && options->diff.empty() && options->html.empty();
-    if (options->check)
-        return !options->paths.empty() && options->inspect.report.iconFolder.empty() &&
-               !options->inspect.report.helpFolder && options->inspect.report.renderFolder.empty() &&
-               !options->checkLeaks && options->diff.empty();
-    return options->paths.size() == 1;
+    if (options.isolate && options.inspect.report.helpFolder)
+        return "--help-folder cannot be used with --isolate: the help would go with the child's temporary "
+               "folder";
+    if (Given(app, "--timeout") && !options.isolate && !Given(app, "--scan"))
+        return "--timeout needs --isolate or --scan";
+    return std::string();
 }
 
 void Print(const std::string& utf8)
@@ -363,22 +423,21 @@ int wmain(int argc, wchar_t** argv)
 {
     UseLfLineEndings();
     Options options;
-    if (!ParseArguments(argc, argv, &options)) {
-        std::fprintf(stderr,
-                     "usage: portage-inspect --list-checks [--json]\n"
-                     "       portage-inspect --self [--json] [--check-leaks]\n"
-                     "       portage-inspect PATH [--json] [--check-leaks] [--icons DIR] [--help-folder] "
-                     "[--databases] [--instances] [--render DIR] [--strict] [--junit FILE]\n"
-                     "       portage-inspect PATH --diff OLD.json [--json]\n"
-                     "       (PATH, --check, --diff and --scan also take --html FILE)\n"
-                     "       portage-inspect --check PATH... [--json] [--strict] [--junit FILE] "
-                     "[--instances] [--databases]\n"
-                     "       portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] "
-                     "[--timeout SECONDS] [--json] [--strict] [--junit FILE] [--instances]\n"
-                     "       (PATH and --check also take --isolate [--timeout SECONDS], but not "
-                     "with --help-folder)\n");
-        return 2;
-    }
+    CLI::App app("Loads plug-in packages with the real Portage.dll into the stand-in host, reports what they "
+                 "register and checks them.",
+                 "portage-inspect");
+    PrepareCommandLine(app);
+    app.footer("Ways of running: PATH, PATH --diff OLD.json, --check PATH..., --scan FOLDER, --self, "
+               "--list-checks; each takes only the options that concern it.\n"
+               "Exit status: 0 passed or loaded, 1 failed, not loaded or breaking changes, 2 a bad command "
+               "line or input, 3 leaks found by --check-leaks.");
+    DeclareOptions(app, options);
+    app.final_callback([&] {
+        if (const std::string refusal = Refusal(app, options); !refusal.empty())
+            throw CLI::ValidationError(refusal);
+    });
+    if (const std::optional<int> status = ParseCommandLine(app, argc, argv))
+        return *status;
     if (options.listChecks) {
         Print(CheckList(options.json));
         return 0;

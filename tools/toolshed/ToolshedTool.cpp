@@ -102,24 +102,6 @@ struct RenderOptions {
     std::wstring out;
 };
 
-// Accepts a decimal whole number from low to high and hands it on in its plain form (CLI11 would
-// read "010" as octal and "0x10" as hexadecimal).
-CLI::Validator DecimalFrom(long long low, long long high)
-{
-    const std::string range = std::to_string(low) + " to " + std::to_string(high);
-    return CLI::Validator(
-        [low, high, range](std::string& text) -> std::string {
-            const bool digits = !text.empty() && text.size() <= 18 &&
-                                text.find_first_not_of("0123456789") == std::string::npos;
-            const long long value = digits ? std::strtoll(text.c_str(), nullptr, 10) : -1;
-            if (!digits || value < low || value > high)
-                return "Value " + text + " is no whole number from " + range;
-            text = std::to_string(value);
-            return std::string();
-        },
-        "");
-}
-
 // Six hexadecimal digits.
 const CLI::Validator kColour(
     [](std::string& text) -> std::string {
