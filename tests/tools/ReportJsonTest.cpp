@@ -72,13 +72,15 @@ TEST(ReportModelJson, ReadsBackWhatItWrote)
                           report::Crash{"0xC0000005", "access violation", "P.dll", std::nullopt, "0x10"}};
     package.cached = true;
     package.blocklisted = "crashed";
+    package.toolVersion = "0.9.1";  // a report saved by an earlier inspector keeps its maker
 
     const std::string written = JsonLine(PackageJson(package));
     Json json;
     std::string error;
     ASSERT_TRUE(ParseJson(written, &json, &error)) << error;
     EXPECT_EQ(JsonLine(PackageJson(PackageFromJson(json))), written);
-    EXPECT_EQ(written.find("\"schemaVersion\":2,\"location\":"), 1u);
+    EXPECT_EQ(written.find("\"schemaVersion\":2,\"toolVersion\":\"0.9.1\",\"location\":"), 1u);
+    EXPECT_EQ(report::Package().toolVersion, kToolVersion);
     EXPECT_NE(
         written.find("\"kind\":\"zip\",\"checks\":[{\"id\":\"package.recognised\",\"severity\":\"error\","
                      "\"outcome\":\"fail\",\"message\":\"m\"}],\"verdict\":"),

@@ -2,7 +2,7 @@
 """Runs portage-inspect --json --check-leaks on a fixture plug-in under Wine and compares its
 report with a JSON file written by hand, keys in order. In the expected file "@location" stands
 for the path handed to the inspector, "@size" and "@sha256" for the fixture library's length and
-SHA-256 digest, computed here from the file itself, and "@text" for any text that is not empty
+SHA-256 digest, computed here from the file itself, "@version" for the built version, and "@text" for any text that is not empty
 (a message whose wording belongs to Windows)."""
 import argparse
 import hashlib
@@ -59,6 +59,7 @@ def main():
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--expected", required=True)
     parser.add_argument("--status", type=int, default=0)
+    parser.add_argument("--version", required=True, help="the project's version, as the build has it")
     parser.add_argument("--option", action="append", default=[], help="a further inspector argument")
     args = parser.parse_args()
 
@@ -74,7 +75,7 @@ def main():
         return 1
     with open(args.fixture, "rb") as library:
         contents = library.read()
-    values = {"@location": location, "@size": len(contents),
+    values = {"@location": location, "@version": args.version, "@size": len(contents),
               "@sha256": hashlib.sha256(contents).hexdigest()}
     with open(args.expected, encoding="utf-8") as expected_file:
         expected = fill(ordered(expected_file.read()), values)

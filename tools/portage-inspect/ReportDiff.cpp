@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ToolVersion.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -306,6 +307,7 @@ Json ChangeReport(const std::vector<ApiChange>& changes)
 {
     Json report = Json::object();
     report["schemaVersion"] = 2;
+    report["toolVersion"] = kToolVersion;
     report["breaking"] = Json::array();
     report["compatible"] = Json::array();
     for (const ApiChange& change : changes) {

@@ -248,13 +248,14 @@ void Fields(V& v, M& m)
     v.Omitted("exitCode", m.exitCode);
 }
 
-// A package not looked at has only location and loaded of the first part; the checks' part is
+// A package not looked at has only toolVersion, location and loaded of the first part; the checks' part is
 // there once they ran; "cached" only when true.
 template <typename V, Like<Package> M>
 void Fields(V& v, M& m)
 {
     if (m.described)
         v("schemaVersion", m.schemaVersion);
+    v("toolVersion", m.toolVersion);
     v("location", m.location);
     v("loaded", m.loaded);
     if (m.described) {

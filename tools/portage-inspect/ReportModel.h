@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CheckRegistry.h"
+#include "ToolVersion.h"
 
 namespace report {
 
@@ -250,6 +251,7 @@ struct Isolation {
 struct Package {
     bool described = false;
     int schemaVersion = 2;
+    std::string toolVersion = kToolVersion;  // the version of the inspector that made the report
     std::string location;  // as given, UTF-8
     bool loaded = false;   // what LoadPlugin returned
     Int count;

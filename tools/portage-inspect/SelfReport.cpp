@@ -1,6 +1,7 @@
 #include "SelfReport.h"
 
 #include "TarnHost.h"
+#include "ToolVersion.h"
 
 #include <algorithm>
 
@@ -52,7 +53,10 @@ SelfReportResult ReportSelf(const std::wstring& portageLibrary)
     if (!result.portageLoaded)
         return result;
     result.report = {
-        {"schemaVersion", 1}, {"version", tarnhost::AnnouncedVersion()}, {"registrations", Json::array()}};
+        {"schemaVersion", 1},
+        {"toolVersion", kToolVersion},
+        {"version", tarnhost::AnnouncedVersion()},
+        {"registrations", Json::array()}};
     for (const tarnhost::Registered& registered : tarnhost::Registrations())
         result.report["registrations"].push_back(Registration(registered));
     return result;
