@@ -306,7 +306,7 @@ std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locati
     return kept;
 }
 
-std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict)
+std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict, const TextStyle& style)
 {
     std::string out = "verdict  classes  controls  modules      time  package\n";
     size_t passed = 0, cached = 0, blocklisted = 0;
@@ -320,17 +320,19 @@ std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict
         const std::string outcome = OutcomeOf(result);
         if (IsBlocklisting(outcome))
             ++failures[outcome];
+        if (pass && style.quiet)
+            continue;
         char line[128];
         char time[16];
         if (package.cached)
             std::snprintf(time, sizeof time, "cached");
         else
             std::snprintf(time, sizeof time, "%.2f s", static_cast<double>(package.milliseconds) / 1000);
-        std::snprintf(line, sizeof line, "%-7s  %7lld  %8lld  %7lld  %8s  ", pass ? "PASS" : "FAIL",
+        std::snprintf(line, sizeof line, "  %7lld  %8lld  %7lld  %8s  ",
                       static_cast<long long>(CountOf(result.report, &report::Definition::classes)),
                       static_cast<long long>(CountOf(result.report, &report::Definition::controls)),
                       static_cast<long long>(CountOf(result.report, &report::Definition::modules)), time);
-        out += line + result.location;
+        out += style.Verdict(pass ? "PASS" : "FAIL") + std::string(3, ' ') + line + result.location;
         if (!pass)
             for (const CheckResult& check : result.report.checks)
                 if (check.outcome == Outcome::Fail && Counts(check.check->severity, strict)) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "IsolatedRun.h"
+#include "TextStyle.h"
 #include "Validator.h"
 
 struct ScanOptions {
@@ -53,5 +54,6 @@ std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locati
                                          std::string* cacheError);
 
 // The summary: one line per package (verdict, counts of classes, controls and modules, time,
-// location, and what went wrong for a failed one), then a line of totals.
-std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict);
+// location, and what went wrong for a failed one), then a line of totals; quiet: the failed
+// packages' lines alone above the totals.
+std::string ScanSummary(const std::vector<ScannedPackage>& packages, bool strict, const TextStyle& style);

@@ -60,6 +60,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckSelection.h"
 #include "HtmlReport.h"
 #include "Interrupt.h"
 #include "IsolatedRun.h"
@@ -71,6 +72,7 @@
 #include "SelfReport.h"
 #include "TarnHost.h"
 #include "TextFiles.h"
+#include "TextStyle.h"
 #include "ToolCommandLine.h"
 #include "ToolStreams.h"
 #include "Utf8Text.h"
@@ -94,6 +96,9 @@ struct Options {
     std::wstring childFolder;                 // set in an isolated child: where its result goes
     std::vector<std::wstring> workerHandles;  // set in a pool worker: its pipes and event
     ScanOptions scan;
+    CheckSelection selection;
+    TextStyle style;
+    std::string colour = "auto";
     std::vector<std::wstring> paths;
 };
 
@@ -102,6 +107,30 @@ CLI::Option* AddWideOption(CLI::App& app, const char* name, std::wstring& target
 {
     return app.add_option_function<std::string>(
         name, [&target](const std::string& value) { target = WideOf(value); }, what);
+}
+
+// The IDs of --only and --skip: each must name a check.
+const CLI::Validator kCheckId(
+    [](std::string& id) -> std::string {
+        return CheckById(id) ? std::string() : "unknown check ID " + id + " (--list-checks lists them)";
+    },
+    "");
+
+// A list of check IDs, separated by commas, into checks.
+CLI::Option* AddCheckList(CLI::App& app, const char* name, std::vector<const CheckInfo*>& checks,
+                          const char* what)
+{
+    return app
+        .add_option_function<std::vector<std::string>>(
+            name,
+            [&checks](const std::vector<std::string>& ids) {
+                for (const std::string& id : ids)
+                    checks.push_back(CheckById(id));
+            },
+            what)
+        ->delimiter(',')
+        ->check(kCheckId)
+        ->type_name("ID,...");
 }
 
 // Every option of the inspector, in the order the help lists them.
@@ -158,6 +187,15 @@ void DeclareOptions(CLI::App& app, Options& options)
            },
            "as --instances, and draw every control into DIR/<control>.png")
         ->type_name("DIR");
+    AddCheckList(app, "--only", options.selection.only,
+                 "run only these checks (IDs as --list-checks gives them)");
+    AddCheckList(app, "--skip", options.selection.skip,
+                 "leave these checks out: they show as skip and count in no verdict");
+    app.add_flag("--quiet", options.style.quiet, "print only the failed checks and the verdicts");
+    app.add_option("--color", options.colour,
+                   "colour outcomes and verdicts: auto (on a console, unless NO_COLOR is set), always, never")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
     app.add_flag("--isolate", options.isolate,
                  "inspect each package in a child process of its own (a crash or hang fails run.completes)");
     app.add_option("--timeout", options.scan.timeoutSeconds,
@@ -196,19 +234,24 @@ const Way kWays[] = {
     {"--list-checks", {"--json"}, false},
     {"--self", {"--json", "--check-leaks"}, false},
     {"--scan",
-     {"--jobs", "--rescan", "--cache", "--timeout", "--json", "--strict", "--junit", "--instances", "--html"},
+     {"--jobs", "--rescan", "--cache", "--timeout", "--json", "--strict", "--junit", "--instances", "--html",
+      "--only", "--skip", "--quiet"},
      false},
     {"--check",
-     {"--json", "--strict", "--junit", "--instances", "--databases", "--isolate", "--timeout", "--html"},
+     {"--json", "--strict", "--junit", "--instances", "--databases", "--isolate", "--timeout", "--html",
+      "--only", "--skip", "--quiet"},
      true},
     {"--diff", {"--json", "--isolate", "--timeout", "--html"}, true},
     {"--isolated-child", {"--strict", "--databases", "--instances", "--render", "--icons"}, true},
     {"--pool-worker", {"--strict", "--databases", "--instances", "--render", "--icons"}, false},
     {"PATH",
      {"--json", "--strict", "--junit", "--check-leaks", "--icons", "--help-folder", "--databases",
-      "--instances", "--render", "--isolate", "--timeout", "--html"},
+      "--instances", "--render", "--isolate", "--timeout", "--html", "--only", "--skip", "--quiet"},
      true},
 };
+
+// Options every way takes: what they change is only how text is shown.
+const char* const kAnyWay[] = {"--color"};
 
 const char* const kScanOnly[] = {"--jobs", "--rescan", "--cache"};
 
@@ -234,7 +277,8 @@ std::string Refusal(const CLI::App& app, const Options& options)
         // The child's option is hidden, and hidden options have no name: it is its way's own.
         const std::string name = option->get_name();
         if (option->count() == 0 || !option->nonpositional() || name.empty() || name == way->option ||
-            std::find(way->takes.begin(), way->takes.end(), name) != way->takes.end())
+            std::find(way->takes.begin(), way->takes.end(), name) != way->takes.end() ||
+            std::find(std::begin(kAnyWay), std::end(kAnyWay), name) != std::end(kAnyWay))
             continue;
         if (std::find(std::begin(kScanOnly), std::end(kScanOnly), name) != std::end(kScanOnly))
             return name + " needs --scan";
@@ -254,6 +298,8 @@ std::string Refusal(const CLI::App& app, const Options& options)
                "folder";
     if (Given(app, "--timeout") && !options.isolate && !Given(app, "--scan"))
         return "--timeout needs --isolate or --scan";
+    if (options.style.quiet && options.json)
+        return "--quiet cannot be used with --json: it shortens the text form";
     return std::string();
 }
 
@@ -387,6 +433,7 @@ int RunScan(const Options& options)
                          package.result.error.c_str());
             return 2;
         }
+        ApplySelection(options.selection, options.inspect.strict, package.result.report);
         errors += package.result.Errors();
         warnings += package.result.Warnings();
         if (options.json)
@@ -402,7 +449,8 @@ int RunScan(const Options& options)
                                 " of " + std::to_string(locations.size()) +
                                 " packages; those that had not finished were not inspected\n";
     if (!options.json)
-        Print(ScanSummary(packages, options.inspect.strict) + verdict + "\n" + (interrupted ? stopped : ""));
+        Print(ScanSummary(packages, options.inspect.strict, options.style) + options.style.Verdict(verdict) +
+              "\n" + (interrupted ? stopped : ""));
     else if (interrupted)
         std::fprintf(stderr, "portage-inspect: %s", stopped.c_str());
     int status = verdict == "PASS" ? 0 : 1;
@@ -438,6 +486,7 @@ int wmain(int argc, wchar_t** argv)
     });
     if (const std::optional<int> status = ParseCommandLine(app, argc, argv))
         return *status;
+    options.style.colour = !options.json && ColourWanted(options.colour);
     if (options.listChecks) {
         Print(CheckList(options.json));
         return 0;
@@ -479,6 +528,7 @@ int wmain(int argc, wchar_t** argv)
             std::fprintf(stderr, "portage-inspect: cannot load Portage.dll: %s\n", result.error.c_str());
             return 2;
         }
+        ApplySelection(options.selection, options.inspect.strict, result.report);
         errors += result.Errors();
         warnings += result.Warnings();
         if (!options.diff.empty()) {
@@ -493,7 +543,8 @@ int wmain(int argc, wchar_t** argv)
         if (options.json)
             Print(JsonLine(PackageJson(result.report)));
         else
-            Print(options.check ? CheckLines(result) : ReadableReport(result.report));
+            Print(options.check ? CheckLines(result, options.style)
+                                : ReadableReport(result.report, options.style));
         results.push_back(std::move(result));
     }
     if (!options.junit.empty() && !WriteFileText(options.junit, JUnitXml(results, options.inspect.strict))) {
@@ -512,7 +563,7 @@ int wmain(int argc, wchar_t** argv)
     if (options.check) {
         const std::string verdict = VerdictText(errors, warnings, options.inspect.strict);
         if (!options.json)
-            Print(verdict + "\n");
+            Print(options.style.Verdict(verdict) + "\n");
         return verdict == "PASS" ? 0 : 1;
     }
     const PackageResult& result = results.front();

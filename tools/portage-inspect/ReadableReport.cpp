@@ -190,20 +190,34 @@ std::string Bytes(int64_t size)
 }
 
 // "pass", "FAIL" or "skip", the severity and the ID in columns, before the message.
-std::string CheckHead(const CheckResult& check, const char* indent)
+std::string CheckHead(const CheckResult& check, const char* indent, const TextStyle& style)
 {
     char head[80];
-    std::snprintf(head, sizeof head, "%s%-4s  %-7s  %-22s  ", indent,
-                  check.outcome == Outcome::Fail ? "FAIL" : OutcomeName(check.outcome),
-                  SeverityName(check.check->severity), check.check->id);
-    return head;
+    std::snprintf(head, sizeof head, "  %-7s  %-22s  ", SeverityName(check.check->severity), check.check->id);
+    return indent + style.OutcomeWord(check.outcome, 4) + head;
+}
+
+// The check results of a report, each a line; with --quiet only the failed ones.
+std::vector<CheckResult> ShownChecks(const report::Package& report, const TextStyle& style)
+{
+    std::vector<CheckResult> shown;
+    for (const CheckResult& check : report.checks)
+        if (!style.quiet || check.outcome == Outcome::Fail)
+            shown.push_back(check);
+    return shown;
 }
 
 }  // namespace
 
-std::string ReadableReport(const report::Package& report)
+std::string ReadableReport(const report::Package& report, const TextStyle& style)
 {
     Writer writer;
+    if (style.quiet) {
+        writer.Block(0, "Checks failed:", ShownChecks(report, style),
+                     [&](const CheckResult& check) { return CheckHead(check, "", style) + check.message; });
+        writer.Put(0, style.Verdict(report.verdict.text));
+        return writer.Out();
+    }
     const std::string kind = report.kind.value_or("");
     writer.Put(0, "Package " + Shown(report.location));
     writer.Put(1, "Kind:        " + (kind.empty() ? std::string("not recognised") : kind));
@@ -260,21 +274,24 @@ std::string ReadableReport(const report::Package& report)
                  [](const std::string& line) { return Shown(line); });
     if (report.checked) {
         writer.Block(0, "Checks:", report.checks,
-                     [](const CheckResult& check) { return CheckHead(check, "") + check.message; });
-        writer.Put(0, report.verdict.text);
+                     [&](const CheckResult& check) { return CheckHead(check, "", style) + check.message; });
+        writer.Put(0, style.Verdict(report.verdict.text));
     }
     return writer.Out();
 }
 
-std::string CheckLines(const PackageResult& result)
+std::string CheckLines(const PackageResult& result, const TextStyle& style)
 {
+    const std::vector<CheckResult> shown = ShownChecks(result.report, style);
+    if (shown.empty() && style.quiet)
+        return std::string();
     const std::string kind = result.report.kind.value_or("");
     std::string out = Shown(result.location) + ": " +
                       (kind.empty()        ? "not recognised"
                        : kind == "library" ? "library"
                                            : kind + " package") +
                       "\n";
-    for (const CheckResult& check : result.report.checks)
-        out += CheckHead(check, "  ") + check.message + "\n";
+    for (const CheckResult& check : shown)
+        out += CheckHead(check, "  ", style) + check.message + "\n";
     return out;
 }

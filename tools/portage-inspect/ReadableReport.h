@@ -7,9 +7,12 @@
 #include <string>
 
 #include "ReportModel.h"
+#include "TextStyle.h"
 #include "Validator.h"
 
-std::string ReadableReport(const report::Package& report);
+// Quiet: only the failed checks and the verdict.
+std::string ReadableReport(const report::Package& report, const TextStyle& style);
 
-// One line per check (outcome, severity, ID, message) under a line naming the package.
-std::string CheckLines(const PackageResult& result);
+// One line per check (outcome, severity, ID, message) under a line naming the package; quiet: the
+// failed checks alone, nothing when none failed.
+std::string CheckLines(const PackageResult& result, const TextStyle& style);
