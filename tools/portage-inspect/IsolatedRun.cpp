@@ -78,12 +78,9 @@ const char* LinkedName(HMODULE module)
     return memchr(name, 0, room < MAX_PATH ? room : MAX_PATH) ? name : nullptr;
 }
 
-// Writes what crashed into the crash file, in lines "key value", and ends the process with the
-// exception code as its exit status.
-LONG WINAPI RecordCrashAndEnd(EXCEPTION_POINTERS* pointers)
+// What crashed, in lines "key value" that DescribeCrash reads.
+void PutCrash(const EXCEPTION_RECORD* record, CrashText& text)
 {
-    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-    CrashText text;
     text.Put("code ");
     text.PutHex(record->ExceptionCode);
     text.Put("\naddress ");
@@ -117,6 +114,15 @@ LONG WINAPI RecordCrashAndEnd(EXCEPTION_POINTERS* pointers)
         text.PutHex(static_cast<uint32_t>(record->ExceptionInformation[1]));
         text.Put("\n");
     }
+}
+
+// Writes what crashed into the crash file and ends the process with the exception code as its
+// exit status.
+LONG WINAPI RecordCrashAndEnd(EXCEPTION_POINTERS* pointers)
+{
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    CrashText text;
+    PutCrash(record, text);
     HANDLE file =
         CreateFileW(sCrashFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -220,6 +226,24 @@ std::string DescribeCrash(const std::string& text, report::Crash& crash)
     return message + ": find the fault there, then inspect it again";
 }
 
+// Prints what crashed on standard error and ends the process with kCrashStatus. Describing the
+// crash takes memory from a heap the crash may have broken; the lines are put together first, on
+// the stack, like the child's.
+LONG WINAPI DescribeCrashAndEnd(EXCEPTION_POINTERS* pointers)
+{
+    CrashText text;
+    PutCrash(pointers->ExceptionRecord, text);
+    report::Crash crash;
+    const std::string message =
+        "portage-inspect: " + DescribeCrash(std::string(text.bytes, text.used), crash) +
+        " (run with --isolate to continue past it)\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()), &written,
+              nullptr);
+    TerminateProcess(GetCurrentProcess(), kCrashStatus);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 // What kind of package location is: a run that failed in the child got past recognising it.
 report::Text KindOf(const std::string& location)
 {
@@ -238,6 +262,12 @@ bool ReadResultFile(const std::wstring& path, PackageResult* result)
 }
 
 }  // namespace
+
+void DescribeCrashes()
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(DescribeCrashAndEnd);
+}
 
 int RunIsolatedChild(const std::wstring& folder, const std::wstring& location, const InspectOptions& options)
 {

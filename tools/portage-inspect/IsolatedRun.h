@@ -26,6 +26,14 @@
 constexpr wchar_t kChildOption[] = L"--isolated-child";
 constexpr int kDefaultTimeoutSeconds = 30;
 
+// The exit status of an inspection in process that a crash ended.
+constexpr int kCrashStatus = 4;
+
+// For an inspection in process: a crash in plug-in code (an exception nothing handled) is
+// described on standard error (the exception, the module and the offset in it, and that --isolate
+// goes on past it) and ends the process with kCrashStatus.
+void DescribeCrashes();
+
 // The child's side: installs the crash handler, inspects location and writes the result into
 // folder. The exit status is 0 when the result was written, 2 when it could not be.
 int RunIsolatedChild(const std::wstring& folder, const std::wstring& location, const InspectOptions& options);

@@ -8,9 +8,10 @@
 //                   [--instances] [--render DIR] [--junit FILE] [--isolate [--timeout SECONDS]]
 //   portage-inspect PATH --diff OLD.json [--json] [--isolate [--timeout SECONDS]]
 //   portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]
-//                   [--isolate [--timeout SECONDS]]
+//                   [--timeout SECONDS | --no-isolate]
 //   portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] [--timeout SECONDS]
 //                   [--json] [--strict] [--junit FILE] [--instances]
+//   PATH, --check and --scan also take --only ID,... or --skip ID,..., and --quiet; every way --color.
 //
 // The command line goes through CLI11 (ToolCommandLine.h): options and paths in any order, -h and
 // --help, --version. Each way of running (kWays) takes the options it lists; any other option, a
@@ -28,14 +29,17 @@
 // --check prints, per package, every check's outcome, severity, ID and message, and last one
 // verdict line for all packages; with --json it prints one report per package, one per line.
 // --strict makes failed warnings fail the verdict; --junit writes the check results as JUnit XML
-// to FILE. --diff compares the plug-in's API with
-// a report saved (--json) from an earlier version and lists what breaks and what was added.
+// to FILE. --only and --skip leave checks out (CheckSelection.h); --quiet prints only failed checks
+// and verdicts; --color colours outcomes and verdicts (TextStyle.h). --diff compares the plug-in's
+// API with a report saved (--json) from an earlier version and lists what breaks and what was added.
 // --html FILE (with PATH, --check, --diff or --scan) also writes the report as one
 // self-contained HTML page (HtmlReport.h): one package's page, or for several an index page.
 //
-// --isolate (with PATH or --check) inspects each package in a child process of its own, which is
-// stopped after --timeout SECONDS (30 by default): a plug-in that crashes, hangs or ends the
-// process fails the check "run.completes" instead of taking the inspector down (IsolatedRun.h).
+// --check inspects each package in a child process of its own, as --isolate does for PATH; the
+// child is stopped after --timeout SECONDS (30 by default): a plug-in that crashes, hangs or ends
+// the process fails the check "run.completes" instead of taking the inspector down (IsolatedRun.h).
+// In process (PATH alone, --check --no-isolate, --self) a crash ends the run with its description
+// on standard error and exit status 4.
 // --scan inspects every package and library below FOLDER, isolated and --jobs N at once (one per
 // processor by default), and prints a summary table, or with --json one report per line; a
 // cache (--cache FILE, by default under the user's local application data) spares unchanged
@@ -45,10 +49,11 @@
 //
 // Exit status: for PATH, 0 when LoadPlugin returned true, 1 when it returned false, 3 with
 // --check-leaks when the host's ledger is not empty at the end; for --check and --scan, 0 when
-// the verdict is PASS and 1 when it is not; for --diff, 1 when anything breaks and 0 otherwise; 2 for a usage
-// error, when the saved report cannot be read, when Portage.dll cannot be loaded or the
-// JUnit file cannot be written (message on standard error); 130 when Ctrl-C stopped it, for --scan
-// once what finished is printed and cached (Interrupt.h).
+// the verdict is PASS and 1 when it is not; for --diff, 1 when anything breaks and 0 otherwise; 2
+// for a usage error, when the saved report cannot be read, when Portage.dll cannot be loaded or
+// the JUnit file cannot be written (message on standard error); 4 when a crash ended an
+// inspection in process; 130 when Ctrl-C stopped it, for --scan once what finished is printed
+// and cached (Interrupt.h).
 #include <windows.h>
 
 #include <shlobj.h>
@@ -92,6 +97,7 @@ struct Options {
     std::wstring diff;
     std::wstring html;
     bool isolate = false;
+    bool noIsolate = false;
     std::wstring scanFolder;
     std::wstring childFolder;                 // set in an isolated child: where its result goes
     std::vector<std::wstring> workerHandles;  // set in a pool worker: its pipes and event
@@ -197,7 +203,10 @@ void DeclareOptions(CLI::App& app, Options& options)
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
     app.add_flag("--isolate", options.isolate,
-                 "inspect each package in a child process of its own (a crash or hang fails run.completes)");
+                 "inspect each package in a child process of its own, as --check and --scan do: a crash or "
+                 "hang fails run.completes");
+    app.add_flag("--no-isolate", options.noIsolate,
+                 "--check inspects in this process, as PATH alone does: a crash ends the run (exit 4)");
     app.add_option("--timeout", options.scan.timeoutSeconds,
                    "seconds an isolated child may run before it is stopped, 1 to 86400")
         ->type_name("SECONDS")
@@ -235,18 +244,19 @@ const Way kWays[] = {
     {"--self", {"--json", "--check-leaks"}, false},
     {"--scan",
      {"--jobs", "--rescan", "--cache", "--timeout", "--json", "--strict", "--junit", "--instances", "--html",
-      "--only", "--skip", "--quiet"},
+      "--only", "--skip", "--quiet", "--isolate"},
      false},
     {"--check",
-     {"--json", "--strict", "--junit", "--instances", "--databases", "--isolate", "--timeout", "--html",
-      "--only", "--skip", "--quiet"},
+     {"--json", "--strict", "--junit", "--instances", "--databases", "--isolate", "--no-isolate", "--timeout",
+      "--html", "--only", "--skip", "--quiet"},
      true},
-    {"--diff", {"--json", "--isolate", "--timeout", "--html"}, true},
+    {"--diff", {"--json", "--isolate", "--no-isolate", "--timeout", "--html"}, true},
     {"--isolated-child", {"--strict", "--databases", "--instances", "--render", "--icons"}, true},
     {"--pool-worker", {"--strict", "--databases", "--instances", "--render", "--icons"}, false},
     {"PATH",
      {"--json", "--strict", "--junit", "--check-leaks", "--icons", "--help-folder", "--databases",
-      "--instances", "--render", "--isolate", "--timeout", "--html", "--only", "--skip", "--quiet"},
+      "--instances", "--render", "--isolate", "--no-isolate", "--timeout", "--html", "--only", "--skip",
+      "--quiet"},
      true},
 };
 
@@ -292,12 +302,16 @@ std::string Refusal(const CLI::App& app, const Options& options)
                                  : std::string(way->option) + " needs the PATH of a package or library";
     if (options.paths.size() > 1 && !options.check)
         return "one PATH at a time (" + Utf8Of(options.paths[1]) + " is the second): --check takes several";
+    if (options.isolate && options.noIsolate)
+        return "--isolate cannot be used with --no-isolate";
     // The help is copied into the child's temporary folder, which goes when the child ends.
     if (options.isolate && options.inspect.report.helpFolder)
         return "--help-folder cannot be used with --isolate: the help would go with the child's temporary "
                "folder";
-    if (Given(app, "--timeout") && !options.isolate && !Given(app, "--scan"))
-        return "--timeout needs --isolate or --scan";
+    if (Given(app, "--timeout") && options.noIsolate)
+        return "--timeout cannot be used with --no-isolate";
+    if (Given(app, "--timeout") && !options.isolate && !options.check && !Given(app, "--scan"))
+        return "--timeout needs --isolate, --check or --scan";
     if (options.style.quiet && options.json)
         return "--quiet cannot be used with --json: it shortens the text form";
     return std::string();
@@ -478,7 +492,7 @@ int wmain(int argc, wchar_t** argv)
     app.footer("Ways of running: PATH, PATH --diff OLD.json, --check PATH..., --scan FOLDER, --self, "
                "--list-checks; each takes only the options that concern it.\n"
                "Exit status: 0 passed or loaded, 1 failed, not loaded or breaking changes, 2 a bad command "
-               "line or input, 3 leaks found by --check-leaks.");
+               "line or input, 3 leaks found by --check-leaks, 4 a crash in process, 130 stopped by Ctrl-C.");
     DeclareOptions(app, options);
     app.final_callback([&] {
         if (const std::string refusal = Refusal(app, options); !refusal.empty())
@@ -487,6 +501,11 @@ int wmain(int argc, wchar_t** argv)
     if (const std::optional<int> status = ParseCommandLine(app, argc, argv))
         return *status;
     options.style.colour = !options.json && ColourWanted(options.colour);
+    if (options.check && !options.noIsolate)
+        options.isolate = true;
+    if (options.childFolder.empty() && options.workerHandles.empty() && !options.isolate &&
+        options.scanFolder.empty())
+        DescribeCrashes();
     if (options.listChecks) {
         Print(CheckList(options.json));
         return 0;
