@@ -17,6 +17,7 @@
 #include "ReportSources.h"
 #include "SystemCalls.h"
 #include "TextEncodingUtil.h"
+#include "WindowsMessage.h"
 
 namespace {
 
@@ -56,16 +57,12 @@ void Check(bool condition, int line, const char* text)
         PluginRuntimeError(kSource, line, text);
 }
 
-void ReportLoadError(DWORD error)
+// Why the library at path did not load, as the debugger output shows it.
+void ReportLoadError(DWORD error, const wchar_t* path)
 {
-    wchar_t* text = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-        error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length && text) {
-        OutputDebugStringW(text);
-        LocalFree(text);
-    }
+    const std::wstring text = WindowsMessage(error, path ? path : L"");
+    if (!text.empty())
+        OutputDebugStringW(text.c_str());
 }
 
 }  // namespace
@@ -103,7 +100,7 @@ bool StartLibrary(PortageLoader* loader, FolderItemImp* file, PluginDefinition* 
             FreeLibrary(module);
         }
     } else {
-        ReportLoadError(GetLastError());
+        ReportLoadError(GetLastError(), path.WideData());
     }
 
     sCurrentPortage = nullptr;

@@ -15,6 +15,7 @@
 #include "PortageLoader.h"
 #include "TextEncodingUtil.h"
 #include "VirtualVolumes/VHFS.h"
+#include "WindowsMessage.h"
 
 namespace {
 
@@ -78,22 +79,9 @@ PluginDefinition* DefinitionAt(std::vector<Counted<PluginDefinition>>& definitio
 // Why file, which exists, cannot be read: the Windows error its stream left behind.
 std::string FileSystemReason(FolderItemImp* file)
 {
-    const uint32_t error = static_cast<uint32_t>(file->LastErrorCode);
-    std::string reason = "the file cannot be read";
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-        error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length && text) {
-        const EncodedString message = ToUTF8(EncodedString::CreateUTF16(text, length)).TrimBlanks();
-        LocalFree(text);
-        std::string bytes(message.Data(), message.Length());
-        while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r' || bytes.back() == '.'))
-            bytes.pop_back();
-        if (!bytes.empty())
-            reason += ": " + bytes;
-    }
-    return reason + " (Windows error " + std::to_string(error) + ")";
+    const EncodedString path = ToUTF16(file->NativePath());
+    return "the file cannot be read: " +
+           WindowsReason(static_cast<uint32_t>(file->LastErrorCode), path.WideData() ? path.WideData() : L"");
 }
 
 PackageOpening Refused(PackageKind kind, std::string reason) { return {kind, nullptr, std::move(reason)}; }

@@ -13,6 +13,7 @@
 #include "SystemCallOverride.h"
 #include "TULEstring.h"
 #include "WideText.h"
+#include "WindowsMessage.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -116,7 +117,8 @@ TEST_F(LibraryLoadingTest, AFailedLoadWritesTheWindowsErrorTextToTheDebugger)
         EXPECT_FALSE(LoadLibraryFile(&mLoader, file));
         delete file;
 
-        // The text Windows itself gives for the same failure.
+        // The text Windows itself gives for the same failure, naming the library where it has a
+        // place for a name.
         SetLastError(0);
         EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr);
         wchar_t* text = nullptr;
@@ -124,8 +126,9 @@ TEST_F(LibraryLoadingTest, AFailedLoadWritesTheWindowsErrorTextToTheDebugger)
                            FORMAT_MESSAGE_FROM_SYSTEM,
                        nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         ASSERT_NE(text, nullptr);
-        EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8Of(text)));
+        EXPECT_THAT(tarnhost::DebugOutput(), ElementsAre(Utf8Of(FillInserts(text, path))));
         LocalFree(text);
+        EXPECT_EQ(tarnhost::DebugOutput().front().find('%'), std::string::npos);
     }
     EXPECT_EQ(mLoader.definitions.Count(), 0u);
 }

@@ -82,6 +82,7 @@
 #include "ToolStreams.h"
 #include "Utf8Text.h"
 #include "Verdict.h"
+#include "WindowsMessage.h"
 #include "WorkerPool.h"
 
 namespace {
@@ -332,16 +333,29 @@ bool WriteHtml(const Options& options, const std::string& page)
     return false;
 }
 
-// Makes folder and the folders above it that are missing; replaces folder by its full path.
-bool MakeFolder(std::wstring& folder)
+// Makes folder and the folders above it that are missing, replaces folder by its full path and
+// writes a file in it to see that it takes files. Empty when it does; otherwise why not.
+std::string PrepareOutputFolder(std::wstring& folder)
 {
     wchar_t full[32768];
-    DWORD length = GetFullPathNameW(folder.c_str(), 32768, full, nullptr);
+    const DWORD length = GetFullPathNameW(folder.c_str(), 32768, full, nullptr);
     if (length == 0 || length >= 32768)
-        return false;
+        return "no folder can be made at " + Utf8Of(folder) + ": " + WindowsReason(GetLastError(), folder);
     folder.assign(full, length);
-    int result = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
+    const int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Utf8Of(folder) + " is a file, not a folder";
+    if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS)
+        return "no folder can be made at " + Utf8Of(folder) + ": " + WindowsReason(made, folder);
+    const std::wstring probe =
+        folder + L"\\portage-inspect-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "nothing can be written in " + Utf8Of(folder) + ": " + WindowsReason(GetLastError(), folder);
+    CloseHandle(file);
+    return std::string();
 }
 
 // The saved report to compare with: a file holding one report, or the first of one per line.
@@ -521,13 +535,13 @@ int wmain(int argc, wchar_t** argv)
     EndOnInterrupt();
     if (options.self)
         return RunSelf(options);
-    if (!options.inspect.report.iconFolder.empty() && !MakeFolder(options.inspect.report.iconFolder)) {
-        std::fprintf(stderr, "portage-inspect: cannot make the icon folder\n");
-        return 2;
-    }
-    if (!options.inspect.report.renderFolder.empty() && !MakeFolder(options.inspect.report.renderFolder)) {
-        std::fprintf(stderr, "portage-inspect: cannot make the render folder\n");
-        return 2;
+    for (auto [option, folder] : {std::pair{"--icons", &options.inspect.report.iconFolder},
+                                  std::pair{"--render", &options.inspect.report.renderFolder}}) {
+        const std::string problem = folder->empty() ? std::string() : PrepareOutputFolder(*folder);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "portage-inspect: %s: %s\n", option, problem.c_str());
+            return 2;
+        }
     }
     report::Package saved;
     std::string savedError;
