@@ -135,6 +135,7 @@ CLI::Option* AddCheckList(CLI::App& app, const char* name, std::vector<const Che
                     checks.push_back(CheckById(id));
             },
             what)
+        ->allow_extra_args(false)
         ->delimiter(',')
         ->check(kCheckId)
         ->type_name("ID,...");

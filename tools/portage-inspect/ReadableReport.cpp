@@ -8,9 +8,16 @@ namespace {
 
 using report::Text;
 
-// Plug-in texts may be anything; the text form shows them with U+FFFD for what is not UTF-8.
-std::string Shown(const Text& text) { return WithReplacements(text.value_or("")); }
-std::string Shown(const std::string& text) { return WithReplacements(text); }
+// Plug-in texts may be anything; the text form shows them with U+FFFD for what is not UTF-8, and
+// a CR as "\r", so that the report's lines end in LF alone whatever a plug-in wrote.
+std::string Shown(const std::string& text)
+{
+    std::string shown = WithReplacements(text);
+    for (size_t at = shown.find('\r'); at != std::string::npos; at = shown.find('\r', at + 2))
+        shown.replace(at, 1, "\\r");
+    return shown;
+}
+std::string Shown(const Text& text) { return Shown(text.value_or("")); }
 bool Set(const report::Flag& flag) { return flag.value_or(false); }
 
 std::string Scoped(const Text& scope, const report::Flag& shared, std::string text)
@@ -270,8 +277,10 @@ std::string ReadableReport(const report::Package& report, const TextStyle& style
     });
     writer.Block(0, "Exceptions raised:", report.exceptions,
                  [](const std::string& name) { return Shown(name); });
-    writer.Block(0, "Debugger output:", report.debugOutput,
-                 [](const std::string& line) { return Shown(line); });
+    // Debugger output comes with the line breaks it was written with.
+    writer.Block(0, "Debugger output:", report.debugOutput, [](const std::string& line) {
+        return Shown(line.substr(0, line.find_last_not_of("\r\n") + 1));
+    });
     if (report.checked) {
         writer.Block(0, "Checks:", report.checks,
                      [&](const CheckResult& check) { return CheckHead(check, "", style) + check.message; });
