@@ -1,11 +1,11 @@
 #!/usr/bin/python3
-"""The tools' command lines as a person types them, through scripts/qzx, scripts/toolshed and
-scripts/inspect: options before and after the paths give the same result, relative paths and
+"""The tools' command lines as a person types them, through scripts/qzx and scripts/toolshed
+(scripts/inspect's are in check_inspect_command_lines.py, which takes its helpers from here): options before and after the paths give the same result, relative paths and
 "--option=PATH" reach the tool in Windows form, -h/--help/--version answer on standard output with
 status 0, an unknown option or command, a bad value or a missing argument exits with status 2 and
 names itself, and no output carries a CR.
 
-    check_command_lines.py --scripts DIR --package PKG --version X.Y.Z
+    check_command_lines.py --scripts DIR --version X.Y.Z
 (TARN_BUILD_DIR names the build the scripts run.)"""
 import argparse
 import os
@@ -25,9 +25,11 @@ class Script:
     def __init__(self, path):
         self.path, self.name = path, os.path.basename(path)
 
-    def __call__(self, *arguments, status=0, stdin=b"", cwd=None, data_out=False):
-        """Runs the script; data_out: standard output is data given back, CRs included."""
-        run = subprocess.run([self.path, *arguments], input=stdin, capture_output=True, cwd=cwd, timeout=600)
+    def __call__(self, *arguments, status=0, stdin=b"", cwd=None, data_out=False, env=None):
+        """Runs the script; data_out: standard output is data given back, CRs included; env: variables
+        set for it."""
+        run = subprocess.run([self.path, *arguments], input=stdin, capture_output=True, cwd=cwd, timeout=600,
+                             env={**os.environ, **(env or {})})
         label = " ".join([self.name, *arguments])
         expect(f"{label}: exit status ({run.stderr.decode(errors='replace').strip()})", run.returncode, status)
         for stream, data in (("standard output", run.stdout), ("standard error", run.stderr)):
@@ -146,28 +148,14 @@ def check_toolshed(toolshed, scratch, version):
     expect("no file for a refused render", os.path.exists(out), False)
 
 
-def check_inspect(inspect, package):
-    after = inspect(package, "--json").stdout
-    before = inspect("--json", package).stdout
-    expect("scripts/inspect: --json before the package as after it", before, after)
-    expect("scripts/inspect --json is one JSON object", after.startswith(b"{") and after.endswith(b"}\n"), True)
-    # Options alone: the example package.
-    expect("scripts/inspect --json alone", inspect("--json").stdout, after)
-    inspect(package)
-    inspect("--self")
-    inspect("--frobnicate", package, status=2)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scripts", required=True)
-    parser.add_argument("--package", required=True)
     parser.add_argument("--version", required=True)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
         check_qzx(Script(os.path.join(args.scripts, "qzx")), scratch, args.version)
         check_toolshed(Script(os.path.join(args.scripts, "toolshed")), scratch, args.version)
-        check_inspect(Script(os.path.join(args.scripts, "inspect")), args.package)
     for problem in problems:
         print(problem)
     return 1 if problems else 0
