@@ -8,6 +8,7 @@
 - options before and after the paths give the same output;
 - -h/--help/--version, and toolVersion in every JSON report;
 - every bad command line and bad output place: exit status 2 and a message naming the fault;
+- Windows' error texts with their inserts filled (no "%1");
 - --only/--skip (left-out checks are skip, count in no verdict, are skipped in JUnit), --quiet,
   --color with NO_COLOR, and a crash in process (exit status 4 with the crash named) against
   isolation by default for --check;
@@ -197,6 +198,15 @@ def check_selection_and_style(inspect, package, fixture, failing, scratch):
     expect("--color always: the words stay", re.sub(rb"\x1b\[[0-9;]*m", b"", coloured), plain)
 
 
+def check_windows_texts(inspect, failing):
+    """Windows' texts come with their inserts filled: the failed load names the library."""
+    for arguments in ([failing], [failing, "--json"]):
+        run = inspect(*arguments, status=1)
+        expect(f"{' '.join(arguments)}: the load error names the library, no %1",
+               (b"%1" in run.stdout, b"NotALibrary.dll." in run.stdout),
+               (False, True))
+
+
 def check_crashes(inspect, crashing):
     for arguments in ([crashing], ["--check", "--no-isolate", crashing]):
         run = inspect(*arguments, status=4)
@@ -235,6 +245,7 @@ def main():
         check_order_and_answers(inspect, args.package, fixture, args.version)
         check_bad_inputs(inspect, args.package, fixture, scratch)
         check_selection_and_style(inspect, args.package, fixture, failing, scratch)
+        check_windows_texts(inspect, failing)
         check_crashes(inspect, os.path.join(args.bin, "CrashEntry.dll"))
     for problem in problems:
         print(problem)
