@@ -29,7 +29,7 @@ from check_command_lines import Script, check_help_lines, check_refusals, expect
 
 # The options whose next argument is their value; every other argument is a flag or a path.
 VALUED = {"--junit", "--diff", "--scan", "--cache", "--jobs", "--only", "--skip", "--timeout", "--icons",
-          "--render", "--color"}
+          "--render", "--color", "--html"}
 
 
 def readme_lines(path):
@@ -88,10 +88,11 @@ def check_readme(inspect, readme, good, bad, scratch):
                 if values is bad and not any(word in ("PATH", "PATH...") for word, _ in words):
                     continue
                 arguments = filled(words, keep, values)
-                run = inspect(*arguments, status=status)
+                # From the scratch folder: a relative path of the README lands there.
+                run = inspect(*arguments, status=status, cwd=scratch)
                 if run.returncode == status and keep and values is good and len(grouped(arguments)) > 1:
                     reversed_arguments = [a for unit in reversed(grouped(arguments)) for a in unit]
-                    inspect(*reversed_arguments, status=status)
+                    inspect(*reversed_arguments, status=status, cwd=scratch)
 
 
 def check_order_and_answers(inspect, package, fixture, version):
