@@ -191,6 +191,18 @@ def check_selection_and_style(inspect, package, fixture, failing, scratch):
             [line for line in quiet if line.split()[0] in ("pass", "skip")], quiet[-1].startswith("FAIL:")),
            (True, ["FAIL", "error", "library.format"], [], True))
     expect("--quiet: the passing package is not named", any("Swatch" in line for line in quiet), False)
+    single = inspect(failing, "--quiet", status=1).stdout.decode().splitlines()
+    expect("PATH --quiet: the failed checks and the verdict alone",
+           ([line.split()[:1] for line in single[1:-1]], single[-1].startswith("FAIL:")), ([["FAIL"]], True))
+    folder = os.path.join(scratch, "quiet-scan")
+    os.makedirs(folder)
+    shutil.copy(package, folder)
+    shutil.copy(failing, folder)
+    rows = inspect("--scan", folder, "--quiet", "--cache", os.path.join(scratch, "quiet-cache.json"),
+                   status=1).stdout.decode().splitlines()
+    expect("--scan --quiet: the failed package's row, not the passing one's",
+           ([row.split()[0] for row in rows if row.endswith(".dll") or row.endswith(".tarn_plugin")],
+            rows[-1].startswith("FAIL:")), (["FAIL"], True))
 
     plain = inspect("--check", package).stdout
     coloured = inspect("--check", package, "--color", "always", env={"NO_COLOR": "1"}).stdout
