@@ -150,8 +150,7 @@ void DeclareOptions(CLI::App& app, Options& options)
                for (const std::string& path : paths)
                    options.paths.push_back(WideOf(path));
            },
-           "a package (folder or zip archive *.tarn_plugin, volume *.qzx) or a bare library *.dll, in "
-           "Windows form; one, or several with --check")
+           "a package (*.tarn_plugin folder or zip, *.qzx volume) or a library *.dll; several with --check")
         ->type_name("PATH");
     app.add_flag("--list-checks", options.listChecks,
                  "list every check (ID, severity, description) and exit");
@@ -205,8 +204,8 @@ void DeclareOptions(CLI::App& app, Options& options)
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
     app.add_flag("--isolate", options.isolate,
-                 "inspect each package in a child process of its own, as --check and --scan do: a crash or "
-                 "hang fails run.completes");
+                 "inspect in a child process of its own, as --check and --scan do: a crash or hang fails "
+                 "run.completes");
     app.add_flag("--no-isolate", options.noIsolate,
                  "--check inspects in this process, as PATH alone does: a crash ends the run (exit 4)");
     app.add_option("--timeout", options.scan.timeoutSeconds,
