@@ -1,11 +1,9 @@
 // PackageScan: inspects every package and bare library below a folder, isolated in a pool of
-// child processes (WorkerPool.h), several at once, and remembers the results in a cache file so that a
-// package whose path, size and modification time are unchanged is not loaded again. A package
-// that crashed, hung or ended its child is remembered too, as blocklisted: it is skipped with
-// that reason until it changes. Rescanning ignores what the cache holds (and refills it).
-//
-// The size and modification time of a folder package are those of its whole tree: the sum of its
-// files' sizes and the latest time any file or folder in it changed.
+// child processes (WorkerPool.h), several at once, and remembers the findings in a cache file
+// (ScanCache.h) so that a package that has not changed is not loaded again, and one that crashed,
+// hung or ended its child is skipped as blocklisted until it changes. Rescanning ignores what the
+// cache holds (and refills it). A scan can take one shard of the packages, so that several
+// machines share a folder's packages between them.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "IsolatedRun.h"
+#include "ScanCache.h"
 #include "TextStyle.h"
 #include "Validator.h"
 
@@ -26,13 +25,6 @@ struct ScanOptions {
     HANDLE stop = nullptr;   // once signalled, the scan takes no more packages (may be null)
 };
 
-struct ScannedPackage {
-    PackageResult result;
-    bool cached = false;       // taken from the cache, not loaded
-    bool blocklisted = false;  // cached as crashed, hung or ended early
-    int64_t milliseconds = 0;  // what its inspection took (when cached: what it took then)
-};
-
 // "<user's local application data>\portage-inspect\scan-cache.json"; empty when Windows names
 // no such folder.
 std::wstring DefaultScanCacheFile();
@@ -42,8 +34,23 @@ std::wstring DefaultScanCacheFile();
 // Folders inside a folder package are not searched; neither are links to folders.
 std::vector<std::wstring> FindPackages(const std::wstring& folder);
 
+// One of count shares of a folder's packages; index from 1 to count.
+struct Shard {
+    int index = 1;
+    int count = 1;
+};
+
+// The locations (below folder, a full path without a trailing separator) in shard: those whose
+// path relative to folder, with "/" between its names, has a SHA-256 whose first 60 bits taken
+// as a number leave index - 1 when divided by count. The shards 1/N to N/N of a folder hold each
+// of its packages exactly once, wherever the folder is and whatever other packages it holds.
+std::vector<std::wstring> InShard(const std::vector<std::wstring>& locations, const std::wstring& folder,
+                                  const Shard& shard);
+
 // Inspects every location in a pool of at most jobs workers (WorkerPool.h), taking unchanged ones
-// from the cache and storing the new results back into it. progress is called after each package
+// from the cache and storing the new findings back into it; each verdict is made under
+// options.strict, whatever the cache's findings were made under, and a cache file that cannot be
+// read gets a warning line on standard error. progress is called after each package
 // with the number done; results come in the order of locations. When stop is signalled, the
 // packages running then are ended and neither reported nor stored: the results (and the cache)
 // hold the packages that finished. cacheError says why the cache file could not be written (the

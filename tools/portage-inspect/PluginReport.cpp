@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <bcrypt.h>
-
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -13,35 +11,11 @@
 #include "InstanceReport.h"
 #include "MemberReport.h"
 #include "PngFile.h"
+#include "Sha256.h"
 #include "TarnHost.h"
 #include "Utf8Text.h"
 
 namespace {
-
-std::string Sha256Hex(const std::string& bytes)
-{
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    BCRYPT_HASH_HANDLE hash = nullptr;
-    unsigned char digest[32] = {};
-    if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0)
-        return "";
-    bool done = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0 &&
-                BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-                               static_cast<ULONG>(bytes.size()), 0) == 0 &&
-                BCryptFinishHash(hash, digest, sizeof digest, 0) == 0;
-    if (hash)
-        BCryptDestroyHash(hash);
-    BCryptCloseAlgorithmProvider(algorithm, 0);
-    if (!done)
-        return "";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        hex += pair;
-    }
-    return hex;
-}
 
 using report::Text;
 

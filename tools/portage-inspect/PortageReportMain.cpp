@@ -10,7 +10,9 @@
 //   portage-inspect --check PATH... [--json] [--strict] [--junit FILE] [--instances] [--databases]
 //                   [--timeout SECONDS | --no-isolate]
 //   portage-inspect --scan FOLDER [--jobs N] [--rescan] [--cache FILE] [--timeout SECONDS]
-//                   [--json] [--strict] [--junit FILE] [--instances]
+//                   [--shard K/N] [--json] [--strict] [--junit FILE] [--instances]
+//   portage-inspect [--cache-info] [--forget PATH]... [--clear-cache] [--cache FILE]
+//   portage-inspect --merge-junit OUT IN...
 //   PATH, --check and --scan also take --only ID,... or --skip ID,..., and --quiet; every way --color.
 //
 // The command line goes through CLI11 (ToolCommandLine.h): options and paths in any order, -h and
@@ -44,16 +46,22 @@
 // processor by default), and prints a summary table, or with --json one report per line; a
 // cache (--cache FILE, by default under the user's local application data) spares unchanged
 // packages another load and remembers those that crashed or hung, until --rescan
-// (PackageScan.h). Its children are a pool of workers, each inspecting package after package
-// (WorkerPool.h). On a terminal a progress line on standard error shows how far it got.
+// (PackageScan.h, ScanCache.h). Its children are a pool of workers, each inspecting package after
+// package (WorkerPool.h). On a terminal a progress line on standard error shows how far it got.
+// A folder with no package is an error. --shard K/N takes the K-th of N shares of the packages,
+// chosen by a hash of their paths relative to FOLDER, so that N machines together inspect each
+// package once; --merge-junit OUT IN... joins their JUnit files into OUT. --cache-info prints
+// the cache's path, number of entries and blocklist; --forget PATH drops the entries of PATH and
+// of everything below it, --clear-cache every entry.
 //
 // Exit status: for PATH, 0 when LoadPlugin returned true, 1 when it returned false, 3 with
 // --check-leaks when the host's ledger is not empty at the end; for --check and --scan, 0 when
-// the verdict is PASS and 1 when it is not; for --diff, 1 when anything breaks and 0 otherwise; 2
-// for a usage error, when the saved report cannot be read, when Portage.dll cannot be loaded or
-// the JUnit file cannot be written (message on standard error); 4 when a crash ended an
-// inspection in process; 130 when Ctrl-C stopped it, for --scan once what finished is printed
-// and cached (Interrupt.h).
+// the verdict is PASS and 1 when it is not (or the folder holds no package); for the cache
+// commands and --merge-junit, 0 when done; for --diff, 1 when anything breaks and 0 otherwise; 2
+// for a usage error, when the saved report cannot be read, when Portage.dll cannot be loaded, the
+// JUnit file cannot be written or read, or the cache cannot be saved (message on standard error);
+// 4 when a crash ended an inspection in process; 130 when Ctrl-C stopped it, for --scan once what
+// finished is printed and cached (Interrupt.h).
 #include <windows.h>
 
 #include <shlobj.h>
@@ -70,6 +78,7 @@
 #include "Interrupt.h"
 #include "IsolatedRun.h"
 #include "JUnit.h"
+#include "JUnitMerge.h"
 #include "PackageScan.h"
 #include "ReadableReport.h"
 #include "ReportDiff.h"
@@ -106,6 +115,11 @@ struct Options {
     CheckSelection selection;
     TextStyle style;
     std::string colour = "auto";
+    Shard shard;
+    bool cacheInfo = false;
+    bool clearCache = false;
+    std::vector<std::wstring> forget;
+    std::wstring mergeJUnit;  // the file to write; the paths are the files to join
     std::vector<std::wstring> paths;
 };
 
@@ -139,6 +153,30 @@ CLI::Option* AddCheckList(CLI::App& app, const char* name, std::vector<const Che
         ->delimiter(',')
         ->check(kCheckId)
         ->type_name("ID,...");
+}
+
+// "K/N" with 1 <= K <= N <= 1000 into --shard's value.
+CLI::Option* AddShardOption(CLI::App& app, Shard& shard)
+{
+    return app
+        .add_option_function<std::string>(
+            "--shard",
+            [&shard](const std::string& text) {
+                const size_t slash = text.find('/');
+                const auto whole = [](const std::string& digits) {
+                    return !digits.empty() && digits.size() <= 4 &&
+                                   digits.find_first_not_of("0123456789") == std::string::npos
+                               ? std::stoi(digits)
+                               : 0;
+                };
+                const int index = slash == std::string::npos ? 0 : whole(text.substr(0, slash));
+                const int count = slash == std::string::npos ? 0 : whole(text.substr(slash + 1));
+                if (!index || !count || index > count || count > 1000)
+                    throw CLI::ValidationError("--shard", text + " is not K/N with 1 <= K <= N <= 1000");
+                shard = {index, count};
+            },
+            "--scan inspects only the K-th of N shares of the packages, by a hash of each one's path below FOLDER")
+        ->type_name("K/N");
 }
 
 // Every option of the inspector, in the order the help lists them.
@@ -221,6 +259,21 @@ void DeclareOptions(CLI::App& app, Options& options)
     AddWideOption(app, "--cache", options.scan.cacheFile, "the scan cache --scan keeps")
         ->type_name("FILE")
         ->default_str("portage-inspect\\scan-cache.json in the local application data");
+    AddShardOption(app, options.shard);
+    app.add_flag("--cache-info", options.cacheInfo, "print the scan cache's path, entries and blocklist");
+    app.add_option_function<std::vector<std::string>>(
+           "--forget",
+           [&options](const std::vector<std::string>& paths) {
+               for (const std::string& path : paths)
+                   options.forget.push_back(WideOf(path));
+           },
+           "drop what the scan cache holds for PATH and everything below it")
+        ->allow_extra_args(false)
+        ->type_name("PATH");
+    app.add_flag("--clear-cache", options.clearCache, "drop every entry of the scan cache");
+    AddWideOption(app, "--merge-junit", options.mergeJUnit,
+                  "join the JUnit files given as paths (the shards of a scan) into OUT")
+        ->type_name("OUT");
     AddWideOption(app, Utf8Of(kChildOption).c_str(), options.childFolder, "")->group("");
     app.add_option_function<std::vector<std::string>>(
            Utf8Of(kWorkerOption),
@@ -242,9 +295,14 @@ struct Way {
 
 const Way kWays[] = {
     {"--list-checks", {"--json"}, false},
+    {"--cache-info", {"--forget", "--clear-cache", "--cache"}, false},
+    {"--forget", {"--cache-info", "--clear-cache", "--cache"}, false},
+    {"--clear-cache", {"--cache-info", "--forget", "--cache"}, false},
+    {"--merge-junit", {}, true},
     {"--self", {"--json", "--check-leaks"}, false},
     {"--scan",
-     {"--jobs", "--rescan", "--cache", "--timeout", "--json", "--strict", "--junit", "--instances", "--html",
+     {"--jobs", "--rescan", "--cache", "--shard", "--timeout", "--json", "--strict", "--junit", "--instances",
+      "--html",
       "--only", "--skip", "--quiet", "--isolate"},
      false},
     {"--check",
@@ -264,7 +322,7 @@ const Way kWays[] = {
 // Options every way takes: what they change is only how text is shown.
 const char* const kAnyWay[] = {"--color"};
 
-const char* const kScanOnly[] = {"--jobs", "--rescan", "--cache"};
+const char* const kScanOnly[] = {"--jobs", "--rescan", "--cache", "--shard"};
 
 bool Given(const CLI::App& app, const std::string& name)
 {
@@ -280,8 +338,12 @@ std::string Refusal(const CLI::App& app, const Options& options)
     for (const Way& candidate : kWays) {
         if (&candidate == onePackage || !Given(app, candidate.option))
             continue;
-        if (way != onePackage)
+        if (way != onePackage) {
+            // The cache commands go together.
+            if (std::find(way->takes.begin(), way->takes.end(), candidate.option) != way->takes.end())
+                continue;
             return std::string(candidate.option) + " cannot be used with " + way->option;
+        }
         way = &candidate;
     }
     for (const CLI::Option* option : app.get_options()) {
@@ -298,10 +360,12 @@ std::string Refusal(const CLI::App& app, const Options& options)
     if (!way->paths && !options.paths.empty())
         return std::string(way->option) + " takes no PATH, yet " + Utf8Of(options.paths.front()) +
                " was given";
+    if (way->paths && options.paths.empty() && !options.mergeJUnit.empty())
+        return "--merge-junit needs the JUnit files to join";
     if (way->paths && options.paths.empty())
         return way == onePackage ? "give the PATH of a package or library"
                                  : std::string(way->option) + " needs the PATH of a package or library";
-    if (options.paths.size() > 1 && !options.check)
+    if (options.paths.size() > 1 && !options.check && options.mergeJUnit.empty())
         return "one PATH at a time (" + Utf8Of(options.paths[1]) + " is the second): --check takes several";
     if (options.isolate && options.noIsolate)
         return "--isolate cannot be used with --no-isolate";
@@ -439,8 +503,15 @@ int RunScan(const Options& options)
     RemoveDeadRunFolders();
     ScanOptions scan = options.scan;
     scan.stop = InterruptEvent();
-    const std::vector<std::wstring> locations =
-        Interrupted() ? std::vector<std::wstring>() : FindPackages(folder);
+    const std::vector<std::wstring> all = Interrupted() ? std::vector<std::wstring>() : FindPackages(folder);
+    if (all.empty() && !Interrupted()) {
+        std::fprintf(stderr, "portage-inspect: no packages found under %s\n", Utf8Of(folder).c_str());
+        return 1;
+    }
+    const std::vector<std::wstring> locations = InShard(all, folder, options.shard);
+    if (options.shard.count > 1 && !options.json)
+        Print("shard " + std::to_string(options.shard.index) + "/" + std::to_string(options.shard.count) +
+              ": " + std::to_string(locations.size()) + " of " + std::to_string(all.size()) + " packages\n");
     std::vector<ScannedPackage> packages;
     std::string cacheError;
     {
@@ -493,6 +564,75 @@ int RunScan(const Options& options)
     return status;
 }
 
+// --cache-info, --forget and --clear-cache: edits the scan cache, then shows what it holds.
+int RunCacheCommand(const Options& options)
+{
+    const std::wstring path =
+        options.scan.cacheFile.empty() ? DefaultScanCacheFile() : options.scan.cacheFile;
+    if (path.empty()) {
+        std::fprintf(stderr,
+                     "portage-inspect: Windows names no local application data folder; give --cache FILE\n");
+        return 2;
+    }
+    ScanCache cache(path);
+    if (!cache.Warning().empty())
+        std::fprintf(stderr, "portage-inspect: warning: %s\n", cache.Warning().c_str());
+    if (options.clearCache) {
+        cache.Clear();
+        Print("cleared " + Utf8Of(path) + "\n");
+    }
+    for (const std::wstring& forget : options.forget) {
+        wchar_t full[32768];
+        const DWORD length = GetFullPathNameW(forget.c_str(), 32768, full, nullptr);
+        const size_t dropped = cache.Forget(length && length < 32768 ? std::wstring(full, length) : forget);
+        Print("forgot " + std::to_string(dropped) + (dropped == 1 ? " entry" : " entries") + " for " +
+              Utf8Of(forget) + "\n");
+    }
+    std::string error;
+    if (!cache.Save(&error)) {
+        std::fprintf(stderr, "portage-inspect: the scan cache was not saved: %s\n", error.c_str());
+        return 2;
+    }
+    if (!options.cacheInfo)
+        return 0;
+    const std::vector<ScanCache::Entry> entries = cache.Entries();
+    std::string blocklist;
+    size_t blocklisted = 0;
+    for (const ScanCache::Entry& entry : entries) {
+        if (!IsBlocklisting(entry.outcome))
+            continue;
+        ++blocklisted;
+        blocklist += "  " + entry.outcome + "  " + entry.location +
+                     (entry.options.empty() ? "" : "  (" + entry.options + ")") + "\n";
+    }
+    Print("cache: " + Utf8Of(path) + "\nentries: " + std::to_string(entries.size()) +
+          "\nblocklisted: " + std::to_string(blocklisted) + "\n" + blocklist);
+    return 0;
+}
+
+// --merge-junit OUT IN...: joins the JUnit files into OUT.
+int RunMergeJUnit(const Options& options)
+{
+    std::vector<JUnitInput> inputs;
+    for (const std::wstring& path : options.paths) {
+        inputs.push_back({Utf8Of(path), {}});
+        if (!ReadFileText(path, &inputs.back().text)) {
+            std::fprintf(stderr, "portage-inspect: cannot read %s\n", Utf8Of(path).c_str());
+            return 2;
+        }
+    }
+    std::string merged, error;
+    if (!MergeJUnit(inputs, &merged, &error)) {
+        std::fprintf(stderr, "portage-inspect: %s\n", error.c_str());
+        return 2;
+    }
+    if (!WriteFileText(options.mergeJUnit, merged)) {
+        std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.mergeJUnit).c_str());
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -530,6 +670,10 @@ int wmain(int argc, wchar_t** argv)
     }
     if (!options.workerHandles.empty())
         return RunPoolWorker(options.workerHandles, options.inspect);
+    if (options.cacheInfo || options.clearCache || !options.forget.empty())
+        return RunCacheCommand(options);
+    if (!options.mergeJUnit.empty())
+        return RunMergeJUnit(options);
     if (!options.scanFolder.empty())
         return RunScan(options);
     EndOnInterrupt();
