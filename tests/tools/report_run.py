@@ -62,6 +62,13 @@ class Inspector:
         return self.wine(wine_run(self.args.wine_env), self.args.own_temp, self.windows(self.temp),
                          self.windows(program or self.args.inspector), *arguments, errors=errors)
 
+    def start(self, *arguments):
+        """portage-inspect with these arguments, started and not waited for (a Popen)."""
+        return subprocess.Popen(["bash", "-c", '. "$0"; exec "$@"', self.args.wine_env, "wine",
+                                 self.args.own_temp, self.windows(self.temp), self.windows(self.args.inspector),
+                                 *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                encoding="utf-8")
+
 
 def documented_checks(path):
     """The table of docs/checks.md as (id, severity, description) rows, in its order."""
