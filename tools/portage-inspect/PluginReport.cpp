@@ -279,19 +279,6 @@ TULEobject NewFolderItem(const std::string& utf8Path)
     return item;
 }
 
-bool LoadInto(TULEobject portage, const std::string& location)
-{
-    tarnhost::AnyFunction load =
-        tarnhost::FindMethod(portage, "LoadPlugin( location as FolderItem ) as Boolean");
-    if (!load)
-        return false;
-    TULEobject item = NewFolderItem(location);
-    bool loaded = tarnhost::Call<bool>(load, portage, item);
-    if (item)
-        tarnhost::Release(item);
-    return loaded;
-}
-
 // The native path of the FolderItem that the Portage object's ExtractHelp gives; null for nil.
 Text ExtractedHelp(TULEobject portage)
 {
@@ -305,6 +292,19 @@ Text ExtractedHelp(TULEobject portage)
 }
 
 }  // namespace
+
+bool LoadPackage(TULEobject portage, const std::string& location)
+{
+    tarnhost::AnyFunction load =
+        tarnhost::FindMethod(portage, "LoadPlugin( location as FolderItem ) as Boolean");
+    if (!load)
+        return false;
+    TULEobject item = NewFolderItem(location);
+    bool loaded = tarnhost::Call<bool>(load, portage, item);
+    if (item)
+        tarnhost::Release(item);
+    return loaded;
+}
 
 PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::wstring& location,
                                 const PluginReportOptions& options)
@@ -320,7 +320,7 @@ PluginReportResult ReportPlugin(const std::wstring& portageLibrary, const std::w
     result.portageLoaded = true;
 
     const std::string where = Utf8Of(location);
-    result.pluginLoaded = LoadInto(portage, where);
+    result.pluginLoaded = LoadPackage(portage, where);
     report::Package& report = result.report;
     report.described = true;
     report.location = where;

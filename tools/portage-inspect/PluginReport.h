@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ReportModel.h"
+#include "TarnHost.h"
 
 struct PluginReportOptions {
     // When not empty: every control's palette icon and mask are written into this folder as
@@ -31,6 +32,10 @@ struct PluginReportResult {
     std::string error;
     report::Package report;
 };
+
+// Calls the Portage object's LoadPlugin with a FolderItem for location (UTF-8, Windows form);
+// what it returned.
+bool LoadPackage(TULEobject portage, const std::string& location);
 
 // portageLibrary is the path of Portage.dll, location the plug-in's path in Windows form
 // (reported as given, in UTF-8). The host must be installed; it is left with everything the run
