@@ -134,8 +134,11 @@ public:
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
             if (mFile != INVALID_HANDLE_VALUE)
                 return;
+            // Another holder's file refuses sharing, or, closed but not yet deleted, access; a
+            // folder that takes no file refuses access with no lock file there.
             const DWORD error = GetLastError();
-            if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)
+            if (error != ERROR_SHARING_VIOLATION &&
+                (error != ERROR_ACCESS_DENIED || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES))
                 return;
             Sleep(20);
         } while (GetTickCount64() < until);
@@ -215,13 +218,10 @@ ScanCache::ScanCache(std::wstring path) : mPath(std::move(path))
 {
     if (mPath.empty())
         return;
+    // Read under the lock: a file open for reading cannot be replaced by another scan's save.
+    CacheLock lock(mPath);
     std::string reason;
     if (ReadCache(mPath, &mEntries, &reason) != Contents::Damaged)
-        return;
-    // Another scan may be replacing the file right now: it is set aside only when it is still
-    // damaged under the lock.
-    CacheLock lock(mPath);
-    if (!lock.Held() || ReadCache(mPath, &mEntries, &reason) != Contents::Damaged)
         return;
     const std::wstring aside = mPath + L".bad";
     mWarning = "the scan cache " + Utf8Of(mPath) + " could not be read (" + reason + ")";

@@ -12,9 +12,9 @@
 // A package that crashed, hung or ended its child is remembered as blocklisted: it is skipped
 // with that reason until it changes (a hang is tried again under a longer time limit).
 //
-// Scans sharing one file at once never corrupt it: saving takes a lock file beside it, reads
-// what other scans saved since this one read it, adds this scan's entries and removals, writes
-// a file beside it and renames that into place. A file that is not a cache (not JSON, wrong
+// Scans sharing one file at once never corrupt it: reading and saving take a lock file beside
+// it; saving reads what other scans saved since this one read it, adds this scan's entries and
+// removals, writes a file beside it and renames that into place. A file that is not a cache (not JSON, wrong
 // shape) is set aside as FILE.bad, with a warning, and the cache starts empty; a cache of
 // another cacheVersion is replaced without one.
 #pragma once
