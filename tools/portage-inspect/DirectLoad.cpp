@@ -9,14 +9,14 @@
 
 namespace {
 
-// A disk copy of a library inside an archive or volume, deleted with this object.
+// A disk copy of a library inside an archive or volume, made from the bytes the survey read,
+// deleted with this object.
 class LibraryCopy {
 public:
-    explicit LibraryCopy(FolderItemImp* library)
+    explicit LibraryCopy(const std::vector<uint8_t>& bytes)
     {
-        std::optional<std::vector<uint8_t>> bytes = ReadWhole(library, INT32_MAX);
         wchar_t folder[MAX_PATH], name[MAX_PATH];
-        if (!bytes || !GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"pin", 0, name))
+        if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"pin", 0, name))
             return;
         mPath = name;
         HANDLE file =
@@ -24,8 +24,8 @@ public:
         DWORD written = 0;
         const bool good =
             file != INVALID_HANDLE_VALUE &&
-            WriteFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &written, nullptr) &&
-            written == bytes->size();
+            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
         if (!good) {
@@ -60,7 +60,7 @@ std::vector<std::string> LoadDirectly(const Survey& survey)
             EncodedString native = library.item->NativePath();
             path = WideOf(std::string(native.Data(), native.Length()));
         } else {
-            copies.push_back(std::make_unique<LibraryCopy>(library.item.get()));
+            copies.push_back(std::make_unique<LibraryCopy>(library.bytes));
             path = copies.back()->Path();
         }
         if (!path.empty())

@@ -22,7 +22,8 @@ void ReadLibrary(LibraryFile& library)
     if (!bytes)
         return;
     library.readWhole = true;
-    MemoryStream stream(std::move(*bytes));
+    library.bytes = std::move(*bytes);
+    MemoryStream stream(library.bytes);
     library.image = ReadLibraryImage(stream);
     if (!library.IsX86Dll())
         return;

@@ -23,7 +23,8 @@ struct LibraryFile {
     std::string label;  // "Swatch/Build Resources/Windows/Swatch.dll", or the bare library's name
     std::string name;   // the file name alone
     ItemPointer item;
-    bool readWhole = false;  // false: it could not be read whole (or is larger than the limit)
+    bool readWhole = false;      // false: it could not be read whole (or is larger than the limit)
+    std::vector<uint8_t> bytes;  // when read whole: its bytes, which the direct load copies to disk
     LibraryImage image;
     std::vector<std::string> missingImports;  // imported DLLs this machine lacks (x86 DLLs only)
 
