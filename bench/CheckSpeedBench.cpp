@@ -10,6 +10,8 @@
 //   CheckSpeedBench [<package>]
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,6 +61,12 @@ int wmain(int argc, wchar_t** argv)
         std::wstring(temp) + L"CheckSpeedBench-" + std::to_wstring(GetCurrentProcessId());
     const std::wstring suffix = package.substr(package.find_last_of(L'.'));
     CreateDirectoryW(folder.c_str(), nullptr);
+    // The temporary folder of this run alone: Portage empties its copy folder there once per
+    // process, which would pull the libraries from under a run beside this one.
+    const std::wstring ownTemp = folder + L"\\temp";
+    CreateDirectoryW(ownTemp.c_str(), nullptr);
+    SetEnvironmentVariableW(L"TEMP", ownTemp.c_str());
+    SetEnvironmentVariableW(L"TMP", ownTemp.c_str());
     std::vector<std::wstring> copies;
     for (int i = 0; i < kCopies; ++i) {
         copies.push_back(folder + L"\\Copy" + std::to_wstring(i) + suffix);
@@ -116,9 +124,13 @@ int wmain(int argc, wchar_t** argv)
         LoadDirectly(surveyed);
         return Now() - start;
     });
-    for (const std::wstring& copy : copies)
-        DeleteFileW(copy.c_str());
-    RemoveDirectoryW(folder.c_str());
+    // The copies, and what Portage left in the temporary folder (the help it copied out).
+    std::wstring remove = folder + L'\0';
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = remove.c_str();
+    operation.fFlags = FOF_NO_UI;
+    SHFileOperationW(&operation);
     if (!allLoaded || !allPassed) {
         std::fprintf(stderr, "CheckSpeedBench: the package did not %s\n", allLoaded ? "pass" : "load");
         return 1;
