@@ -29,7 +29,7 @@ from check_command_lines import Script, check_help_lines, check_refusals, expect
 
 # The options whose next argument is their value; every other argument is a flag or a path.
 VALUED = {"--junit", "--diff", "--scan", "--cache", "--jobs", "--only", "--skip", "--timeout", "--icons",
-          "--render", "--color", "--html"}
+          "--render", "--color", "--html", "--shard", "--merge-junit", "--forget"}
 
 
 def readme_lines(path):
@@ -251,8 +251,11 @@ def main():
         os.makedirs(scan)
         shutil.copy(args.package, scan)
         shutil.copy(fixture, scan)
+        shard_junit = os.path.join(scratch, "shard.xml")
+        inspect("--check", args.package, "--junit", shard_junit, status=0)
         good = {"PATH": [args.package], "PATH...": [args.package, fixture], "OLD.json": [saved],
-                "FOLDER": [scan], "N": ["2"], "ID,...": ["help.present,palette.bitmaps"]}
+                "FOLDER": [scan], "N": ["2"], "ID,...": ["help.present,palette.bitmaps"], "K/N": ["1/2"],
+                "OUT": [os.path.join(scratch, "merged.xml")], "IN...": [shard_junit, shard_junit]}
         bad = {**good, "PATH": [failing], "PATH...": [args.package, failing]}
         check_readme(inspect, args.readme, good, bad, scratch)
         check_order_and_answers(inspect, args.package, fixture, args.version)

@@ -175,7 +175,8 @@ CLI::Option* AddShardOption(CLI::App& app, Shard& shard)
                     throw CLI::ValidationError("--shard", text + " is not K/N with 1 <= K <= N <= 1000");
                 shard = {index, count};
             },
-            "--scan inspects only the K-th of N shares of the packages, by a hash of each one's path below FOLDER")
+            "--scan inspects only the K-th of N shares of the packages, by a hash of each one's path below "
+            "FOLDER")
         ->type_name("K/N");
 }
 
@@ -302,8 +303,7 @@ const Way kWays[] = {
     {"--self", {"--json", "--check-leaks"}, false},
     {"--scan",
      {"--jobs", "--rescan", "--cache", "--shard", "--timeout", "--json", "--strict", "--junit", "--instances",
-      "--html",
-      "--only", "--skip", "--quiet", "--isolate"},
+      "--html", "--only", "--skip", "--quiet", "--isolate"},
      false},
     {"--check",
      {"--json", "--strict", "--junit", "--instances", "--databases", "--isolate", "--no-isolate", "--timeout",
