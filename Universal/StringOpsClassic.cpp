@@ -28,8 +28,14 @@ CharModel ModelOf(uint32_t tag)
         return {Units::UTF32};
     if (tag == kEncodingUTF8)
         return {Units::UTF8};
-    if (tag == kEncodingASCII || tag == kEncodingUnknown)
+    if (tag == kEncodingASCII)
         return {Units::Byte};
+    if (tag == kEncodingUnknown) {
+        // One byte per character whatever the system's page is, cased by its tables when it has
+        // them (a double-byte page's tables hold no cases).
+        const EncodingByteTables* tables = TablesForEncoding(kEncodingUnknown);
+        return {Units::Byte, tables && !tables->doubleByte ? tables : nullptr};
+    }
     const EncodingByteTables* tables = TablesForEncoding(tag);
     if (tables && tables->doubleByte)
         return {Units::DoubleByte, tables};
@@ -197,9 +203,34 @@ EncodedString FromBytes(const void* bytes, uint32_t length, uint32_t tag)
     return EncodedString::Create(bytes, tag, static_cast<int32_t>(length));
 }
 
+// The length of the well-formed UTF-8 character at offset (the shortest form of a scalar value:
+// no overlong form, surrogate or value above U+10FFFF); 0 for a byte that starts none.
+uint32_t WellFormedUTF8Length(const uint8_t* text, uint32_t offset, uint32_t length)
+{
+    const uint8_t lead = text[offset];
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xC2 || lead > 0xF4)
+        return 0;
+    const uint32_t size = AnnouncedLength(lead);
+    if (length - offset < size)
+        return 0;
+    // The second byte's range narrows after the leads that begin overlong or out-of-range forms.
+    const uint8_t second = text[offset + 1];
+    const uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high)
+        return 0;
+    for (uint32_t i = 2; i < size; ++i)
+        if (!IsContinuation(text[offset + i]))
+            return 0;
+    return size;
+}
+
 // Unicode text cased character by character: map gives each character's form, or the first one
-// and every one after white space when title-casing (titleMap then gives the others). UTF-8 output
-// stops once it would grow past the input by more than one character.
+// and every one after white space when title-casing (titleMap then gives the others). A character
+// the map leaves, and every byte that starts no well-formed character, is copied as it is. UTF-8
+// output stops once it would grow past the input by more than one character.
 EncodedString CaseUTF8(const EncodedString& s, uint32_t (*map)(uint32_t), uint32_t (*titleMap)(uint32_t))
 {
     const uint8_t* text = Bytes(s);
@@ -208,34 +239,64 @@ EncodedString CaseUTF8(const EncodedString& s, uint32_t (*map)(uint32_t), uint32
     out.reserve(length + 5);
     bool afterSpace = true;
     for (uint32_t offset = 0; offset < length && out.size() <= length;) {
-        const UTF8Char c = ReadUTF8(text, offset, length);
-        if (c.wellFormed) {
-            const uint32_t mapped = (!titleMap || afterSpace) ? map(c.codePoint) : titleMap(c.codePoint);
-            uint8_t encoded[4];
-            out.append(reinterpret_cast<char*>(encoded), EncodeUTF8(mapped, encoded));
-            afterSpace = IsUnicodeWhiteSpace(c.codePoint);
-        } else {
-            out.append(reinterpret_cast<const char*>(text + offset), c.size);
+        const uint32_t size = WellFormedUTF8Length(text, offset, length);
+        if (size == 0) {
+            out.push_back(static_cast<char>(text[offset]));
             afterSpace = false;
+            ++offset;
+            continue;
         }
-        offset += c.size;
+        const uint32_t c = DecodeUTF8(text + offset, size);
+        const uint32_t mapped = (!titleMap || afterSpace) ? map(c) : titleMap(c);
+        uint8_t encoded[4];
+        if (mapped == c)
+            out.append(reinterpret_cast<const char*>(text + offset), size);
+        else
+            out.append(reinterpret_cast<char*>(encoded), EncodeUTF8(mapped, encoded));
+        afterSpace = IsUnicodeWhiteSpace(c);
+        offset += size;
     }
     return FromBytes(out.data(), static_cast<uint32_t>(out.size()), s.Encoding());
 }
 
-EncodedString CaseUTF16(const EncodedString& s, uint32_t (*map)(uint32_t), uint32_t (*titleMap)(uint32_t))
+// UTF-16 or UTF-32 text cased unit by unit (see CaseUTF8), in the byte order of its tag; a
+// trailing partial unit is kept.
+EncodedString CaseUnits(const EncodedString& s, uint32_t unitSize, bool bigEndian, uint32_t (*map)(uint32_t),
+                        uint32_t (*titleMap)(uint32_t))
 {
     EncodedString out = FromBytes(s.Data(), s.Length(), s.Encoding());
     auto* text = reinterpret_cast<uint8_t*>(out.MutableByteAt(0));
+    auto byteAt = [&](uint32_t i) { return bigEndian ? unitSize - 1 - i : i; };
     bool afterSpace = true;
-    for (uint32_t offset = 0; offset + 1 < out.Length(); offset += 2) {
-        const uint32_t unit = ReadUnit16(text + offset);
+    for (uint32_t offset = 0; offset + unitSize <= out.Length(); offset += unitSize) {
+        uint32_t unit = 0;
+        for (uint32_t i = 0; i < unitSize; ++i)
+            unit |= static_cast<uint32_t>(text[offset + byteAt(i)]) << (8 * i);
         const uint32_t mapped = (!titleMap || afterSpace) ? map(unit) : titleMap(unit);
-        text[offset] = static_cast<uint8_t>(mapped);
-        text[offset + 1] = static_cast<uint8_t>(mapped >> 8);
+        if (mapped != unit) {
+            for (uint32_t i = 0; i < unitSize; ++i)
+                text[offset + byteAt(i)] = static_cast<uint8_t>(mapped >> (8 * i));
+        }
         afterSpace = IsUnicodeWhiteSpace(unit);
     }
     return out;
+}
+
+// Unicode text of any tag cased by CaseUTF8 or CaseUnits; false for another tag.
+bool CaseUnicode(const EncodedString& s, uint32_t (*map)(uint32_t), uint32_t (*titleMap)(uint32_t),
+                 EncodedString& cased)
+{
+    const uint32_t tag = s.Encoding();
+    const bool bigEndian = tag == kEncodingUTF16BE || tag == kEncodingUTF32BE;
+    if (tag == kEncodingUTF8)
+        cased = CaseUTF8(s, map, titleMap);
+    else if (IsUtf16AnyOrderTag(tag))
+        cased = CaseUnits(s, 2, bigEndian, map, titleMap);
+    else if (IsUtf32AnyOrderTag(tag))
+        cased = CaseUnits(s, 4, bigEndian, map, titleMap);
+    else
+        return false;
+    return true;
 }
 
 // Text of another encoding cased through its byte tables. A double-byte encoding's tables hold no
@@ -264,11 +325,9 @@ EncodedString ChangeCase(const EncodedString& s, bool toUpper)
 {
     if (s.IsEmpty())
         return s;
-    uint32_t (*map)(uint32_t) = toUpper ? UnicodeUpper : UnicodeLower;
-    if (s.Encoding() == kEncodingUTF8)
-        return CaseUTF8(s, map, nullptr);
-    if (IsUtf16NativeTag(s.Encoding()))
-        return CaseUTF16(s, map, nullptr);
+    EncodedString cased;
+    if (CaseUnicode(s, toUpper ? UnicodeUpper : UnicodeLower, nullptr, cased))
+        return cased;
     return CaseBytes(s, toUpper);
 }
 
@@ -563,16 +622,16 @@ EncodedString StringOpsClassic::Uppercase(const EncodedString& s) { return Chang
 
 EncodedString StringOpsClassic::Titlecase(const EncodedString& s)
 {
-    if (s.IsEmpty())
-        return s;
-    if (s.Encoding() == kEncodingUTF8)
-        return CaseUTF8(s, UnicodeUpper, UnicodeLower);
-    if (IsUtf16NativeTag(s.Encoding()))
-        return CaseUTF16(s, UnicodeUpper, UnicodeLower);
-    const EncodedString utf8 = ToUTF8(s);
+    EncodedString cased;
+    if (s.IsEmpty() || CaseUnicode(s, UnicodeUpper, UnicodeLower, cased))
+        return s.IsEmpty() ? s : cased;
+    // Other text goes through UTF-8 and back; text tagged kEncodingUnknown is in the system's page.
+    const uint32_t tag = s.Encoding();
+    const EncodedString utf8 = Convert(s, tag, kEncodingUTF8);
     if (utf8.Encoding() != kEncodingUTF8)
         return s;
-    return ConvertEncoding(CaseUTF8(utf8, UnicodeUpper, UnicodeLower), s.Encoding());
+    const EncodedString back = Convert(CaseUTF8(utf8, UnicodeUpper, UnicodeLower), kEncodingUTF8, tag);
+    return back.IsEmpty() ? s : back;
 }
 
 // Boyer-Moore-Horspool for a pattern longer than 4 bytes with more than 80 bytes of text to spare;
@@ -625,13 +684,9 @@ int32_t StringOpsClassic::InStr(const EncodedString& s, const EncodedString& fin
     CharModel model = ModelOf(tag);
     if (tag == kEncodingASCII)
         model.units = Units::UTF8;
-    uint32_t from;
-    if (model.units == Units::DoubleByte || model.units == Units::Byte)
-        from = static_cast<uint32_t>(
-            CharBoundary(s, static_cast<int32_t>(std::min<int64_t>(skipped, s.Length()))));
-    else
-        from = Advance(model, Bytes(s), 0, s.Length(), skipped);
-    if (skipped >= s.Length())
+    // start counts characters in every encoding; only the result of a double-byte one is a byte.
+    const uint32_t from = Advance(model, Bytes(s), 0, s.Length(), skipped);
+    if (from >= s.Length())
         return 0;
     const Match m = Find(s, prepared, from, true);
     if (!m.found())

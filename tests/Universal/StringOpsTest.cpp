@@ -2,6 +2,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 #include "AssertionRecorder.h"
 #include "EncodingByteTables.h"
@@ -18,38 +19,46 @@ struct Encoding {
     uint32_t tag;
 };
 
+// One tag of every family; kEncodingUnknown texts are in the system's page (1252 under the tests).
 const Encoding kEncodings[] = {
-    {"UTF-8", kEncodingUTF8},         {"UTF-16", kEncodingUTF16}, {"Windows-1252", kEncodingWindowsLatin1},
-    {"Shift-JIS", kEncodingShiftJIS}, {"Mac Roman", kMacRoman},
+    {"UTF-8", kEncodingUTF8},         {"UTF-16", kEncodingUTF16},       {"UTF-32", kEncodingUTF32LE},
+    {"Windows-1252", kEncodingWindowsLatin1}, {"Mac Roman", kMacRoman}, {"Shift-JIS", kEncodingShiftJIS},
+    {"ASCII", kEncodingASCII},        {"unknown", kEncodingUnknown},
 };
 
 StringOps& Ops() { return TheStringOps(); }
 
-// utf8 in tag, made by the library's converter.
+// utf8 in tag, made by the library's converter (for kEncodingUnknown, in the system's page).
 EncodedString In(const std::string& utf8, uint32_t tag)
 {
     const EncodedString text =
         EncodedString::Create(utf8.data(), kEncodingUTF8, static_cast<int32_t>(utf8.size()));
-    return tag == kEncodingUTF8 ? text : ConvertEncoding(text, tag);
+    return tag == kEncodingUTF8 ? text : Convert(text, kEncodingUTF8, tag);
 }
 
-// Shift-JIS holds no accented Latin letters: in the rows shared by every encoding, its texts have
-// katakana in their place.
+// Shift-JIS holds no accented Latin letters and ASCII none at all: in the rows shared by every
+// encoding, their texts have katakana or the plain letters in their place.
 std::string Localised(std::string text, uint32_t tag)
 {
-    if (tag != kEncodingShiftJIS)
+    if (tag != kEncodingShiftJIS && tag != kEncodingASCII)
         return text;
-    for (auto [accented, kana] :
-         {std::pair{"\u00e9", "\u30a2"}, {"\u00e0", "\u30bd"}, {"\u00c0", "\u30bd"}}) {
+    const bool kana = tag == kEncodingShiftJIS;
+    for (auto [accented, sjis, ascii] : {std::tuple{"\u00e9", "\u30a2", "e"},
+                                         {"\u00e0", "\u30bd", "a"},
+                                         {"\u00c0", "\u30bd", "A"}}) {
         for (size_t at; (at = text.find(accented)) != std::string::npos;)
-            text.replace(at, std::strlen(accented), kana);
+            text.replace(at, std::strlen(accented), kana ? sjis : ascii);
     }
     return text;
 }
 
 std::string Bytes(const EncodedString& s) { return std::string(s.Data(), s.Length()); }
 
-std::string AsUTF8(const EncodedString& s) { return Bytes(ToUTF8(s)); }
+std::string AsUTF8(const EncodedString& s)
+{
+    return s.Encoding() == kEncodingUnknown ? Bytes(Convert(s, kEncodingUnknown, kEncodingUTF8))
+                                            : Bytes(ToUTF8(s));
+}
 
 // Texts every listed encoding can hold.
 TEST(StringOps, LengthAndMidCountCharactersOfEachEncoding)
@@ -182,6 +191,47 @@ TEST(StringOps, InStrPositionsOfNonAsciiTexts)
     }
 }
 
+// start counts characters in every encoding: no match begins before it, and a search restarted
+// after each match ends.
+TEST(StringOps, InStrNeverMatchesBeforeStart)
+{
+    struct Case {
+        const char* label;
+        uint32_t tag;
+        const char* text;
+        const char* find;
+        int32_t start;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"Shift-JIS first character skipped", kEncodingShiftJIS, "\u65e5\u672c\u8a9e", "\u65e5", 2, 0},
+        {"Shift-JIS second character, byte position", kEncodingShiftJIS, "\u65e5\u672c\u8a9e", "\u672c", 2,
+         3},
+        {"Shift-JIS start 3 is the third character", kEncodingShiftJIS, "\u65e5\u672c\u8a9e\u65e5",
+         "\u65e5", 3, 7},
+        {"Shift-JIS start past the characters", kEncodingShiftJIS, "\u65e5\u672c", "\u672c", 3, 0},
+        {"UTF-8", kEncodingUTF8, "\u65e5\u672c\u8a9e\u65e5", "\u65e5", 2, 4},
+        {"UTF-16", kEncodingUTF16, "\u65e5\u672c\u65e5", "\u65e5", 2, 3},
+        {"UTF-32", kEncodingUTF32LE, "\u65e5\u672c\u65e5", "\u65e5", 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Ops().InStr(In(c.text, c.tag), In(c.find, c.tag), c.start), c.expected);
+    }
+    for (const Encoding& e : kEncodings) {
+        SCOPED_TRACE(e.name);
+        const EncodedString s = In(Localised("\u00e9a\u00e9Ax a", e.tag), e.tag), find = In("a", e.tag);
+        std::vector<int32_t> found;
+        for (int32_t at = Ops().InStr(s, find, 1); at != 0 && found.size() < 10;
+             at = Ops().InStr(s, find, at + 1))
+            found.push_back(at);
+        // Double-byte text answers byte positions.
+        const std::vector<int32_t> expected =
+            e.tag == kEncodingShiftJIS ? std::vector<int32_t>{3, 6, 9} : std::vector<int32_t>{2, 4, 7};
+        EXPECT_EQ(found, expected);
+    }
+}
+
 // The long-pattern search against a plain scan: every position of the pattern in texts of two
 // letters, so that partial matches and repeated bytes abound.
 TEST(StringOps, InStrBLongPatternSearchFindsWhatAPlainScanFinds)
@@ -241,6 +291,14 @@ TEST(StringOps, CaseMappingPerEncoding)
         {"Mac Roman", kMacRoman, "\u00f6\u00e9\u00c5", "\u00d6\u00c9\u00c5", "\u00f6\u00e9\u00e5"},
         {"Shift-JIS keeps its characters", kEncodingShiftJIS, "a\u30a2\u30bdB", "A\u30a2\u30bdB",
          "a\u30a2\u30bdb"},
+        {"UTF-32", kEncodingUTF32LE, "\u00e9a\U00010428", "\u00c9A\U00010428", "\u00e9a\U00010428"},
+        {"ASCII", kEncodingASCII, "MiXed 1", "MIXED 1", "mixed 1"},
+        {"unknown is the system's page", kEncodingUnknown, "\u00e0\u00e9\u0161x", "\u00c0\u00c9\u0160X",
+         "\u00e0\u00e9\u0161x"},
+        {"UTF-8 ill-formed tail", kEncodingUTF8, "ab\x80\x80", "AB\x80\x80", "ab\x80\x80"},
+        {"UTF-8 ill-formed bytes inside", kEncodingUTF8, "A\x80\xc3" "b\xff\u00e9", "A\x80\xc3" "B\xff\u00c9",
+         "a\x80\xc3" "b\xff\u00e9"},
+        {"UTF-8 overlong form is kept", kEncodingUTF8, "\xc1\xa1", "\xc1\xa1", "\xc1\xa1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -262,6 +320,9 @@ TEST(StringOps, TitlecaseCapitalisesAfterWhiteSpace)
     }
     EXPECT_EQ(AsUTF8(Ops().Titlecase(In("\u00e9t\u00c9\u3000\u00e0", kEncodingUTF8))),
               "\u00c9t\u00e9\u3000\u00c0");
+    EXPECT_EQ(AsUTF8(Ops().Titlecase(In("aB\x80\x80 cD", kEncodingUTF8))), "Ab\x80\x80 Cd");
+    EXPECT_EQ(Bytes(Ops().Titlecase(EncodedString::Create("\xe9t\xe9 \xe0", kEncodingUnknown, 5))),
+              "\xc9t\xe9 \xc0");
 }
 
 // Every character of the case table against UnicodeData.txt's simple mappings. The rows listed here
@@ -347,12 +408,14 @@ TEST(StringOps, ReplaceFirstAndEveryOccurrence)
     for (const Encoding& e : kEncodings) {
         SCOPED_TRACE(e.name);
         const EncodedString s = In("aAa", e.tag), find = In("a", e.tag), x = In("x", e.tag);
+        // A find text tagged otherwise is converted, except into or out of kEncodingUnknown.
+        const uint32_t findTag = e.tag == kEncodingUnknown ? e.tag : kEncodingUTF8;
         EXPECT_EQ(AsUTF8(Ops().ReplaceAll(s, find, x)), "xxx");
         EXPECT_EQ(AsUTF8(Ops().ReplaceAllB(s, find, x)), "xAx");
         EXPECT_EQ(AsUTF8(Ops().Replace(s, In("A", e.tag), x)), "xAa");
         EXPECT_EQ(AsUTF8(Ops().ReplaceB(s, In("A", e.tag), x)), "axa");
         EXPECT_EQ(AsUTF8(Ops().ReplaceAll(In(Localised("d\u00e9j\u00e0 vu", e.tag), e.tag),
-                                          In(Localised("\u00c0 ", e.tag), kEncodingUTF8), In("-", e.tag))),
+                                          In(Localised("\u00c0 ", e.tag), findTag), In("-", e.tag))),
                   Localised("d\u00e9j-vu", e.tag));
         EXPECT_EQ(Ops().ReplaceAll(s, In("q", e.tag), x).Block(), s.Block());
         EXPECT_EQ(Ops().ReplaceAll(s, EncodedString(), x).Block(), s.Block());
