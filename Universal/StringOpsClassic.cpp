@@ -411,11 +411,39 @@ Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte,
     if (tag == kEncodingASCII)
         model.units = Units::UTF8;
     EncodedString upperFind;
-    const EncodingByteTables* tables = model.tables ? model.tables : TablesForEncoding(kEncodingUnknown);
     if (ignoreCase && model.units == Units::DoubleByte) {
         upperFind = CaseBytes(find, true);
         pattern = Bytes(upperFind);
     }
+    if (ignoreCase && model.units == Units::UTF8 && IsLoneASCII(pattern, 0, findLength)) {
+        // Only an ASCII byte, which always starts a character, matches an ASCII first character:
+        // no other character upper-cases to an ASCII one. The scan skips to those bytes.
+        // An ASCII find matches ASCII bytes alone, the last of them not followed by a continuation
+        // byte (which would make it the start of an ill-formed character).
+        // Setting bit 5 joins a letter's two forms: bytes that differ there are no candidates.
+        const uint8_t first = AsciiUpper(pattern[0]), folded = first | 0x20;
+        const bool asciiFind = std::all_of(pattern, pattern + findLength, [](uint8_t b) { return b < 0x80; });
+        for (uint32_t at = fromByte; at < length; ++at) {
+            if ((text[at] | 0x20) != folded || AsciiUpper(text[at]) != first)
+                continue;
+            uint32_t matched = 0;
+            if (!asciiFind) {
+                matched = MatchUTF8NoCase(text, at, length, find);
+            } else if (length - at >= findLength && (length - at == findLength || !IsContinuation(text[at + findLength]))) {
+                uint32_t i = 1;
+                while (i < findLength && AsciiUpper(text[at + i]) == AsciiUpper(pattern[i]))
+                    ++i;
+                matched = i == findLength ? findLength : 0;
+            }
+            if (matched) {
+                match.at = at;
+                match.length = matched;
+                return match;
+            }
+        }
+        return match;
+    }
+    const EncodingByteTables* tables = model.tables ? model.tables : TablesForEncoding(kEncodingUnknown);
     for (uint32_t at = fromByte; at < length; at += CharLength(model, text, at, length)) {
         uint32_t matched = 0;
         if (!ignoreCase) {
@@ -499,16 +527,18 @@ void FindAll(const EncodedString& s, const EncodedString& find, bool ignoreCase,
         matches.Append(m);
 }
 
-// s with every listed match replaced by replacement, allocated once.
+// s with every listed match replaced by replacement, allocated once and tagged tag.
 EncodedString Substitute(const EncodedString& s, const SimpleVector<Match>& matches,
-                         const EncodedString& replacement)
+                         const EncodedString& replacement, uint32_t tag)
 {
     if (matches.Count() == 0)
         return s;
     int64_t total = s.Length();
     for (const Match& m : matches)
         total += static_cast<int64_t>(replacement.Length()) - m.length;
-    EncodedString result = EncodedString::Create(nullptr, s.Encoding(), static_cast<int32_t>(total));
+    if (total > INT32_MAX)
+        return EncodedString();
+    EncodedString result = EncodedString::Create(nullptr, tag, static_cast<int32_t>(total));
     if (result.IsEmpty())
         return result;
     char* out = result.MutableByteAt(0);
@@ -530,6 +560,47 @@ EncodedString InEncodingOf(const EncodedString& text, const EncodedString& s)
 {
     return s.Encoding() == kEncodingUnknown ? text : ConvertEncoding(text, s.Encoding());
 }
+
+// Exact search for one pattern, made once for many searches: Boyer-Moore-Horspool for a pattern
+// longer than 4 bytes with more than 80 bytes of text to spare, a plain scan otherwise. The window
+// moves by the shift of the text byte under its last position, which never passes a match.
+class ByteSearch {
+public:
+    explicit ByteSearch(const EncodedString& find) : mPattern(Bytes(find)), mLength(find.Length())
+    {
+        if (mLength <= 4)
+            return;
+        std::fill(mShift, mShift + 256, mLength);
+        for (uint32_t i = 0; i + 1 < mLength; ++i)
+            mShift[mPattern[i]] = mLength - 1 - i;
+    }
+
+    // The offset of the first occurrence in text[from, length), or -1.
+    int64_t Find(const uint8_t* text, int64_t length, int64_t from) const
+    {
+        const int64_t m = mLength;
+        if (m == 0 || from >= length || length - from < m)
+            return -1;
+        if (m > 4 && length - from - m > 80) {
+            const uint8_t last = mPattern[m - 1];
+            for (int64_t at = from; at + m <= length; at += mShift[text[at + m - 1]]) {
+                if (text[at + m - 1] == last && std::memcmp(text + at, mPattern, m - 1) == 0)
+                    return at;
+            }
+            return -1;
+        }
+        for (int64_t at = from; at + m <= length; ++at) {
+            if (text[at] == mPattern[0] && std::memcmp(text + at, mPattern, m) == 0)
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    const uint8_t* mPattern;
+    uint32_t mLength;
+    uint32_t mShift[256];
+};
 
 class ClassicCharIterator : public CharIterator {
 public:
@@ -634,38 +705,14 @@ EncodedString StringOpsClassic::Titlecase(const EncodedString& s)
     return back.IsEmpty() ? s : back;
 }
 
-// Boyer-Moore-Horspool for a pattern longer than 4 bytes with more than 80 bytes of text to spare;
-// a plain scan otherwise. The window moves by the shift of the text byte under its last position,
-// which never passes a match.
 int32_t StringOpsClassic::InStrB(const EncodedString& s, const EncodedString& find, int32_t start)
 {
     if (s.IsEmpty())
         return 0;
     if (find.IsEmpty())
         return start;
-    const int64_t first = std::max(start, 1) - 1;
-    const int64_t length = s.Length(), m = find.Length();
-    if (first >= length || length - first < m)
-        return 0;
-    const uint8_t* text = Bytes(s);
-    const uint8_t* pattern = Bytes(find);
-    if (m > 4 && length - first - m > 80) {
-        uint32_t shift[256];
-        std::fill(shift, shift + 256, static_cast<uint32_t>(m));
-        for (int64_t i = 0; i + 1 < m; ++i)
-            shift[pattern[i]] = static_cast<uint32_t>(m - 1 - i);
-        const uint8_t last = pattern[m - 1];
-        for (int64_t at = first; at + m <= length; at += shift[text[at + m - 1]]) {
-            if (text[at + m - 1] == last && std::memcmp(text + at, pattern, m - 1) == 0)
-                return static_cast<int32_t>(at + 1);
-        }
-        return 0;
-    }
-    for (int64_t at = first; at + m <= length; ++at) {
-        if (std::memcmp(text + at, pattern, m) == 0)
-            return static_cast<int32_t>(at + 1);
-    }
-    return 0;
+    const int64_t at = ByteSearch(find).Find(Bytes(s), s.Length(), std::max(start, 1) - 1);
+    return at < 0 ? 0 : static_cast<int32_t>(at + 1);
 }
 
 int32_t StringOpsClassic::InStr(const EncodedString& s, const EncodedString& find, int32_t start)
@@ -958,7 +1005,7 @@ EncodedString StringOpsClassic::Replace(const EncodedString& s, const EncodedStr
     const Match m = Find(s, prepared, 0, true);
     if (m.found())
         matches.Append(m);
-    return Substitute(s, matches, InEncodingOf(replacement, s));
+    return Substitute(s, matches, InEncodingOf(replacement, s), s.Encoding());
 }
 
 EncodedString StringOpsClassic::ReplaceAll(const EncodedString& s, const EncodedString& find,
@@ -969,7 +1016,33 @@ EncodedString StringOpsClassic::ReplaceAll(const EncodedString& s, const Encoded
         return s;
     SimpleVector<Match> matches;
     FindAll(s, prepared, true, matches);
-    return Substitute(s, matches, InEncodingOf(replacement, s));
+    return Substitute(s, matches, InEncodingOf(replacement, s), s.Encoding());
+}
+
+// The base ReplaceAllB joins the pieces between the occurrences with Join. Where Join keeps every
+// piece's bytes (the common tag is the string's own, or kEncodingUnknown, into which nothing is
+// converted) the same result is made here in one pass; otherwise the base one is made.
+EncodedString StringOpsClassic::ReplaceAllB(const EncodedString& s, const EncodedString& find,
+                                            const EncodedString& replacement)
+{
+    if (s.IsEmpty() || find.IsEmpty())
+        return s;
+    SimpleVector<Match> matches;
+    const ByteSearch search(find);
+    for (int64_t at = search.Find(Bytes(s), s.Length(), 0); at >= 0;
+         at = search.Find(Bytes(s), s.Length(), at + find.Length()))
+        matches.Append(Match{at, find.Length()});
+    if (matches.Count() == 0)
+        return s;
+    // Join's common tag: the separator's, or the pieces' without one, with the pieces' tag joined
+    // in when some piece is not empty.
+    const bool somePiece = s.Length() > int64_t{matches.Count()} * find.Length();
+    uint32_t common = replacement.IsEmpty() ? kEncodingASCII : replacement.Encoding();
+    if (somePiece)
+        common = replacement.IsEmpty() ? s.Encoding() : CommonEncoding(common, s.Encoding(), true);
+    if (common != s.Encoding() && common != kEncodingUnknown)
+        return StringOps::ReplaceAllB(s, find, replacement);
+    return Substitute(s, matches, ConvertEncoding(replacement, common), common);
 }
 
 void StringOpsClassic::Split(const EncodedString& s, const EncodedString& delimiter, SplitReceiver receiver,

@@ -47,6 +47,8 @@ public:
                           const EncodedString& replacement) override;
     EncodedString ReplaceAll(const EncodedString& s, const EncodedString& find,
                              const EncodedString& replacement) override;
+    EncodedString ReplaceAllB(const EncodedString& s, const EncodedString& find,
+                              const EncodedString& replacement) override;
     void Split(const EncodedString& s, const EncodedString& delimiter, SplitReceiver receiver,
                void* context) override;
 };

@@ -428,6 +428,31 @@ TEST(StringOps, ReplaceFirstAndEveryOccurrence)
         "a");
 }
 
+// ReplaceAllB makes in one pass what the base operation makes with Join, tag included: for texts,
+// finds and replacements of every family, overlapping and back-to-back occurrences among them.
+TEST(StringOps, ReplaceAllBGivesWhatJoiningThePiecesGives)
+{
+    const char* const texts[] = {"aaaa", "xaaay", "a", "ab\u00e9ab", "needle Needle needle!"};
+    const char* const finds[] = {"a", "aa", "needle", "b\u00e9"};
+    const char* const replacements[] = {"", "-", "\u00e0\u00e0"};
+    for (const Encoding& text : kEncodings) {
+        for (const Encoding& other : kEncodings) {
+            for (const char* t : texts) {
+                for (const char* f : finds) {
+                    for (const char* r : replacements) {
+                        SCOPED_TRACE(std::string(text.name) + "/" + other.name + " " + t + " " + f + " " + r);
+                        const EncodedString s = In(t, text.tag), find = In(f, text.tag), x = In(r, other.tag);
+                        const EncodedString fast = Ops().ReplaceAllB(s, find, x);
+                        const EncodedString joined = Ops().StringOps::ReplaceAllB(s, find, x);
+                        ASSERT_EQ(Bytes(fast), Bytes(joined));
+                        ASSERT_EQ(fast.Encoding(), joined.Encoding());
+                    }
+                }
+            }
+        }
+    }
+}
+
 std::vector<std::string> SplitPieces(const EncodedString& s, const EncodedString& delimiter, bool bytes,
                                      uint32_t expectedTag)
 {
