@@ -11,16 +11,11 @@
 // inside the folder it is created in, so a package cannot write anywhere else.
 #pragma once
 
+#include "EntryNames.h"
 #include "TULEstring.h"
 
 class FolderItemImp;
 class PortageLoader;
-
-// A name that may be created inside a folder: not empty, "." or "..", no "\", "/", ":" or control
-// character, not ending in a dot or a space, and not a reserved device name (CON, PRN, AUX, NUL,
-// COM1 to COM9, LPT1 to LPT9, and COM and LPT followed by a superscript 1, 2 or 3, with or without
-// an extension), letter case ignored.
-bool IsWritableEntryName(const EncodedString& name);
 
 // True when child's full native path lies strictly inside folder's.
 bool LiesInside(FolderItemImp* child, FolderItemImp* folder);

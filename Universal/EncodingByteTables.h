@@ -1,7 +1,7 @@
 // Per-encoding byte tables for the byte-level string routines: which bytes lead a double-byte
 // character, each byte's capital and small form, collation order and white-space class. One block
-// per tag, built on first use with the Windows code-page and locale functions and kept for the
-// life of the process. Main thread only.
+// per tag, built on first use with the system's code-page and locale services (CodePages.h) and
+// kept for the life of the process. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>

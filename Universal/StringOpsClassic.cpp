@@ -1,8 +1,9 @@
 #include "StringOpsClassic.h"
-#include <windows.h>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include "AsciiCase.h"
+#include "CodePages.h"
 #include "EncodingByteTables.h"
 #include "PluginRuntimeError.h"
 #include "TextEncodingUtil.h"
@@ -886,13 +887,8 @@ int32_t StringOpsClassic::StrComp(const EncodedString& a, const EncodedString& b
     }
     const EncodedString wideX = ToUTF16(x), wideY = ToUTF16(y);
     const int unitsX = static_cast<int>(wideX.Length() / 2), unitsY = static_cast<int>(wideY.Length() / 2);
-    const int order = CompareStringW(LOCALE_USER_DEFAULT, caseInsensitive ? NORM_IGNORECASE : 0,
-                                     wideX.WideData(), unitsX, wideY.WideData(), unitsY);
-    if (order == CSTR_LESS_THAN)
-        return -1;
-    if (order == CSTR_GREATER_THAN)
-        return 1;
-    return Sign(int64_t{unitsX} - unitsY);
+    const int order = LocaleCompareUTF16(wideX.WideData(), unitsX, wideY.WideData(), unitsY, caseInsensitive);
+    return order != 0 ? order : Sign(int64_t{unitsX} - unitsY);
 }
 
 int32_t StringOpsClassic::StrCompB(const EncodedString& a, const EncodedString& b)

@@ -717,6 +717,11 @@ TEST(EntryNames, OnlyPlainNamesMayBeWritten)
         {"\xC2\xB9"
          "COM",
          kEncodingUTF8, true},
+        // Judged as the text the path is made of: EBCDIC "KK" is "..", and "a/" is "/".
+        {"KK", 0x0C01, false},
+        {"\x81\x61", 0x0C01, false},
+        {"COM\xC2\xB9", kEncodingUnknown, false},
+        {"name", 0x7777, false},  // no code page: no text to make a path of
     };
     for (const EncodedCase& c : encodedCases) {
         const EncodedString name =
