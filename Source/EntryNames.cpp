@@ -6,10 +6,10 @@
 
 namespace {
 
-wchar_t UpperASCII(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c; }
+char16_t UpperASCII(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
 
 // The digits Windows takes after COM and LPT: 1 to 9 and the superscripts one, two and three.
-bool IsDevicePortDigit(wchar_t c) { return (c >= L'1' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; }
+bool IsDevicePortDigit(char16_t c) { return (c >= u'1' && c <= u'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; }
 
 // Windows opens these as devices in every folder, whatever extension follows. The name is taken
 // as the UTF-16 text its UTF-8 form becomes in a path.
@@ -17,15 +17,15 @@ bool IsReservedDeviceName(const std::string& utf8)
 {
     const EncodedString wide = ToUTF16(
         EncodedString::Create(utf8.data(), kEncodingUTF8, static_cast<int32_t>(utf8.size())));
-    std::wstring stem(wide.WideData(), wide.Length() / sizeof(wchar_t));
-    stem = stem.substr(0, stem.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ')
+    std::u16string stem(reinterpret_cast<const char16_t*>(wide.Data()), wide.Length() / 2);
+    stem = stem.substr(0, stem.find(u'.'));
+    while (!stem.empty() && stem.back() == u' ')
         stem.pop_back();
-    for (wchar_t& c : stem)
+    for (char16_t& c : stem)
         c = UpperASCII(c);
-    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL")
+    if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL")
         return true;
-    return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+    return stem.size() == 4 && (stem.compare(0, 3, u"COM") == 0 || stem.compare(0, 3, u"LPT") == 0) &&
            IsDevicePortDigit(stem[3]);
 }
 

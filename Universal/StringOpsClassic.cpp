@@ -180,6 +180,17 @@ uint32_t ReadUnit32(const uint8_t* p)
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// The size-byte unit at p in the given byte order.
+uint32_t UnitAt(const uint8_t* p, uint32_t size, bool bigEndian)
+{
+    uint32_t unit = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        unit |= static_cast<uint32_t>(p[bigEndian ? size - 1 - i : i]) << (8 * i);
+    return unit;
+}
+
+bool IsBigEndianTag(uint32_t tag) { return tag == kEncodingUTF16BE || tag == kEncodingUTF32BE; }
+
 // The code point of the character at offset, by the tag's character model.
 uint32_t CodePointAt(const CharModel& model, const uint8_t* text, uint32_t offset, uint32_t length)
 {
@@ -267,16 +278,13 @@ EncodedString CaseUnits(const EncodedString& s, uint32_t unitSize, bool bigEndia
 {
     EncodedString out = FromBytes(s.Data(), s.Length(), s.Encoding());
     auto* text = reinterpret_cast<uint8_t*>(out.MutableByteAt(0));
-    auto byteAt = [&](uint32_t i) { return bigEndian ? unitSize - 1 - i : i; };
     bool afterSpace = true;
     for (uint32_t offset = 0; offset + unitSize <= out.Length(); offset += unitSize) {
-        uint32_t unit = 0;
-        for (uint32_t i = 0; i < unitSize; ++i)
-            unit |= static_cast<uint32_t>(text[offset + byteAt(i)]) << (8 * i);
+        const uint32_t unit = UnitAt(text + offset, unitSize, bigEndian);
         const uint32_t mapped = (!titleMap || afterSpace) ? map(unit) : titleMap(unit);
         if (mapped != unit) {
             for (uint32_t i = 0; i < unitSize; ++i)
-                text[offset + byteAt(i)] = static_cast<uint8_t>(mapped >> (8 * i));
+                text[offset + (bigEndian ? unitSize - 1 - i : i)] = static_cast<uint8_t>(mapped >> (8 * i));
         }
         afterSpace = IsUnicodeWhiteSpace(unit);
     }
@@ -288,7 +296,7 @@ bool CaseUnicode(const EncodedString& s, uint32_t (*map)(uint32_t), uint32_t (*t
                  EncodedString& cased)
 {
     const uint32_t tag = s.Encoding();
-    const bool bigEndian = tag == kEncodingUTF16BE || tag == kEncodingUTF32BE;
+    const bool bigEndian = IsBigEndianTag(tag);
     if (tag == kEncodingUTF8)
         cased = CaseUTF8(s, map, titleMap);
     else if (IsUtf16AnyOrderTag(tag))
@@ -350,7 +358,8 @@ bool PrepareFind(const EncodedString& s, const EncodedString& find, EncodedStrin
         return !prepared.IsEmpty();
     }
     if (IsUtf16AnyOrderTag(tag)) {
-        prepared = IsUtf16NativeTag(findTag) ? find : ConvertEncoding(find, kEncodingUTF16);
+        const bool sameOrder = IsUtf16NativeTag(tag) ? IsUtf16NativeTag(findTag) : findTag == tag;
+        prepared = sameOrder ? find : ConvertEncoding(find, IsUtf16NativeTag(tag) ? kEncodingUTF16 : tag);
         return !prepared.IsEmpty();
     }
     prepared = find;
@@ -396,7 +405,22 @@ uint32_t MatchUTF8NoCase(const uint8_t* text, uint32_t offset, uint32_t length, 
     return at - offset;
 }
 
-bool SameUnits16NoCase(uint32_t a, uint32_t b) { return a == b || UnicodeUpper(a) == UnicodeUpper(b); }
+bool SameUnitsNoCase(uint32_t a, uint32_t b) { return a == b || UnicodeUpper(a) == UnicodeUpper(b); }
+
+// Compares text with the pattern unit by unit through Upper (units of unitSize bytes in the given
+// order), a partial unit at the pattern's end exactly; the pattern's length, or 0.
+uint32_t MatchUnitsNoCase(const uint8_t* text, uint32_t available, const uint8_t* pattern, uint32_t patternLength,
+                          uint32_t unitSize, bool bigEndian)
+{
+    if (available < patternLength)
+        return 0;
+    uint32_t i = 0;
+    for (; i + unitSize <= patternLength; i += unitSize) {
+        if (!SameUnitsNoCase(UnitAt(text + i, unitSize, bigEndian), UnitAt(pattern + i, unitSize, bigEndian)))
+            return 0;
+    }
+    return std::memcmp(text + i, pattern + i, patternLength - i) == 0 ? patternLength : 0;
+}
 
 // The first match of the prepared find in s at a character boundary at or after fromByte.
 Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte, bool ignoreCase)
@@ -452,16 +476,9 @@ Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte,
                 matched = findLength;
         } else if (model.units == Units::UTF8) {
             matched = MatchUTF8NoCase(text, at, length, find);
-        } else if (model.units == Units::UTF16) {
-            if (length - at >= findLength) {
-                matched = findLength;
-                for (uint32_t i = 0; i + 1 < findLength; i += 2) {
-                    if (!SameUnits16NoCase(ReadUnit16(text + at + i), ReadUnit16(pattern + i))) {
-                        matched = 0;
-                        break;
-                    }
-                }
-            }
+        } else if (model.units == Units::UTF16 || model.units == Units::UTF32) {
+            matched = MatchUnitsNoCase(text + at, length - at, pattern, findLength,
+                                       model.units == Units::UTF16 ? 2 : 4, IsBigEndianTag(tag));
         } else if (model.units == Units::DoubleByte) {
             const EncodedString window =
                 CaseBytes(s.MidBytes(static_cast<int32_t>(at), static_cast<int32_t>(findLength)), true);
@@ -500,15 +517,16 @@ bool HasCase(const EncodedString& text, uint32_t tag)
         }
         return false;
     }
-    if (IsUtf16AnyOrderTag(tag)) {
-        for (uint32_t offset = 0; offset + 1 < length; offset += 2) {
-            const uint32_t unit = ReadUnit16(bytes + offset);
+    const CharModel model = ModelOf(tag);
+    if (model.units == Units::UTF16 || model.units == Units::UTF32) {
+        const uint32_t unitSize = model.units == Units::UTF16 ? 2 : 4;
+        for (uint32_t offset = 0; offset + unitSize <= length; offset += unitSize) {
+            const uint32_t unit = UnitAt(bytes + offset, unitSize, IsBigEndianTag(tag));
             if (UnicodeUpper(unit) != unit || UnicodeLower(unit) != unit)
                 return true;
         }
         return false;
     }
-    const CharModel model = ModelOf(tag);
     if (model.units == Units::DoubleByte) {
         for (uint32_t offset = 0; offset < length; offset += CharLength(model, bytes, offset, length)) {
             if (CharLength(model, bytes, offset, length) == 1 && IsAsciiLetter(bytes[offset]))
@@ -1054,21 +1072,6 @@ void StringOpsClassic::Split(const EncodedString& s, const EncodedString& delimi
             receiver(context, s.MidBytes(static_cast<int32_t>(at), static_cast<int32_t>(size)));
             at += size;
         }
-        return;
-    }
-    if (IsUtf16AnyOrderTag(tag)) {
-        struct Back {
-            SplitReceiver receiver;
-            void* context;
-            uint32_t tag;
-        } back{receiver, context, tag};
-        Split(
-            ToUTF8(s), ToUTF8(delimiter),
-            [](void* c, const EncodedString& piece) {
-                auto* b = static_cast<Back*>(c);
-                b->receiver(b->context, piece.IsEmpty() ? piece : ConvertEncoding(piece, b->tag));
-            },
-            &back);
         return;
     }
     EncodedString prepared;

@@ -184,6 +184,9 @@ TEST(StringOps, InStrPositionsOfNonAsciiTexts)
         {"Kelvin sign upper-cases to itself", kEncodingUTF8, "x\u212ay", "KY", kEncodingASCII, 0},
         {"Omega upper-cases small omega", kEncodingUTF8, "x\u03c9y", "\u03a9Y", kEncodingUTF8, 2},
         {"sharp s is not SS", kEncodingUTF16, "stra\u00dfe", "SS", kEncodingASCII, 0},
+        {"UTF-32 compares units, not their bytes", kEncodingUTF32LE, "\u5700\u7700", "\u7700", kEncodingUTF8, 2},
+        {"UTF-32 big-endian ignores case", kEncodingUTF32BE, "a\u00c9b", "\u00e9", kEncodingUTF8, 2},
+        {"UTF-16 big-endian ignores case", kEncodingUTF16BE, "a\u00c9b", "\u00e9", kEncodingUTF8, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -514,6 +517,41 @@ struct Items {
     }
 };
 
+// Split then Join with the same delimiter gives the very bytes back, also for texts a conversion
+// would change (an unpaired surrogate), big-endian units and a delimiter that is part of a unit.
+TEST(StringOps, SplitThenJoinGivesTheTextBack)
+{
+    struct Case {
+        const char* label;
+        uint32_t tag;
+        std::string text, delimiter;
+        size_t pieces;
+    };
+    const Case cases[] = {
+        {"UTF-16 unpaired surrogate", kEncodingUTF16, std::string("a\0\0\xdc,\0b\0", 8), std::string(",\0", 2), 2},
+        {"UTF-16 big-endian", kEncodingUTF16BE, std::string("\0a\0,\0B\0,", 8), std::string("\0,", 2), 3},
+        {"UTF-16 half a unit", kEncodingUTF16, std::string("a\0b\0c\0", 6), "b", 2},
+        {"UTF-32 units, not their bytes", kEncodingUTF32LE, std::string("\0W\0\0x\0\0\0\0w\0\0", 12),
+         std::string("\0w\0\0", 4), 2},
+        {"UTF-32 big-endian", kEncodingUTF32BE, std::string("\0\0\0a\0\0\0,\0\0\0b", 12),
+         std::string("\0\0\0,", 4), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const EncodedString s = EncodedString::Create(c.text.data(), c.tag, static_cast<int32_t>(c.text.size()));
+        const EncodedString delimiter =
+            EncodedString::Create(c.delimiter.data(), c.tag, static_cast<int32_t>(c.delimiter.size()));
+        Items items;
+        Ops().Split(
+            s, delimiter,
+            [](void* context, const EncodedString& piece) { static_cast<Items*>(context)->items.push_back(piece); },
+            &items);
+        EXPECT_EQ(items.items.size(), c.pieces);
+        const EncodedString joined =
+            Ops().Join(Items::Item, &items, static_cast<int32_t>(items.items.size()) - 1, delimiter);
+        EXPECT_EQ(Bytes(joined), c.text);
+    }
+}
 TEST(StringOps, JoinFindsAnEncodingForMixedItems)
 {
     struct Case {
