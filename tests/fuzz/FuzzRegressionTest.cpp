@@ -1,8 +1,10 @@
-// Replays, through the Windows build, every input a fuzzer ever failed on: the committed corpus in
-// regressions/<target>/. Each target must take each of its inputs without crashing; a folder
-// that names no target is a mistake in the corpus.
+// Replays, through the Windows build, the committed corpus of every target: corpus/<target>/, the
+// merged inputs of its runs and every input it ever failed on. Each target must take each of its
+// inputs without crashing or failing a check; a target without inputs fails, and a folder that
+// names no target is a mistake in the corpus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRegressions = TARN_FUZZ_REGRESSIONS;
+const fs::path kCorpus = TARN_FUZZ_CORPUS;
 
 std::vector<uint8_t> ReadFile(const fs::path& path)
 {
@@ -32,18 +34,21 @@ namespace {
 
 class FuzzRegression : public testing::TestWithParam<FuzzTarget> {};
 
-TEST_P(FuzzRegression, EveryInputThatOnceFailedIsTaken)
+TEST_P(FuzzRegression, EveryInputOfTheCorpusIsTaken)
 {
-    const fs::path folder = kRegressions / GetParam().name;
-    if (!fs::is_directory(folder))
-        GTEST_SKIP() << "no input of " << GetParam().name << " has failed yet";
+    const fs::path folder = kCorpus / GetParam().name;
+    ASSERT_TRUE(fs::is_directory(folder)) << "no corpus for " << GetParam().name;
+    size_t replayed = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file())
             continue;
         SCOPED_TRACE(entry.path().filename().string());
         const std::vector<uint8_t> input = ReadFile(entry.path());
         GetParam().run(input.data(), input.size());
+        ++replayed;
     }
+    EXPECT_GT(replayed, 0u) << "the corpus of " << GetParam().name << " holds no input";
+    std::printf("%s: %zu inputs replayed\n", GetParam().name, replayed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegression, testing::ValuesIn(FuzzTargets()),
@@ -54,7 +59,7 @@ TEST(FuzzRegressionCorpus, EveryFolderNamesATarget)
     std::set<std::string> names;
     for (const FuzzTarget& target : FuzzTargets())
         names.insert(target.name);
-    for (const fs::directory_entry& entry : fs::directory_iterator(kRegressions))
+    for (const fs::directory_entry& entry : fs::directory_iterator(kCorpus))
         EXPECT_TRUE(!entry.is_directory() || names.count(entry.path().filename().string()))
             << entry.path().filename().string();
 }

@@ -4,7 +4,8 @@
 Usage: make_seeds.py OUTPUT_FOLDER [LIBRARY_FOLDER]
 The zip, bitmap and volume seeds are the fixtures the tests use, made by the same scripts (zipfile,
 Info-ZIP, ImageMagick, PIL, the independent volume writer) and the example package's bitmaps; the
-text seeds are the edge cases of the tests, the Japanese ones encoded by Python's codecs. The
+text seeds are the edge cases of the tests, the Japanese ones and the texts of the conversion and
+string-operation scripts encoded by Python's codecs. The
 library seeds are the fixture DLLs of a Windows build, in LIBRARY_FOLDER when it is given. Seeds
 larger than 64 KiB (128 KiB for libraries) are left out.
 """
@@ -28,6 +29,37 @@ DECLARATIONS = [
     b"Value(key As Variant, assigns value As Variant)",
 ]
 JAPANESE = ["\u3042\u3044\u3046", "\uff71\uff72abc\r\n\u6f22\u5b57", "ASCII only", "\u3000\uff01\u30fc"]
+# The Python codecs of the tags FuzzInput.Tag lists, in its order.
+TAG_CODECS = ["utf-8", "utf-16-le", "utf-16-be", "utf-16-le", "utf-32-le", "utf-32-be", "utf-32-le", "cp1252",
+              "mac_roman", "shift_jis", "euc_jp", "iso2022_jp", "ascii", "cp1252", "latin-1", "cp1252"]
+TEXTS = ["h\u00e9llo W\u00f6rld", "\u65e5\u672c\u8a9e abc", "a,b,,c,", "STRA\u00dfE \u03c3\u03a3", "\U0001F600x"]
+ENTRY_NAMES = [b"readme.html", b"Help Index.htm", b"", b".", b"..", b"a\\b", b"a/b", b"C:", b"dot.", b"space ",
+               b"CON", b"nul.txt", b"COM1", b"lpt9.txt", b"COM\xc2\xb9", b"images"]
+
+
+def encoded(text, tag):
+    return text.encode(TAG_CODECS[tag], "replace")
+
+
+def text_conversion_seeds():
+    pairs = [(f, t) for f in range(len(TAG_CODECS)) for t in (0, 1, 9, 13) if f != t]
+    return [bytes([f, t, 0, 0]) + encoded(TEXTS[(f + t) % len(TEXTS)], f) for f, t in pairs]
+
+
+def string_operation_seeds():
+    seeds = []
+    for tag in range(len(TAG_CODECS)):
+        find, other = encoded("WORLD", tag), encoded(",", tag)
+        text = encoded(TEXTS[tag % len(TEXTS)] + ", h\u00e9llo world", tag)
+        script = b"".join(bytes([start, op]) for op in range(14) for start in (1, 3))
+        seeds.append(bytes([tag, 0, len(find)]) + find + bytes([len(other)]) + other +
+                     len(text).to_bytes(2, "little") + text + script)
+    return seeds
+
+
+def help_name_seeds():
+    ebcdic = bytes([0xFF]) + (0x0C01).to_bytes(4, "little")
+    return [bytes([0]) + name for name in ENTRY_NAMES] + [bytes([13]) + b"r\xe9sum\xe9.htm", ebcdic + b"KK"]
 
 
 def write_all(folder, name, items):
@@ -69,6 +101,9 @@ def main():
     write_all(os.path.join(out, "declaration_texts"), "declaration", DECLARATIONS)
     japanese = [t.encode(codec, "replace") for t in JAPANESE for codec in ("shift_jis", "euc_jp", "iso2022_jp_ext")]
     write_all(os.path.join(out, "japanese_encodings"), "text", japanese)
+    write_all(os.path.join(out, "text_conversions"), "text", text_conversion_seeds())
+    write_all(os.path.join(out, "string_operations"), "script", string_operation_seeds())
+    write_all(os.path.join(out, "help_names"), "name", help_name_seeds())
 
 
 if __name__ == "__main__":
