@@ -31,16 +31,18 @@ CharModel ModelOf(uint32_t tag)
         return {Units::UTF8};
     if (tag == kEncodingASCII)
         return {Units::Byte};
-    if (tag == kEncodingUnknown) {
-        // One byte per character whatever the system's page is, cased by its tables when it has
-        // them (a double-byte page's tables hold no cases).
-        const EncodingByteTables* tables = TablesForEncoding(kEncodingUnknown);
-        return {Units::Byte, tables && !tables->doubleByte ? tables : nullptr};
-    }
+    // Text tagged kEncodingUnknown is one byte per character whatever the system's page is; it and
+    // text of a tag without a code page are cased by the system page's tables, where they hold
+    // cases (a double-byte page's hold none). Without tables only ASCII letters have case.
+    const EncodingByteTables* system = TablesForEncoding(kEncodingUnknown);
+    if (system && system->doubleByte)
+        system = nullptr;
+    if (tag == kEncodingUnknown)
+        return {Units::Byte, system};
     const EncodingByteTables* tables = TablesForEncoding(tag);
     if (tables && tables->doubleByte)
         return {Units::DoubleByte, tables};
-    return {Units::Byte, tables};
+    return {Units::Byte, tables ? tables : system};
 }
 
 bool IsContinuation(uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
@@ -468,7 +470,7 @@ Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte,
         }
         return match;
     }
-    const EncodingByteTables* tables = model.tables ? model.tables : TablesForEncoding(kEncodingUnknown);
+    auto upper = [&](uint8_t byte) { return model.tables ? model.tables->upper[byte] : AsciiUpper(byte); };
     for (uint32_t at = fromByte; at < length; at += CharLength(model, text, at, length)) {
         uint32_t matched = 0;
         if (!ignoreCase) {
@@ -487,7 +489,7 @@ Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte,
         } else if (length - at >= findLength) {
             matched = findLength;
             for (uint32_t i = 0; i < findLength; ++i) {
-                if (tables->upper[text[at + i]] != tables->upper[pattern[i]]) {
+                if (upper(text[at + i]) != upper(pattern[i])) {
                     matched = 0;
                     break;
                 }
@@ -534,8 +536,9 @@ bool HasCase(const EncodedString& text, uint32_t tag)
         }
         return false;
     }
-    const EncodingByteTables* tables = model.tables ? model.tables : TablesForEncoding(kEncodingUnknown);
-    return tables && std::any_of(bytes, bytes + length, [&](uint8_t b) { return ByteHasCase(*tables, b); });
+    return std::any_of(bytes, bytes + length, [&](uint8_t b) {
+        return model.tables ? ByteHasCase(*model.tables, b) : (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+    });
 }
 
 // Every match of the prepared find in s, each search continuing after the previous match.

@@ -311,6 +311,10 @@ TEST(StringOps, CaseMappingPerEncoding)
         EXPECT_EQ(AsUTF8(lower), c.lower);
         EXPECT_EQ(upper.Encoding(), c.tag);
     }
+    // A tag without a code page is read in the system's page by the case mapping as by the search.
+    const EncodedString noPage = EncodedString::Create("\xe9x", 0x7777, 2);
+    EXPECT_EQ(Bytes(Ops().Uppercase(noPage)), "\xc9X");
+    EXPECT_EQ(Ops().InStr(noPage, EncodedString::Create("\xc9", 0x7777, 1), 1), 1);
 }
 
 TEST(StringOps, TitlecaseCapitalisesAfterWhiteSpace)

@@ -5,7 +5,8 @@ Usage: make_seeds.py OUTPUT_FOLDER [LIBRARY_FOLDER]
 The zip, bitmap and volume seeds are the fixtures the tests use, made by the same scripts (zipfile,
 Info-ZIP, ImageMagick, PIL, the independent volume writer) and the example package's bitmaps; the
 text seeds are the edge cases of the tests, the Japanese ones and the texts of the conversion and
-string-operation scripts encoded by Python's codecs. The
+string-operation scripts encoded by Python's codecs; the data file seeds are scripts of reads over
+a few contents. The
 library seeds are the fixture DLLs of a Windows build, in LIBRARY_FOLDER when it is given. Seeds
 larger than 64 KiB (128 KiB for libraries) are left out.
 """
@@ -57,6 +58,15 @@ def string_operation_seeds():
     return seeds
 
 
+def data_file_seeds():
+    # Read 5, seek to 3, a 32-bit value, a double, position and end, the handle kinds, read 4096, copy.
+    script = [(0, 5), (1, 3), (2, 0), (3, 0), (4, 0), (5, 1), (0, 4096), (4, 0), (1, 2), (6, 0)]
+    steps = b"".join(bytes([op]) + arg.to_bytes(2, "little") for op, arg in script)
+    contents = [b"", b"hello world, this is a data file", bytes(range(256)) * 4, b"\x00\x00\xf8\x7f" * 3]
+    return [bytes([flags, len(script)]) + steps + content for flags in (0, 0x10, 0x30, 0x04)
+            for content in contents]
+
+
 def help_name_seeds():
     ebcdic = bytes([0xFF]) + (0x0C01).to_bytes(4, "little")
     return [bytes([0]) + name for name in ENTRY_NAMES] + [bytes([13]) + b"r\xe9sum\xe9.htm", ebcdic + b"KK"]
@@ -104,6 +114,7 @@ def main():
     write_all(os.path.join(out, "text_conversions"), "text", text_conversion_seeds())
     write_all(os.path.join(out, "string_operations"), "script", string_operation_seeds())
     write_all(os.path.join(out, "help_names"), "name", help_name_seeds())
+    write_all(os.path.join(out, "data_file"), "file", data_file_seeds())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,154 @@
+// The few Win32 declarations the data file code needs, over POSIX files, for the native fuzz build
+// only: a handle is a file descriptor plus one, the calls do what their Windows namesakes do for a
+// plain file, and GetLastError gives the Windows code of the last failure. The other calls the
+// fuzzed code names, which no target makes, refuse with ERROR_NOT_SUPPORTED.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#define WINAPI
+#define TRUE 1
+#define FALSE 0
+#define MAX_PATH 260
+
+using BOOL = int;
+using BYTE = uint8_t;
+using WORD = uint16_t;
+using DWORD = uint32_t;
+using UINT = unsigned;
+using HRESULT = int32_t;
+using HANDLE = void*;
+using HMODULE = void*;
+using LPVOID = void*;
+using LPWSTR = wchar_t*;
+using LPCWSTR = const wchar_t*;
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+struct OVERLAPPED;
+union LARGE_INTEGER {
+    int64_t QuadPart;
+};
+
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+constexpr DWORD GENERIC_READ = 0x80000000, GENERIC_WRITE = 0x40000000;
+constexpr DWORD FILE_SHARE_READ = 1, FILE_SHARE_WRITE = 2, FILE_SHARE_DELETE = 4;
+constexpr DWORD CREATE_ALWAYS = 2, OPEN_EXISTING = 3;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80, FILE_ATTRIBUTE_TEMPORARY = 0x100;
+constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
+constexpr DWORD FILE_BEGIN = 0, FILE_CURRENT = 1;
+
+namespace win32_stand_in {
+
+inline DWORD& LastError()
+{
+    static thread_local DWORD error = 0;
+    return error;
+}
+
+inline BOOL Failed()
+{
+    LastError() = errno == ENOENT ? 2 : errno == EACCES ? 5 : errno == EBADF ? 6 : errno == EINVAL ? 87 : 31;
+    return FALSE;
+}
+
+inline int Descriptor(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)) - 1; }
+
+}  // namespace win32_stand_in
+
+inline DWORD GetLastError() { return win32_stand_in::LastError(); }
+
+inline HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                          HANDLE)
+{
+    std::string path;
+    for (; *name; ++name)
+        path += static_cast<char>(*name);  // the paths used here are ASCII
+    const int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
+    const int descriptor =
+        open(path.c_str(), mode | (disposition == CREATE_ALWAYS ? O_CREAT | O_TRUNC : 0), 0600);
+    if (descriptor < 0) {
+        win32_stand_in::Failed();
+        return INVALID_HANDLE_VALUE;
+    }
+    if (flags & FILE_FLAG_DELETE_ON_CLOSE)
+        unlink(path.c_str());
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor + 1));
+}
+
+inline BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, OVERLAPPED*)
+{
+    const ssize_t n = ::read(win32_stand_in::Descriptor(file), buffer, count);
+    *read = n > 0 ? static_cast<DWORD>(n) : 0;
+    return n >= 0 ? TRUE : win32_stand_in::Failed();
+}
+
+inline BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, OVERLAPPED*)
+{
+    const ssize_t n = ::write(win32_stand_in::Descriptor(file), buffer, count);
+    *written = n > 0 ? static_cast<DWORD>(n) : 0;
+    return n >= 0 ? TRUE : win32_stand_in::Failed();
+}
+
+inline BOOL CloseHandle(HANDLE file) { return close(win32_stand_in::Descriptor(file)) == 0 ? TRUE : win32_stand_in::Failed(); }
+
+inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER to, LARGE_INTEGER* at, DWORD method)
+{
+    const off_t offset = lseek(win32_stand_in::Descriptor(file), static_cast<off_t>(to.QuadPart),
+                               method == FILE_CURRENT ? SEEK_CUR : SEEK_SET);
+    if (offset < 0)
+        return win32_stand_in::Failed();
+    if (at)
+        at->QuadPart = offset;
+    return TRUE;
+}
+
+inline BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size)
+{
+    struct stat status;
+    if (fstat(win32_stand_in::Descriptor(file), &status) != 0)
+        return win32_stand_in::Failed();
+    size->QuadPart = status.st_size;
+    return TRUE;
+}
+
+inline BOOL SetEndOfFile(HANDLE file)
+{
+    const int descriptor = win32_stand_in::Descriptor(file);
+    const off_t at = lseek(descriptor, 0, SEEK_CUR);
+    return at >= 0 && ftruncate(descriptor, at) == 0 ? TRUE : win32_stand_in::Failed();
+}
+
+inline BOOL FlushFileBuffers(HANDLE) { return TRUE; }
+
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+
+inline DWORD GetTempPathW(DWORD, LPWSTR)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return 0;
+}
+
+inline UINT GetTempFileNameW(LPCWSTR, LPCWSTR, UINT, LPWSTR)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return 0;
+}
+
+inline BOOL CreateDirectoryW(LPCWSTR, LPSECURITY_ATTRIBUTES)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return FALSE;
+}
+
+inline HMODULE LoadLibraryW(LPCWSTR)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return nullptr;
+}
