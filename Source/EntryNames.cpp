@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "AsciiCase.h"
 #include "TextEncodingUtil.h"
 
 namespace {
-
-char16_t UpperASCII(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
 
 // The digits Windows takes after COM and LPT: 1 to 9 and the superscripts one, two and three.
 bool IsDevicePortDigit(char16_t c) { return (c >= u'1' && c <= u'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; }
@@ -22,7 +21,7 @@ bool IsReservedDeviceName(const std::string& utf8)
     while (!stem.empty() && stem.back() == u' ')
         stem.pop_back();
     for (char16_t& c : stem)
-        c = UpperASCII(c);
+        c = AsciiUpper(c);
     if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL")
         return true;
     return stem.size() == 4 && (stem.compare(0, 3, u"COM") == 0 || stem.compare(0, 3, u"LPT") == 0) &&

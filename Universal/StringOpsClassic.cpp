@@ -537,7 +537,7 @@ bool HasCase(const EncodedString& text, uint32_t tag)
         return false;
     }
     return std::any_of(bytes, bytes + length, [&](uint8_t b) {
-        return model.tables ? ByteHasCase(*model.tables, b) : (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+        return model.tables ? ByteHasCase(*model.tables, b) : IsAsciiLetter(b);
     });
 }
 

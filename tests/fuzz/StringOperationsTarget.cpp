@@ -24,14 +24,10 @@ void Check(bool holds)
 
 std::string Bytes(const EncodedString& s) { return std::string(s.Data(), s.Length()); }
 
-bool IsUTF16(uint32_t tag) { return tag == kEncodingUTF16 || tag == kEncodingUTF16BE || tag == kEncodingUTF16LE; }
-
-bool IsUTF32(uint32_t tag) { return tag == kEncodingUTF32 || tag == kEncodingUTF32BE || tag == kEncodingUTF32LE; }
-
 // Text whose InStr answers byte positions.
 bool IsDoubleByte(uint32_t tag)
 {
-    if (IsUTF16(tag) || IsUTF32(tag) || tag == kEncodingUTF8 || tag == kEncodingASCII || tag == kEncodingUnknown)
+    if (IsUtf16AnyOrderTag(tag) || IsUtf32AnyOrderTag(tag) || tag == kEncodingUTF8 || tag == kEncodingASCII || tag == kEncodingUnknown)
         return false;
     const EncodingByteTables* tables = TablesForEncoding(tag);
     return tables && tables->doubleByte;
@@ -42,7 +38,7 @@ bool IsASCIIOnly(const EncodedString& s)
 {
     const uint32_t tag = s.Encoding();
     const std::string bytes = Bytes(s);
-    const size_t unit = IsUTF16(tag) ? 2 : IsUTF32(tag) ? 4 : 1;
+    const size_t unit = IsUtf16AnyOrderTag(tag) ? 2 : IsUtf32AnyOrderTag(tag) ? 4 : 1;
     const bool byteFamily = tag == kEncodingUTF8 || tag == kEncodingWindowsLatin1 || tag == 0x0000 ||
                             tag == kEncodingShiftJIS || tag == kEncodingASCII || tag == kEncodingUnknown;
     if (unit == 1 && !byteFamily)

@@ -55,7 +55,7 @@ TARN_FUZZ_TARGET(text_conversions)
     Touch(b);
     // Strings MakeSameEncoding converted carry the tag it answers.
     if (common != kEncodingUnknown && a.Block() != text.Block() && !a.IsEmpty() && a.Encoding() != common &&
-        !(IsUTF16Family(common) && IsUTF16Family(a.Encoding())))
+        !(IsUtf16FamilyTag(common) && IsUtf16FamilyTag(a.Encoding())))
         __builtin_trap();
     CommonEncoding(from, to, (input.Byte() & 1) != 0);
 }
