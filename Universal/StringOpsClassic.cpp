@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include "AsciiCase.h"
 #include "CodePages.h"
 #include "EncodingByteTables.h"
@@ -376,6 +377,51 @@ bool IsLoneASCII(const uint8_t* text, uint32_t offset, uint32_t length)
     return text[offset] < 0x80 && (offset + 1 >= length || !IsContinuation(text[offset + 1]));
 }
 
+bool IsASCIIText(const uint8_t* text, uint32_t length)
+{
+    return std::all_of(text, text + length, [](uint8_t b) { return b < 0x80; });
+}
+
+// A find of ASCII characters only, searched in UTF-8 or ASCII text ignoring case. Only ASCII bytes
+// match them (no other character upper-cases to an ASCII one), and a match may not end just
+// before a continuation byte, which would make its last byte the start of an ill-formed
+// character. The find's capitals are made once, for any number of searches.
+class ASCIIFind {
+public:
+    ASCIIFind(const uint8_t* pattern, uint32_t length) : mUpper(length, '\0')
+    {
+        for (uint32_t i = 0; i < length; ++i)
+            mUpper[i] = static_cast<char>(AsciiUpper(pattern[i]));
+    }
+
+    // The offset of the first match in text[from, length), or -1.
+    int64_t Next(const uint8_t* text, uint32_t length, uint32_t from) const
+    {
+        const auto* upper = reinterpret_cast<const uint8_t*>(mUpper.data());
+        const auto m = static_cast<uint32_t>(mUpper.size());
+        if (m > length)
+            return -1;
+        const uint32_t last = length - m;
+        // Setting bit 5 joins a letter's two forms: text whose first two bytes differ from the
+        // find's there cannot match, which two bytes read at once tell.
+        const uint16_t folded = m > 1 ? static_cast<uint16_t>((upper[0] | upper[1] << 8) | 0x2020) : 0;
+        for (uint32_t at = from; at <= last; ++at) {
+            uint16_t two;
+            if (m > 1 && (std::memcpy(&two, text + at, 2), (two | 0x2020) != folded))
+                continue;
+            uint32_t i = 0;
+            while (i < m && AsciiUpper(text[at + i]) == upper[i])
+                ++i;
+            if (i == m && (at == last || !IsContinuation(text[at + m])))
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    std::string mUpper;
+};
+
 // Compares s from offset with find, character by character through Upper; the bytes of s
 // matched, or 0.
 uint32_t MatchUTF8NoCase(const uint8_t* text, uint32_t offset, uint32_t length, const EncodedString& find)
@@ -442,27 +488,23 @@ Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte,
         upperFind = CaseBytes(find, true);
         pattern = Bytes(upperFind);
     }
+    if (ignoreCase && model.units == Units::UTF8 && IsASCIIText(pattern, findLength)) {
+        const ASCIIFind ascii(pattern, findLength);
+        const int64_t at = ascii.Next(text, length, fromByte);
+        if (at >= 0) {
+            match.at = at;
+            match.length = findLength;
+        }
+        return match;
+    }
     if (ignoreCase && model.units == Units::UTF8 && IsLoneASCII(pattern, 0, findLength)) {
         // Only an ASCII byte, which always starts a character, matches an ASCII first character:
         // no other character upper-cases to an ASCII one. The scan skips to those bytes.
-        // An ASCII find matches ASCII bytes alone, the last of them not followed by a continuation
-        // byte (which would make it the start of an ill-formed character).
-        // Setting bit 5 joins a letter's two forms: bytes that differ there are no candidates.
-        const uint8_t first = AsciiUpper(pattern[0]), folded = first | 0x20;
-        const bool asciiFind = std::all_of(pattern, pattern + findLength, [](uint8_t b) { return b < 0x80; });
+        const uint8_t first = AsciiUpper(pattern[0]);
         for (uint32_t at = fromByte; at < length; ++at) {
-            if ((text[at] | 0x20) != folded || AsciiUpper(text[at]) != first)
+            if (AsciiUpper(text[at]) != first)
                 continue;
-            uint32_t matched = 0;
-            if (!asciiFind) {
-                matched = MatchUTF8NoCase(text, at, length, find);
-            } else if (length - at >= findLength && (length - at == findLength || !IsContinuation(text[at + findLength]))) {
-                uint32_t i = 1;
-                while (i < findLength && AsciiUpper(text[at + i]) == AsciiUpper(pattern[i]))
-                    ++i;
-                matched = i == findLength ? findLength : 0;
-            }
-            if (matched) {
+            if (const uint32_t matched = MatchUTF8NoCase(text, at, length, find)) {
                 match.at = at;
                 match.length = matched;
                 return match;
@@ -544,6 +586,17 @@ bool HasCase(const EncodedString& text, uint32_t tag)
 // Every match of the prepared find in s, each search continuing after the previous match.
 void FindAll(const EncodedString& s, const EncodedString& find, bool ignoreCase, SimpleVector<Match>& matches)
 {
+    const uint32_t tag = s.Encoding();
+    if (ignoreCase && (tag == kEncodingUTF8 || tag == kEncodingASCII) && !find.IsEmpty() &&
+        IsASCIIText(Bytes(find), find.Length())) {
+        const ASCIIFind ascii(Bytes(find), find.Length());
+        const uint8_t* const text = Bytes(s);
+        const uint32_t length = s.Length(), m = find.Length();
+        for (int64_t at = ascii.Next(text, length, 0); at >= 0;
+             at = ascii.Next(text, length, static_cast<uint32_t>(at + m)))
+            matches.Append(Match{at, m});
+        return;
+    }
     for (Match m = Find(s, find, 0, ignoreCase); m.found();
          m = Find(s, find, static_cast<uint32_t>(m.at + m.length), ignoreCase))
         matches.Append(m);
@@ -555,9 +608,12 @@ EncodedString Substitute(const EncodedString& s, const SimpleVector<Match>& matc
 {
     if (matches.Count() == 0)
         return s;
-    int64_t total = s.Length();
+    const char* const text = s.Data();
+    const char* const insert = replacement.Data();
+    const uint32_t length = s.Length(), insertLength = replacement.Length();
+    int64_t total = length;
     for (const Match& m : matches)
-        total += static_cast<int64_t>(replacement.Length()) - m.length;
+        total += static_cast<int64_t>(insertLength) - m.length;
     if (total > INT32_MAX)
         return EncodedString();
     EncodedString result = EncodedString::Create(nullptr, tag, static_cast<int32_t>(total));
@@ -567,13 +623,13 @@ EncodedString Substitute(const EncodedString& s, const SimpleVector<Match>& matc
     uint32_t from = 0;
     for (const Match& m : matches) {
         const auto at = static_cast<uint32_t>(m.at);
-        std::memcpy(out, s.Data() + from, at - from);
+        std::memcpy(out, text + from, at - from);
         out += at - from;
-        std::memcpy(out, replacement.Data(), replacement.Length());
-        out += replacement.Length();
+        std::memcpy(out, insert, insertLength);
+        out += insertLength;
         from = at + m.length;
     }
-    std::memcpy(out, s.Data() + from, s.Length() - from);
+    std::memcpy(out, text + from, length - from);
     return result;
 }
 
