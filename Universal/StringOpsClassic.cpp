@@ -377,7 +377,7 @@ bool IsLoneASCII(const uint8_t* text, uint32_t offset, uint32_t length)
     return text[offset] < 0x80 && (offset + 1 >= length || !IsContinuation(text[offset + 1]));
 }
 
-bool IsASCIIText(const uint8_t* text, uint32_t length)
+bool IsAsciiText(const uint8_t* text, uint32_t length)
 {
     return std::all_of(text, text + length, [](uint8_t b) { return b < 0x80; });
 }
@@ -386,9 +386,9 @@ bool IsASCIIText(const uint8_t* text, uint32_t length)
 // match them (no other character upper-cases to an ASCII one), and a match may not end just
 // before a continuation byte, which would make its last byte the start of an ill-formed
 // character. The find's capitals are made once, for any number of searches.
-class ASCIIFind {
+class AsciiFind {
 public:
-    ASCIIFind(const uint8_t* pattern, uint32_t length) : mUpper(length, '\0')
+    AsciiFind(const uint8_t* pattern, uint32_t length) : mUpper(length, '\0')
     {
         for (uint32_t i = 0; i < length; ++i)
             mUpper[i] = static_cast<char>(AsciiUpper(pattern[i]));
@@ -488,8 +488,8 @@ Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte,
         upperFind = CaseBytes(find, true);
         pattern = Bytes(upperFind);
     }
-    if (ignoreCase && model.units == Units::UTF8 && IsASCIIText(pattern, findLength)) {
-        const ASCIIFind ascii(pattern, findLength);
+    if (ignoreCase && model.units == Units::UTF8 && IsAsciiText(pattern, findLength)) {
+        const AsciiFind ascii(pattern, findLength);
         const int64_t at = ascii.Next(text, length, fromByte);
         if (at >= 0) {
             match.at = at;
@@ -588,8 +588,8 @@ void FindAll(const EncodedString& s, const EncodedString& find, bool ignoreCase,
 {
     const uint32_t tag = s.Encoding();
     if (ignoreCase && (tag == kEncodingUTF8 || tag == kEncodingASCII) && !find.IsEmpty() &&
-        IsASCIIText(Bytes(find), find.Length())) {
-        const ASCIIFind ascii(Bytes(find), find.Length());
+        IsAsciiText(Bytes(find), find.Length())) {
+        const AsciiFind ascii(Bytes(find), find.Length());
         const uint8_t* const text = Bytes(s);
         const uint32_t length = s.Length(), m = find.Length();
         for (int64_t at = ascii.Next(text, length, 0); at >= 0;
