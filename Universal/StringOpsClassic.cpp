@@ -343,11 +343,12 @@ EncodedString ChangeCase(const EncodedString& s, bool toUpper)
     return CaseBytes(s, toUpper);
 }
 
-// Where find occurs in s: the byte offset and the byte length of the matching text in s.
+// Where find occurs in s: the byte offset and the byte length of the matching text in s (never 0
+// for a match). Eight bytes, so that the list of every match stays small.
 struct Match {
-    int64_t at = -1;
+    uint32_t at = 0;
     uint32_t length = 0;
-    bool found() const { return at >= 0; }
+    bool found() const { return length > 0; }
 };
 
 // find brought to the encoding s is searched in; false when it cannot be expressed there.
@@ -492,7 +493,7 @@ Match Find(const EncodedString& s, const EncodedString& find, uint32_t fromByte,
         const AsciiFind ascii(pattern, findLength);
         const int64_t at = ascii.Next(text, length, fromByte);
         if (at >= 0) {
-            match.at = at;
+            match.at = static_cast<uint32_t>(at);
             match.length = findLength;
         }
         return match;
@@ -594,7 +595,7 @@ void FindAll(const EncodedString& s, const EncodedString& find, bool ignoreCase,
         const uint32_t length = s.Length(), m = find.Length();
         for (int64_t at = ascii.Next(text, length, 0); at >= 0;
              at = ascii.Next(text, length, static_cast<uint32_t>(at + m)))
-            matches.Append(Match{at, m});
+            matches.Append(Match{static_cast<uint32_t>(at), m});
         return;
     }
     for (Match m = Find(s, find, 0, ignoreCase); m.found();
@@ -1104,7 +1105,7 @@ EncodedString StringOpsClassic::ReplaceAllB(const EncodedString& s, const Encode
     const ByteSearch search(find);
     for (int64_t at = search.Find(Bytes(s), s.Length(), 0); at >= 0;
          at = search.Find(Bytes(s), s.Length(), at + find.Length()))
-        matches.Append(Match{at, find.Length()});
+        matches.Append(Match{static_cast<uint32_t>(at), find.Length()});
     if (matches.Count() == 0)
         return s;
     // Join's common tag: the separator's, or the pieces' without one, with the pieces' tag joined
