@@ -14,6 +14,7 @@
 #include <string>
 
 #define WINAPI
+#define __cdecl
 #define TRUE 1
 #define FALSE 0
 #define MAX_PATH 260
@@ -27,14 +28,20 @@ using HRESULT = int32_t;
 using HANDLE = void*;
 using HMODULE = void*;
 using LPVOID = void*;
+using LPCVOID = const void*;
+using LPDWORD = DWORD*;
 using LPWSTR = wchar_t*;
 using LPCWSTR = const wchar_t*;
 struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 struct OVERLAPPED;
+using LPOVERLAPPED = OVERLAPPED*;
 union LARGE_INTEGER {
     int64_t QuadPart;
 };
+using PLARGE_INTEGER = LARGE_INTEGER*;
+struct WIN32_FIND_DATAW;
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 constexpr DWORD GENERIC_READ = 0x80000000, GENERIC_WRITE = 0x40000000;
@@ -82,14 +89,14 @@ inline HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUT
     return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor + 1));
 }
 
-inline BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, OVERLAPPED*)
+inline BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED)
 {
     const ssize_t n = ::read(win32_stand_in::Descriptor(file), buffer, count);
     *read = n > 0 ? static_cast<DWORD>(n) : 0;
     return n >= 0 ? TRUE : win32_stand_in::Failed();
 }
 
-inline BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, OVERLAPPED*)
+inline BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED)
 {
     const ssize_t n = ::write(win32_stand_in::Descriptor(file), buffer, count);
     *written = n > 0 ? static_cast<DWORD>(n) : 0;
@@ -98,7 +105,7 @@ inline BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* writt
 
 inline BOOL CloseHandle(HANDLE file) { return close(win32_stand_in::Descriptor(file)) == 0 ? TRUE : win32_stand_in::Failed(); }
 
-inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER to, LARGE_INTEGER* at, DWORD method)
+inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER to, PLARGE_INTEGER at, DWORD method)
 {
     const off_t offset = lseek(win32_stand_in::Descriptor(file), static_cast<off_t>(to.QuadPart),
                                method == FILE_CURRENT ? SEEK_CUR : SEEK_SET);
@@ -109,7 +116,7 @@ inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER to, LARGE_INTEGER* at, D
     return TRUE;
 }
 
-inline BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size)
+inline BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size)
 {
     struct stat status;
     if (fstat(win32_stand_in::Descriptor(file), &status) != 0)
@@ -151,4 +158,40 @@ inline HMODULE LoadLibraryW(LPCWSTR)
 {
     win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
     return nullptr;
+}
+
+inline HANDLE FindFirstFileW(LPCWSTR, LPWIN32_FIND_DATAW)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return INVALID_HANDLE_VALUE;
+}
+
+inline BOOL FindNextFileW(HANDLE, LPWIN32_FIND_DATAW)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return FALSE;
+}
+
+inline BOOL RemoveDirectoryW(LPCWSTR)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return FALSE;
+}
+
+inline BOOL MoveFileW(LPCWSTR, LPCWSTR)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return FALSE;
+}
+
+inline BOOL DeleteFileW(LPCWSTR)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return FALSE;
+}
+
+inline BOOL CopyFileW(LPCWSTR, LPCWSTR, BOOL)
+{
+    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
+    return FALSE;
 }
