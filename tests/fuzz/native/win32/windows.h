@@ -136,62 +136,25 @@ inline BOOL FlushFileBuffers(HANDLE) { return TRUE; }
 
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 
-inline DWORD GetTempPathW(DWORD, LPWSTR)
+namespace win32_stand_in {
+
+// What a refused call answers: value, with ERROR_NOT_SUPPORTED as the last error.
+template <typename T>
+T Refused(T value)
 {
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return 0;
+    LastError() = ERROR_NOT_SUPPORTED;
+    return value;
 }
 
-inline UINT GetTempFileNameW(LPCWSTR, LPCWSTR, UINT, LPWSTR)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return 0;
-}
+}  // namespace win32_stand_in
 
-inline BOOL CreateDirectoryW(LPCWSTR, LPSECURITY_ATTRIBUTES)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return FALSE;
-}
-
-inline HMODULE LoadLibraryW(LPCWSTR)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return nullptr;
-}
-
-inline HANDLE FindFirstFileW(LPCWSTR, LPWIN32_FIND_DATAW)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return INVALID_HANDLE_VALUE;
-}
-
-inline BOOL FindNextFileW(HANDLE, LPWIN32_FIND_DATAW)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return FALSE;
-}
-
-inline BOOL RemoveDirectoryW(LPCWSTR)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return FALSE;
-}
-
-inline BOOL MoveFileW(LPCWSTR, LPCWSTR)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return FALSE;
-}
-
-inline BOOL DeleteFileW(LPCWSTR)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return FALSE;
-}
-
-inline BOOL CopyFileW(LPCWSTR, LPCWSTR, BOOL)
-{
-    win32_stand_in::LastError() = ERROR_NOT_SUPPORTED;
-    return FALSE;
-}
+inline DWORD GetTempPathW(DWORD, LPWSTR) { return win32_stand_in::Refused<DWORD>(0); }
+inline UINT GetTempFileNameW(LPCWSTR, LPCWSTR, UINT, LPWSTR) { return win32_stand_in::Refused<UINT>(0); }
+inline BOOL CreateDirectoryW(LPCWSTR, LPSECURITY_ATTRIBUTES) { return win32_stand_in::Refused<BOOL>(FALSE); }
+inline HMODULE LoadLibraryW(LPCWSTR) { return win32_stand_in::Refused<HMODULE>(nullptr); }
+inline HANDLE FindFirstFileW(LPCWSTR, LPWIN32_FIND_DATAW) { return win32_stand_in::Refused(INVALID_HANDLE_VALUE); }
+inline BOOL FindNextFileW(HANDLE, LPWIN32_FIND_DATAW) { return win32_stand_in::Refused<BOOL>(FALSE); }
+inline BOOL RemoveDirectoryW(LPCWSTR) { return win32_stand_in::Refused<BOOL>(FALSE); }
+inline BOOL MoveFileW(LPCWSTR, LPCWSTR) { return win32_stand_in::Refused<BOOL>(FALSE); }
+inline BOOL DeleteFileW(LPCWSTR) { return win32_stand_in::Refused<BOOL>(FALSE); }
+inline BOOL CopyFileW(LPCWSTR, LPCWSTR, BOOL) { return win32_stand_in::Refused<BOOL>(FALSE); }
