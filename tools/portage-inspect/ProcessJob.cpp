@@ -77,4 +77,5 @@ void EndWithChildren(UINT status)
 {
     AcquireSRWLockExclusive(&sStarting);
     TerminateProcess(GetCurrentProcess(), status);
+    ExitProcess(status);  // not reached: TerminateProcess of this process does not return
 }
