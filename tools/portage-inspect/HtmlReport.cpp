@@ -5,6 +5,7 @@
 #include <set>
 
 #include "AsciiCase.h"
+#include "Base64.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -25,26 +26,6 @@ std::string Path(const std::string& path)
         out += c;
         if (c == '\\' || c == '/')
             out += "<wbr>";
-    }
-    return out;
-}
-
-std::string Base64(const std::string& bytes)
-{
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t left = bytes.size() - i;
-        uint32_t word = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (left > 1)
-            word |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        if (left > 2)
-            word |= static_cast<unsigned char>(bytes[i + 2]);
-        out += kDigits[word >> 18];
-        out += kDigits[(word >> 12) & 63];
-        out += left > 1 ? kDigits[(word >> 6) & 63] : '=';
-        out += left > 2 ? kDigits[word & 63] : '=';
     }
     return out;
 }
@@ -438,6 +419,8 @@ private:
         out += "<div class=\"pictures\">\n";
         out += Pictures(control.toolbarIcon, control.hasToolbarIcon, "palette icon", name);
         out += Pictures(control.toolbarIconMask, control.hasToolbarIconMask, "palette mask", name);
+        if (mPackage.cached && control.instance && control.instance->created && !control.instance->drawn)
+            out += std::string("<p class=\"note\">drawn instance") + kNotCached + "</p>\n";
         if (control.instance && control.instance->drawn) {
             const report::Picture& drawn = *control.instance->drawn;
             out += "<figure>" +
@@ -467,19 +450,25 @@ private:
 
     static std::string Image(const report::Picture& picture, int scale, const std::string& alt)
     {
-        return "<img src=\"data:image/png;base64," + Base64(picture.png) + "\" width=\"" +
+        return "<img src=\"data:image/png;base64," + Base64Of(picture.png) + "\" width=\"" +
                std::to_string(picture.width * scale) + "\" height=\"" +
                std::to_string(picture.height * scale) + "\"" + (scale > 1 ? " class=\"x4\"" : "") +
                " alt=\"" + alt + "\">";
     }
 
-    // A palette picture at 1× and 4×, or a note saying there is none or that it was not kept.
-    static std::string Pictures(const std::optional<report::Picture>& picture, bool present, const char* what,
-                                const std::string& name)
+    // What a card says of a picture a package taken from the scan cache has but does not show.
+    static constexpr const char* kNotCached = " not shown here: pictures are not kept in the scan cache";
+
+    // A palette picture at 1× and 4×, or a note saying there is none or that it was not kept (and
+    // why, for a package from the scan cache).
+    std::string Pictures(const std::optional<report::Picture>& picture, bool present, const char* what,
+                         const std::string& name) const
     {
         if (!picture || picture->png.empty())
             return std::string("<p class=\"note\">") +
-                   (present ? std::string(what) + " not shown here" : std::string("no ") + what) + "</p>\n";
+                   (present ? what + std::string(mPackage.cached ? kNotCached : " not shown here")
+                            : std::string("no ") + what) +
+                   "</p>\n";
         std::string out;
         for (const int scale : {1, 4}) {
             const std::string alt = std::string(what) + " of " + name + ", " +

@@ -1,11 +1,14 @@
 #include "IsolatedRun.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <memory>
 #include <utility>
 
+#include "Base64.h"
 #include "CommandLine.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "PluginPackage.h"
@@ -278,17 +281,103 @@ int RunIsolatedChild(const std::wstring& folder, const std::wstring& location, c
     SetUnhandledExceptionFilter(RecordCrashAndEnd);
 
     const PackageResult result = InspectPackage(tarnhost::BesideProgram(L"Portage.dll"), location, options);
-    return WriteFileText(InFolder(folder, kResultFile), JsonLine(ResultJson(result))) ? 0 : 2;
+    return WriteFileText(InFolder(folder, kResultFile), JsonLine(ResultJson(result, options.report.pictures)))
+               ? 0
+               : 2;
 }
 
-Json ResultJson(const PackageResult& result)
+namespace {
+
+// Calls visit(control) for every control of the package, the definitions' and their modules'
+// (depth first), in report order.
+template <typename Owner, typename Visit>
+void ForEachControl(Owner& owner, Visit& visit)
 {
-    return {{"location", result.location},
-            {"portageLoaded", result.portageLoaded},
-            {"pluginLoaded", result.pluginLoaded},
-            {"error", result.error},
-            {"leaks", result.leaks},
-            {"report", result.portageLoaded ? PackageJson(result.report) : Json()}};
+    for (auto& control : owner.controls)
+        visit(control);
+    for (auto& module : owner.modules)
+        ForEachControl(module, visit);
+}
+
+template <typename Package, typename Visit>
+void ForEachControlOf(Package& package, Visit visit)
+{
+    for (auto& definition : package.definitions)
+        ForEachControl(definition, visit);
+}
+
+Json PictureJson(const std::optional<report::Picture>& picture)
+{
+    if (!picture)
+        return Json();
+    return {{"width", picture->width}, {"height", picture->height}, {"png", Base64Of(picture->png)}};
+}
+
+// A picture from its JSON value; empty for null or for anything that is not one.
+std::optional<report::Picture> PictureFromJson(const Json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    const Json width = json.value("width", Json()), height = json.value("height", Json()),
+               png = json.value("png", Json());
+    report::Picture picture;
+    if (!width.is_number_integer() || !height.is_number_integer() || !png.is_string() ||
+        width.get<int64_t>() <= 0 || width.get<int64_t>() > INT32_MAX || height.get<int64_t>() <= 0 ||
+        height.get<int64_t>() > INT32_MAX || !BytesOfBase64(png.get<std::string>(), &picture.png))
+        return std::nullopt;
+    picture.width = static_cast<int32_t>(width.get<int64_t>());
+    picture.height = static_cast<int32_t>(height.get<int64_t>());
+    return picture;
+}
+
+Json PicturesJson(const report::Package& report)
+{
+    Json pictures = Json::array();
+    ForEachControlOf(report, [&](const report::Control& control) {
+        const std::optional<report::Picture> none;
+        const std::optional<report::Picture>& drawn = control.instance ? control.instance->drawn : none;
+        if (!control.toolbarIcon && !control.toolbarIconMask && !drawn)
+            pictures.push_back(Json());
+        else
+            pictures.push_back({{"toolbarIcon", PictureJson(control.toolbarIcon)},
+                                {"toolbarIconMask", PictureJson(control.toolbarIconMask)},
+                                {"drawn", PictureJson(drawn)}});
+    });
+    return pictures;
+}
+
+// The pictures back into the report's controls, when there is one entry for each.
+void ReadPictures(const Json& pictures, report::Package& report)
+{
+    size_t controls = 0;
+    ForEachControlOf(report, [&](const report::Control&) { ++controls; });
+    if (!pictures.is_array() || pictures.size() != controls)
+        return;
+    size_t at = 0;
+    ForEachControlOf(report, [&](report::Control& control) {
+        const Json& entry = pictures[at++];
+        if (!entry.is_object())
+            return;
+        control.toolbarIcon = PictureFromJson(entry.value("toolbarIcon", Json()));
+        control.toolbarIconMask = PictureFromJson(entry.value("toolbarIconMask", Json()));
+        if (control.instance)
+            control.instance->drawn = PictureFromJson(entry.value("drawn", Json()));
+    });
+}
+
+}  // namespace
+
+Json ResultJson(const PackageResult& result, bool pictures)
+{
+    Json json = {{"location", result.location},
+                 {"portageLoaded", result.portageLoaded},
+                 {"pluginLoaded", result.pluginLoaded},
+                 {"error", result.error},
+                 {"leaks", result.leaks},
+                 {"report", result.portageLoaded ? PackageJson(result.report) : Json()}};
+    if (pictures && result.portageLoaded)
+        json["pictures"] = PicturesJson(result.report);
+    return json;
 }
 
 bool ResultFromJson(const Json& json, PackageResult* result)
@@ -320,6 +409,7 @@ bool ResultFromJson(const Json& json, PackageResult* result)
     // Checks are in the report only when Portage.dll could be loaded, and then every one, each
     // known to this inspector.
     result->report = PackageFromJson(report);
+    ReadPictures(member(json, "pictures"), result->report);
     const Json& checks = member(report, "checks");
     return result->report.checks.size() == kCheckCount && checks.size() == kCheckCount;
 }
@@ -355,6 +445,8 @@ std::vector<std::wstring> ChildOptions(const InspectOptions& options)
         arguments.push_back(L"--instances");
     if (!options.report.iconFolder.empty())
         arguments.insert(arguments.end(), {L"--icons", options.report.iconFolder});
+    if (options.report.pictures)
+        arguments.push_back(kKeepPicturesOption);
     return arguments;
 }
 

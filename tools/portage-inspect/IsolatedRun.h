@@ -24,6 +24,8 @@
 // The option that makes this program an isolated child: kChildOption FOLDER, then the usual
 // options and the location.
 constexpr wchar_t kChildOption[] = L"--isolated-child";
+// The option that tells a child or a pool worker to keep pictures and hand them back, for a page.
+constexpr wchar_t kKeepPicturesOption[] = L"--keep-pictures";
 constexpr int kDefaultTimeoutSeconds = 30;
 
 // The exit status of an inspection in process that a crash ended.
@@ -91,8 +93,12 @@ PackageResult InspectIsolated(const std::wstring& location, const InspectOptions
                               int timeoutSeconds);
 
 // A result as one JSON value and back: what a child hands its parent and a scan's cache keeps.
-// False when the value holds no result, or checks other than this inspector's.
-Json ResultJson(const PackageResult& result);
+// False when the value holds no result, or checks other than this inspector's. With pictures, the
+// controls' palette icons, masks and drawn instances (report::Picture, kept for a page) go along
+// as "pictures", one entry per control in the order of the report, each PNG in base64; without,
+// none do, as for the cache, which keeps no pictures. Pictures that do not fit the report's
+// controls are left out.
+Json ResultJson(const PackageResult& result, bool pictures = false);
 bool ResultFromJson(const Json& json, PackageResult* result);
 
 // A result a caller makes without running a child (a scan's cached entry, for instance): the

@@ -276,6 +276,7 @@ void DeclareOptions(CLI::App& app, Options& options)
                   "join the JUnit files given as paths (the shards of a scan) into OUT")
         ->type_name("OUT");
     AddWideOption(app, Utf8Of(kChildOption).c_str(), options.childFolder, "")->group("");
+    app.add_flag(Utf8Of(kKeepPicturesOption), options.inspect.report.pictures, "")->group("");
     app.add_option_function<std::vector<std::string>>(
            Utf8Of(kWorkerOption),
            [&options](const std::vector<std::string>& handles) {
@@ -310,8 +311,12 @@ const Way kWays[] = {
       "--html", "--only", "--skip", "--quiet"},
      true},
     {"--diff", {"--json", "--isolate", "--no-isolate", "--timeout", "--html"}, true},
-    {"--isolated-child", {"--strict", "--databases", "--instances", "--render", "--icons"}, true},
-    {"--pool-worker", {"--strict", "--databases", "--instances", "--render", "--icons"}, false},
+    {"--isolated-child",
+     {"--strict", "--databases", "--instances", "--render", "--icons", "--keep-pictures"},
+     true},
+    {"--pool-worker",
+     {"--strict", "--databases", "--instances", "--render", "--icons", "--keep-pictures"},
+     false},
     {"PATH",
      {"--json", "--strict", "--junit", "--check-leaks", "--icons", "--help-folder", "--databases",
       "--instances", "--render", "--isolate", "--no-isolate", "--timeout", "--html", "--only", "--skip",
