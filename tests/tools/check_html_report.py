@@ -4,6 +4,8 @@
     class and module of its JSON report is on the page, every picture is a PNG of its size (the
     palette icons the same pixels as --icons writes, the drawn instance at the default size), no
     picture lacks alt text, headings go in order, nothing refers outside the page;
+  - the same pictures, pixel for pixel, on the pages of an isolated child's result (--check,
+    PATH --isolate, a cold --scan); none from the scan cache, which says why and keeps none;
   - the HostileNames fixture, whose names and declarations are markup and script: all of them
     show as text, the page holds no element or attribute they spell, and the failed declaration
     check links to the control it names; a page that cannot be written gives exit status 2;
@@ -120,6 +122,45 @@ def check_example(inspector, args, scratch, problems):
         size = (control["DefaultWidth"], control["DefaultHeight"])
         if [image.size for image in drawn] != [size]:
             problems.append(f"example: the drawn {name} is {[image.size for image in drawn]}, not {size}")
+    check_isolated_pictures(inspector, args, scratch, problems, pictures, checked)
+
+
+def picture_pixels(pictures):
+    """The pictures of a page as (alt, size, pixels), in page order."""
+    return [(alt, image.size, list(image.convert("RGBA").getdata())) for alt, image, shown in pictures]
+
+
+def check_isolated_pictures(inspector, args, scratch, problems, in_process, checked):
+    """A page made from a child's result (--check isolates by default, PATH --isolate, a cold
+    --scan) shows every picture the page made in process shows, pixel for pixel; a scan served
+    from its cache shows none and says why, and the cache file holds no picture."""
+    package = inspector.windows(args.package)
+    top = os.path.join(scratch, "pictures")
+    os.makedirs(top)
+    shutil.copy(args.package, top)
+    cache = os.path.join(scratch, "pictures-cache.json")
+    scan = ("--scan", inspector.windows(top), "--cache", inspector.windows(cache), "--instances")
+    pages = {"--check": checked,
+             "PATH --isolate": run_html(inspector, scratch, problems, "example-isolate", package, "--isolate",
+                                        "--instances", status=(0,)),
+             "--scan": run_html(inspector, scratch, problems, "example-scan", *scan, status=(0,))}
+    expected = picture_pixels(in_process)
+    for label, page in pages.items():
+        if page is None:
+            continue
+        pictures, picture_problems = page.pictures()
+        problems.extend(f"{label}: {problem}" for problem in picture_problems)
+        shown = picture_pixels(pictures)
+        if shown != expected:
+            problems.append(f"{label}: pictures {[(alt, size) for alt, size, _ in shown]}, not those made in "
+                            f"process {[(alt, size) for alt, size, _ in expected]}")
+    cached = run_html(inspector, scratch, problems, "example-cached", *scan, status=(0,))
+    with open(cache, encoding="utf-8") as cache_file:
+        kept = cache_file.read()
+    if cached is not None and (cached.all("img") or "pictures are not kept in the scan cache" not in cached.text):
+        problems.append(f"cached scan: {len(cached.all('img'))} pictures, the reason for none not given")
+    if '"pictures"' in kept or '"png"' in kept:
+        problems.append("the scan cache keeps pictures")
 
 
 def check_hostile(inspector, args, scratch, problems):
