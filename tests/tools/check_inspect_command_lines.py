@@ -220,13 +220,20 @@ def check_windows_texts(inspect, failing):
                (False, True))
 
 
-def check_crashes(inspect, crashing):
-    for arguments in ([crashing], ["--check", "--no-isolate", crashing]):
-        run = inspect(*arguments, status=4)
-        errors = run.stderr.decode(errors="replace")
-        for word in ("access violation", "0xC0000005", "CrashEntry.dll", "offset 0x", "run with --isolate"):
-            if word not in errors:
-                problems.append(f"{' '.join(arguments)}: {word!r} not named in {errors!r}")
+def check_crashes(inspect, crashing, throwing):
+    """A crash in process, and a C++ exception the plug-in does not catch (its runtime's
+    std::terminate and abort, which would end with the status 3 of --check-leaks), end with 4 and
+    say what happened."""
+    said = {crashing: ("access violation", "0xC0000005", "CrashEntry.dll", "offset 0x", "run with --isolate"),
+            throwing: ("std::runtime_error", "thrown by ThrowEntry's entry", "through abort",
+                       "run with --isolate")}
+    for library, words in said.items():
+        for arguments in ([library], ["--check", "--no-isolate", library], [library, "--check-leaks"]):
+            run = inspect(*arguments, status=4)
+            errors = run.stderr.decode(errors="replace")
+            for word in words:
+                if word not in errors:
+                    problems.append(f"{' '.join(arguments)}: {word!r} not named in {errors!r}")
     isolated = inspect("--check", crashing, status=1).stdout.decode()
     expect("--check isolates by default: the crash fails run.completes",
            "FAIL  error    run.completes" in isolated and "access violation" in isolated, True)
@@ -262,7 +269,7 @@ def main():
         check_bad_inputs(inspect, args.package, fixture, scratch)
         check_selection_and_style(inspect, args.package, fixture, failing, scratch)
         check_windows_texts(inspect, failing)
-        check_crashes(inspect, os.path.join(args.bin, "CrashEntry.dll"))
+        check_crashes(inspect, os.path.join(args.bin, "CrashEntry.dll"), os.path.join(args.bin, "ThrowEntry.dll"))
     for problem in problems:
         print(problem)
     return 1 if problems else 0

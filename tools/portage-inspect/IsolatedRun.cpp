@@ -1,10 +1,12 @@
 #include "IsolatedRun.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -247,6 +249,23 @@ LONG WINAPI DescribeCrashAndEnd(EXCEPTION_POINTERS* pointers)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// Says on standard error that the run ended through abort or std::terminate and ends the process
+// with kCrashStatus. Every library has its C++ runtime linked in, so an exception nothing in a
+// plug-in catches ends in that plug-in's own std::terminate, which prints the exception and calls
+// abort: the abort of the C runtime the inspector shares with it is where the run can be told.
+void DescribeAbortAndEnd()
+{
+    static const char kMessage[] =
+        "portage-inspect: the run was ended through abort, as a C++ exception nothing catches or a failed "
+        "assertion in the plug-in's code ends it (what its runtime said, if anything, is above): find the "
+        "fault there, then inspect it again (run with --isolate to continue past it)\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kMessage, sizeof kMessage - 1, &written, nullptr);
+    TerminateProcess(GetCurrentProcess(), kCrashStatus);
+}
+
+void DescribeAbortSignal(int) { DescribeAbortAndEnd(); }
+
 // What kind of package location is: a run that failed in the child got past recognising it.
 report::Text KindOf(const std::string& location)
 {
@@ -270,6 +289,8 @@ void DescribeCrashes()
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(DescribeCrashAndEnd);
+    std::set_terminate(DescribeAbortAndEnd);
+    std::signal(SIGABRT, DescribeAbortSignal);
 }
 
 int RunIsolatedChild(const std::wstring& folder, const std::wstring& location, const InspectOptions& options)

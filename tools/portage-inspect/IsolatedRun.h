@@ -33,7 +33,9 @@ constexpr int kCrashStatus = 4;
 
 // For an inspection in process: a crash in plug-in code (an exception nothing handled) is
 // described on standard error (the exception, the module and the offset in it, and that --isolate
-// goes on past it) and ends the process with kCrashStatus.
+// goes on past it) and ends the process with kCrashStatus; so does an end through abort or
+// std::terminate (a C++ exception nothing caught), which would otherwise end it with the status
+// 3 that --check-leaks gives to leaks.
 void DescribeCrashes();
 
 // The child's side: installs the crash handler, inspects location and writes the result into

@@ -40,8 +40,9 @@
 // --check inspects each package in a child process of its own, as --isolate does for PATH; the
 // child is stopped after --timeout SECONDS (30 by default): a plug-in that crashes, hangs or ends
 // the process fails the check "run.completes" instead of taking the inspector down (IsolatedRun.h).
-// In process (PATH alone, --check --no-isolate, --self) a crash ends the run with its description
-// on standard error and exit status 4.
+// In process (PATH alone, --check --no-isolate, --self) a crash, or an end through abort or
+// std::terminate (a C++ exception nothing caught), ends the run with its description on standard
+// error and exit status 4.
 // --scan inspects every package and library below FOLDER, isolated and --jobs N at once (one per
 // processor by default), and prints a summary table, or with --json one report per line; a
 // cache (--cache FILE, by default under the user's local application data) spares unchanged
