@@ -86,6 +86,12 @@ std::string FileSystemReason(FolderItemImp* file)
 
 PackageOpening Refused(PackageKind kind, std::string reason) { return {kind, nullptr, std::move(reason)}; }
 
+// Refused for what the layout of a file read as its kind lacks.
+PackageOpening NoPluginFolder(PackageKind kind, std::string reason)
+{
+    return {kind, nullptr, std::move(reason), true};
+}
+
 constexpr char kNoPluginFolder[] = "no plug-in folder in it holds a \"Build Resources\" folder";
 
 // A virtual-volume package: file's stream becomes the volume the package owns.
@@ -116,8 +122,9 @@ PackageOpening OpenZipPackage(FolderItemImp* file)
                                                                                : ZipRejectionText(rejection));
     FolderItemImp* root = ZipPackageRoot(archiveRoot);
     if (!root)
-        return Refused(PackageKind::kZip, std::string(kNoPluginFolder) +
-                                              ", at the archive's root or inside the one folder wrapping it");
+        return NoPluginFolder(PackageKind::kZip,
+                              std::string(kNoPluginFolder) +
+                                  ", at the archive's root or inside the one folder wrapping it");
     return {PackageKind::kZip,
             Counted<PluginPackage>(new PluginPackage(PackageKind::kZip, file->Clone(), root)),
             {}};
@@ -155,7 +162,7 @@ PackageOpening OpenPackage(FolderItemImp* file)
     switch (kind) {
     case PackageKind::kFolder:
         if (!HasBuildResources(file))
-            return Refused(kind, kNoPluginFolder);
+            return NoPluginFolder(kind, kNoPluginFolder);
         return {kind, Counted<PluginPackage>(new PluginPackage(kind, file->Clone(), file->Clone())), {}};
     case PackageKind::kZip:
         return OpenZipPackage(file);

@@ -35,6 +35,9 @@ struct PackageOpening {
     // damaged: ..."), what kept the volume from opening, the Windows error that kept the file from
     // being read, or what the layout lacks. Empty when package is set.
     std::string reason;
+    // The file was read as its kind (a folder, a zip archive), but no plug-in folder in it holds
+    // "Build Resources"; false for a package that opened and for one that could not be read.
+    bool noPluginFolder = false;
 };
 
 // Opens file as the package its kind says. There is none when the kind is no package kind (a bare

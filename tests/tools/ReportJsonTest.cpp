@@ -66,7 +66,7 @@ TEST(ReportModelJson, ReadsBackWhatItWrote)
     package.checked = true;
     package.kind = "zip";
     package.checks = {{&CheckTable()[0], Outcome::Fail, "m"}};
-    package.verdict = {false, 1, 0, false, "FAIL: 1 errors, 0 warnings"};
+    package.verdict = {false, 1, 0, false, "FAIL: 1 error, 0 warnings"};
     package.isolation =
         report::Isolation{"crashed", 12, std::nullopt,
                           report::Crash{"0xC0000005", "access violation", "P.dll", std::nullopt, "0x10"}};

@@ -11,12 +11,14 @@ import xml.etree.ElementTree as ElementTree
 
 from report_run import Inspector, add_arguments, documented_checks, report_problems
 
-EXTRA = ("test.extra-probe", "warning", "a check of the test build only, which fails for every bare library")
+EXTRA = ("test.extra-probe", "warning", "a package",
+         "a check of the test build only, which fails for every bare library")
 
 
 def listed(inspector, program=None):
     run = inspector.run("--list-checks", "--json", program=program)
-    return [(check["id"], check["severity"], check["description"]) for check in json.loads(run.stdout)], run
+    return [(check["id"], check["severity"], check["needs"], check["description"])
+            for check in json.loads(run.stdout)], run
 
 
 def main():
@@ -35,10 +37,11 @@ def main():
         if checks != documented:
             problems.append(f"docs/checks.md's table is not the registry's list (exit status {run.returncode}); "
                             "its rows should read:\n" +
-                            "\n".join(f"| `{id}` | {severity} | {text} |" for id, severity, text in checks))
+                            "\n".join(f"| `{id}` | {severity} | {needs or '—'} | {text} |"
+                                      for id, severity, needs, text in checks))
         text = inspector.run("--list-checks")
         if text.returncode != 0 or text.stdout.splitlines() != [f"{id}  {severity}  {description}"
-                                                               for id, severity, description in checks]:
+                                                               for id, severity, _, description in checks]:
             problems.append(f"--list-checks printed {text.stdout!r}")
         for arguments in (["--list-checks", "--strict"], ["--list-checks", args.library]):
             refused = inspector.run(*arguments)
@@ -54,7 +57,7 @@ def main():
                             program=args.extra_inspector)
         report = json.loads(run.stdout.splitlines()[0]) if run.stdout else {}
         last = report.get("checks", [{}])[-1]
-        if [check["id"] for check in report.get("checks", [])] != [id for id, _, _ in checks] + [EXTRA[0]] or \
+        if [check["id"] for check in report.get("checks", [])] != [id for id, _, _, _ in checks] + [EXTRA[0]] or \
                 last.get("outcome") != "fail" or last.get("severity") != "warning":
             problems.append(f"the test build's report has checks {report.get('checks')}")
         if report.get("verdict", {}).get("warnings") != 1 or run.returncode != 0:

@@ -71,11 +71,12 @@ class Inspector:
 
 
 def documented_checks(path):
-    """The table of docs/checks.md as (id, severity, description) rows, in its order."""
+    """The table of docs/checks.md as (id, severity, needs, description) rows, in its order; needs
+    is None for a check that always runs ("—")."""
     rows = []
     with open(path, encoding="utf-8") as doc:
         for line in doc:
             cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-            if line.startswith("| `") and len(cells) == 3:
-                rows.append((cells[0].strip("`"), cells[1], cells[2]))
+            if line.startswith("| `") and len(cells) == 4:
+                rows.append((cells[0].strip("`"), cells[1], None if cells[2] == "—" else cells[2], cells[3]))
     return rows

@@ -44,7 +44,8 @@ private:
 
 constexpr size_t kListedProblems = 3;
 
-#define CHECK(name, id, severity, stage, title, description) void Check##name(const Inspection&, Finding&);
+#define CHECK(name, id, severity, stage, needs, title, description)                                          \
+    void Check##name(const Inspection&, Finding&);
 #include "Checks.def"
 #undef CHECK
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 enum class Severity { Error, Warning, Info };
@@ -12,8 +13,13 @@ enum class Outcome { Pass, Fail, Skip };
 // When a check runs: on the package's files before anything is loaded, or on what was loaded.
 enum class Stage { Files, Loaded };
 
+// What a check needs in order to run. The first five are rungs, each holding the ones before it:
+// a recognised package, a library in it, a library that is a 32-bit Windows DLL, one that passed
+// every check before loading, one that loaded. Volume is a recognised package that is a volume.
+enum class Needs { Nothing, Package, Library, Dll, Loadable, Loaded, Volume };
+
 enum class CheckId {
-#define CHECK(name, id, severity, stage, title, description) name,
+#define CHECK(name, id, severity, stage, needs, title, description) name,
 #include "Checks.def"
 #undef CHECK
 };
@@ -23,12 +29,13 @@ struct CheckInfo {
     const char* id;  // "library.format"
     Severity severity;
     Stage stage;
+    Needs needs;
     const char* title;        // what passing means, as a phrase
     const char* description;  // when it passes, one line
 };
 
 constexpr size_t kCheckCount = 0
-#define CHECK(name, id, severity, stage, title, description) +1
+#define CHECK(name, id, severity, stage, needs, title, description) +1
 #include "Checks.def"
 #undef CHECK
     ;
@@ -37,6 +44,13 @@ constexpr size_t kCheckCount = 0
 const CheckInfo (&CheckTable())[kCheckCount];
 // The check of an ID; null when there is none.
 const CheckInfo* CheckById(const std::string& id);
+
+// Why a check that needs `needs` is skipped, empty when the need is met: what is missing, with the
+// checks that failed on the way up to the lowest rung not met ("no library loaded: library.format
+// failed"). met says whether a need is met (asked for the rungs from Package up); failed whether
+// a check failed.
+std::string SkipReason(Needs needs, const std::function<bool(Needs)>& met,
+                       const std::function<bool(CheckId)>& failed);
 
 const char* SeverityName(Severity severity);  // "error", "warning", "info"
 const char* OutcomeName(Outcome outcome);     // "pass", "fail", "skip"
@@ -47,8 +61,15 @@ struct CheckResult {
     const CheckInfo* check;
     Outcome outcome;
     std::string message;  // one line, UTF-8
+    // How long it ran, library.loads with the load itself; kept out of saved reports, so 0 for a
+    // result read back from one.
+    double seconds = 0;
 };
 
+// What a check is skipped for when its need is not met, as docs/checks.md says it
+// ("a library loaded"); empty for Nothing.
+const char* NeedsText(Needs needs);
+
 // --list-checks: one line per check (ID, severity, description), or with json an array of
-// {"id", "severity", "title", "description"}.
+// {"id", "severity", "needs", "title", "description"}.
 std::string CheckList(bool json);

@@ -4,6 +4,7 @@
 
 #include "CheckContext.h"
 #include "PaletteBitmap.h"
+#include "VirtualVolumes/VolumeCheck.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -68,6 +69,10 @@ void CheckRecognised(const Inspection& inspection, Finding& finding)
     const Survey& survey = inspection.survey;
     if (!survey.exists)
         finding.Fail("nothing exists at " + Quoted(survey.location) + ": give the path of a package or DLL");
+    else if (!survey.Recognised() && survey.named != PackageKind::kNotPackage && !survey.noPluginFolder)
+        finding.Fail(Quoted(survey.fileName) + " does not open as a " + PackageKindName(survey.named) +
+                     " package (" + WithReplacements(survey.reason) +
+                     "): make the package again, or copy it whole");
     else if (!survey.Recognised())
         finding.Fail(Quoted(survey.fileName) + " is no plug-in package" +
                      (survey.reason.empty() ? "" : " (" + WithReplacements(survey.reason) + ")") +
@@ -77,6 +82,19 @@ void CheckRecognised(const Inspection& inspection, Finding& finding)
         finding.Note(survey.kind == PackageKind::kBareLibrary
                          ? "a bare library"
                          : PackageKindName(survey.kind) + std::string(" package"));
+}
+
+void CheckVolumeStructure(const Inspection& inspection, Finding& finding)
+{
+    const Counted<PluginPackage>& package = inspection.survey.package;
+    if (!package || !package->volume) {
+        finding.Fail("the volume did not stay open: make the package again");
+        return;
+    }
+    // The first problem says what is damaged; Finding lists the others after it.
+    const std::vector<std::string> problems = CheckVolume(*package->volume).problems;
+    for (size_t i = 0; i < problems.size(); ++i)
+        finding.Fail((i ? "" : "the volume is damaged (make the package again): ") + problems[i]);
 }
 
 void CheckWin32Library(const Inspection& inspection, Finding& finding)

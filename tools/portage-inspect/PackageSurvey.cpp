@@ -102,6 +102,8 @@ Survey SurveyFiles(const std::string& location)
     } else {
         PackageOpening opening = OpenPackage(file.get());
         survey.reason = opening.reason;
+        survey.named = opening.kind;
+        survey.noPluginFolder = opening.noPluginFolder;
         if (opening.package) {
             survey.package = opening.package;
             survey.kind = opening.kind;

@@ -49,6 +49,9 @@ struct Survey {
     // What the path is; kNotPackage too for a package that would not open (reason says why).
     PackageKind kind = PackageKind::kNotPackage;
     std::string reason;
+    // What the path's name says it is, and whether, read as that, it only lacked a plug-in folder.
+    PackageKind named = PackageKind::kNotPackage;
+    bool noPluginFolder = false;
     // Items of a volume name the volume their package owns, so the package outlives them.
     Counted<PluginPackage> package;
     std::vector<PluginFolder> folders;

@@ -549,16 +549,16 @@ int RunScan(const Options& options)
     }
     if (!options.html.empty() && !WriteHtml(options, HtmlIndexPage(reports, options.inspect.strict)))
         return 2;
-    const std::string verdict = VerdictText(errors, warnings, options.inspect.strict);
+    const report::Verdict verdict = MakeVerdict(errors, warnings, options.inspect.strict);
     const std::string stopped = "INTERRUPTED: the scan was stopped after " + std::to_string(packages.size()) +
                                 " of " + std::to_string(locations.size()) +
                                 " packages; those that had not finished were not inspected\n";
     if (!options.json)
-        Print(ScanSummary(packages, options.inspect.strict, options.style) + options.style.Verdict(verdict) +
-              "\n" + (interrupted ? stopped : ""));
+        Print(ScanSummary(packages, options.inspect.strict, options.style) +
+              options.style.Verdict(verdict.text) + "\n" + (interrupted ? stopped : ""));
     else if (interrupted)
         std::fprintf(stderr, "portage-inspect: %s", stopped.c_str());
-    int status = verdict == "PASS" ? 0 : 1;
+    int status = verdict.passed ? 0 : 1;
     if (!options.junit.empty() && !WriteFileText(options.junit, JUnitXml(results, options.inspect.strict))) {
         std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.junit).c_str());
         status = 2;
@@ -726,7 +726,7 @@ int wmain(int argc, wchar_t** argv)
         if (options.json)
             Print(JsonLine(PackageJson(result.report)));
         else
-            Print(options.check ? CheckLines(result, options.style)
+            Print(options.check ? CheckLines(result, options.style, options.paths.size() > 1)
                                 : ReadableReport(result.report, options.style));
         results.push_back(std::move(result));
     }
@@ -744,10 +744,10 @@ int wmain(int argc, wchar_t** argv)
             return 2;
     }
     if (options.check) {
-        const std::string verdict = VerdictText(errors, warnings, options.inspect.strict);
+        const report::Verdict verdict = MakeVerdict(errors, warnings, options.inspect.strict);
         if (!options.json)
-            Print(options.style.Verdict(verdict) + "\n");
-        return verdict == "PASS" ? 0 : 1;
+            Print(options.style.Verdict(verdict.text) + "\n");
+        return verdict.passed ? 0 : 1;
     }
     const PackageResult& result = results.front();
     if (options.checkLeaks) {

@@ -289,7 +289,7 @@ std::string ReadableReport(const report::Package& report, const TextStyle& style
     return writer.Out();
 }
 
-std::string CheckLines(const PackageResult& result, const TextStyle& style)
+std::string CheckLines(const PackageResult& result, const TextStyle& style, bool withVerdict)
 {
     const std::vector<CheckResult> shown = ShownChecks(result.report, style);
     if (shown.empty() && style.quiet)
@@ -302,5 +302,7 @@ std::string CheckLines(const PackageResult& result, const TextStyle& style)
                       "\n";
     for (const CheckResult& check : shown)
         out += CheckHead(check, "  ", style) + check.message + "\n";
+    if (withVerdict)
+        out += Shown(result.location) + ": " + style.Verdict(result.report.verdict.text) + "\n";
     return out;
 }

@@ -14,5 +14,6 @@
 std::string ReadableReport(const report::Package& report, const TextStyle& style);
 
 // One line per check (outcome, severity, ID, message) under a line naming the package; quiet: the
-// failed checks alone, nothing when none failed.
-std::string CheckLines(const PackageResult& result, const TextStyle& style);
+// failed checks alone, nothing when none failed. withVerdict: a last line naming the package again
+// with its verdict.
+std::string CheckLines(const PackageResult& result, const TextStyle& style, bool withVerdict);

@@ -87,8 +87,6 @@ void CheckLoads(const Inspection& inspection, Finding& finding)
         finding.Fail(library.label + " did not load (" + reason +
                      "): check what it needs at load time, such as DLLs it loads itself");
     }
-    if (inspection.survey.LoadableLibraries() == 0)
-        finding.Skip("no library passed the checks before loading");
 }
 
 void CheckVersions(const Inspection& inspection, Finding& finding)
@@ -178,10 +176,6 @@ void CheckInstances(const Inspection& inspection, Finding& finding)
         finding.Skip("run with --instances to create every class and control");
         return;
     }
-    if (inspection.report.Win32Libraries().empty() && !inspection.report.loaded) {
-        finding.Skip("no library loaded");
-        return;
-    }
     for (const report::Definition& definition : inspection.report.definitions)
         if (!definition.nil)
             InstanceTypes(definition, "", finding, 0);
@@ -190,9 +184,7 @@ void CheckInstances(const Inspection& inspection, Finding& finding)
 
 void CheckContent(const Inspection& inspection, Finding& finding)
 {
-    if (inspection.survey.LoadableLibraries() == 0)
-        finding.Skip("no library loaded");
-    else if (!RegisteredAnything(inspection.report))
+    if (!RegisteredAnything(inspection.report))
         finding.Fail(
             "the plug-in registered nothing: register its classes, controls or modules in TULEPluginMain");
 }

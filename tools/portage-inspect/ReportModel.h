@@ -226,7 +226,7 @@ struct Verdict {
     bool passed = true;
     int errors = 0, warnings = 0;
     bool strict = false;
-    std::string text;  // "PASS" or "FAIL: N errors, M warnings"
+    std::string text;  // "PASS", "PASS with N warnings" or "FAIL: N errors, M warnings"
 };
 
 // How a crashed child ended.

@@ -25,6 +25,7 @@ struct PackageResult {
     std::string error;
     std::string location;            // as given, UTF-8
     std::vector<std::string> leaks;  // what the host still held after the run
+    double seconds = 0;              // how long the inspection took in this process
     // The plug-in report with its kind, checks (one per registered check, in registry order) and
     // verdict; empty when Portage.dll could not be loaded.
     report::Package report;

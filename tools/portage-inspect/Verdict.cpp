@@ -11,6 +11,16 @@ int Failed(const std::vector<CheckResult>& checks, Severity severity)
     }));
 }
 
+std::string VerdictText(int errors, int warnings, bool strict)
+{
+    auto counted = [](int count, const char* noun) {
+        return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+    };
+    if (errors == 0 && (!strict || warnings == 0))
+        return warnings == 0 ? "PASS" : "PASS with " + counted(warnings, "warning");
+    return "FAIL: " + counted(errors, "error") + ", " + counted(warnings, "warning");
+}
+
 }  // namespace
 
 int FailedErrors(const std::vector<CheckResult>& checks) { return Failed(checks, Severity::Error); }
@@ -20,13 +30,6 @@ int FailedWarnings(const std::vector<CheckResult>& checks) { return Failed(check
 bool Counts(Severity severity, bool strict)
 {
     return severity == Severity::Error || (strict && severity == Severity::Warning);
-}
-
-std::string VerdictText(int errors, int warnings, bool strict)
-{
-    if (errors == 0 && (!strict || warnings == 0))
-        return "PASS";
-    return "FAIL: " + std::to_string(errors) + " errors, " + std::to_string(warnings) + " warnings";
 }
 
 report::Verdict MakeVerdict(int errors, int warnings, bool strict)

@@ -12,6 +12,7 @@ int FailedWarnings(const std::vector<CheckResult>& checks);
 // Whether a failed check of this severity fails the verdict.
 bool Counts(Severity severity, bool strict);
 
-// "PASS", or "FAIL: N errors, M warnings" (warnings count only when strict).
-std::string VerdictText(int errors, int warnings, bool strict);
+// The verdict of so many failed errors and warnings; its text is "PASS", "PASS with N warnings"
+// (failed warnings that do not count), or "FAIL: N errors, M warnings" (warnings fail it only when
+// strict), with "1 error" and "1 warning" for one.
 report::Verdict MakeVerdict(int errors, int warnings, bool strict);
