@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,11 +91,27 @@ TEST(ReportDiff, ListsBreakingAndCompatibleChangesPerElement)
     };
     const report::Package before = Parsed(base);
     for (const auto& c : cases) {
+        const std::vector<ApiChange> changes = CompareReports(before, Parsed(c.after));
         std::vector<std::string> found;
-        for (const ApiChange& change : CompareReports(before, Parsed(c.after)))
-            found.push_back(std::string(change.breaking ? "breaking " : "compatible ") + change.element +
+        for (const ApiChange& change : changes)
+            found.push_back(std::string(change.breaking ? "breaking " : "compatible ") + change.Where() +
                             " " + change.change);
         EXPECT_EQ(found, c.changes) << c.label;
+        // The JSON form lists the same changes, breaking ones first, each member apart from its
+        // element (null for a change of the element itself).
+        std::vector<std::string> listed;
+        const Json report = ChangeReport(changes);
+        for (const char* kind : {"breaking", "compatible"})
+            for (const Json& change : report[kind]) {
+                ASSERT_TRUE(change["element"].is_string()) << c.label;
+                listed.push_back(
+                    std::string(kind) + " " + change["element"].get<std::string>() +
+                    (change["member"].is_null() ? "" : ": " + change["member"].get<std::string>()) + " " +
+                    change["change"].get<std::string>());
+            }
+        std::stable_partition(found.begin(), found.end(),
+                              [](const std::string& line) { return line.rfind("breaking", 0) == 0; });
+        EXPECT_EQ(listed, found) << c.label;
     }
 }
 

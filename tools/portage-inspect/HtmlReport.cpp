@@ -318,7 +318,7 @@ private:
                     continue;
                 ++count;
                 std::vector<const Target*> named;
-                rows += "<tr><td class=\"text\">" + Linked(change.element, &named) + "</td><td>" +
+                rows += "<tr><td class=\"text\">" + Linked(change.Where(), &named) + "</td><td>" +
                         Escaped(change.change) + "</td><td class=\"text\"><code>" + Escaped(change.before) +
                         "</code></td><td class=\"text\"><code>" + Escaped(change.after) +
                         "</code></td></tr>\n";

@@ -428,27 +428,6 @@ std::string PrepareOutputFolder(std::wstring& folder)
     return std::string();
 }
 
-// The saved report to compare with: a file holding one report, or the first of one per line.
-bool ReadSavedReport(const std::wstring& path, report::Package* report, std::string* error)
-{
-    std::string text;
-    if (!ReadFileText(path, &text)) {
-        *error = "cannot be read";
-        return false;
-    }
-    Json json;
-    const size_t end = text.find('\n');
-    if (!ParseJson(text, &json, error) &&
-        (end == std::string::npos || !ParseJson(text.substr(0, end), &json, error)))
-        return false;
-    if (!json.is_object()) {
-        *error = "holds no report";
-        return false;
-    }
-    *report = PackageFromJson(json);
-    return true;
-}
-
 int RunSelf(const Options& options)
 {
     tarnhost::Install();
@@ -694,10 +673,14 @@ int wmain(int argc, wchar_t** argv)
         }
     }
     report::Package saved;
-    std::string savedError;
-    if (!options.diff.empty() && !ReadSavedReport(options.diff, &saved, &savedError)) {
-        std::fprintf(stderr, "portage-inspect: %s: %s\n", Utf8Of(options.diff).c_str(), savedError.c_str());
-        return 2;
+    if (!options.diff.empty()) {
+        std::string text, error;
+        const bool read = ReadFileText(options.diff, &text);
+        if (!read || !ReadSavedReport(text, &saved, &error)) {
+            std::fprintf(stderr, "portage-inspect: %s: %s\n", Utf8Of(options.diff).c_str(),
+                         read ? error.c_str() : "cannot be read");
+            return 2;
+        }
     }
     if (options.isolate)
         RemoveDeadRunFolders();

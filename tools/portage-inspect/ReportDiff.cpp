@@ -91,6 +91,12 @@ struct Merged {
     }
 };
 
+// Where a change is: an element (`class "Swatch"`, `module "Kit": class "Mixer"`), and the member
+// of it that changed (`method "Blend"`), empty for a change of the element itself.
+struct Place {
+    std::string element, member;
+};
+
 class Comparison {
 public:
     std::vector<ApiChange> changes;
@@ -105,73 +111,78 @@ public:
     }
 
 private:
-    void Note(bool breaking, const std::string& element, const std::string& change,
-              const std::string& before = "", const std::string& after = "")
+    void Note(bool breaking, const Place& place, const std::string& change, const std::string& before = "",
+              const std::string& after = "")
     {
-        changes.push_back({breaking, element, change, WithReplacements(before), WithReplacements(after)});
+        changes.push_back({breaking, place.element, place.member, change, WithReplacements(before),
+                           WithReplacements(after)});
     }
 
-    static std::string Inside(const std::string& where, const std::string& what)
+    // Where an item of a kind is, inside where (the path of an element, or empty at the top): a
+    // type, or anything at the top, is an element of its own; anything else a member of where.
+    static Place At(const std::string& where, const char* kind, const Text& name, bool type)
     {
-        return where.empty() ? what : where + ": " + what;
+        const std::string item = std::string(kind) + " " + Quoted(Of(name));
+        if (where.empty())
+            return {item, ""};
+        return type ? Place{where + ": " + item, ""} : Place{where, item};
     }
 
-    // Pairs the items of two lists by name; calls same(old, new) for pairs, and notes the rest as
-    // removed or added. Overloads are paired in order.
+    // Pairs the items of two lists by name; calls same(place, old, new) for pairs, and notes the
+    // rest as removed or added. Overloads are paired in order. type: the items are types.
     template <typename Item, typename Same>
-    void Pair(const std::string& where, const char* kind, const std::vector<const Item*>& before,
+    void Pair(const std::string& where, const char* kind, bool type, const std::vector<const Item*>& before,
               const std::vector<const Item*>& after, Same same)
     {
         auto oldItems = ByName(before), newItems = ByName(after);
         for (auto it = oldItems.begin(); it != oldItems.end();) {
             auto [first, last] = newItems.equal_range(it->first);
-            const std::string element = Inside(where, std::string(kind) + " " + Quoted(Of(it->second->name)));
+            const Place place = At(where, kind, it->second->name, type);
             if (first == last) {
-                Note(true, element, "removed", Describe(*it->second));
+                Note(true, place, "removed", Describe(*it->second));
                 it = oldItems.erase(it);
                 continue;
             }
-            same(element, *it->second, *first->second);
+            same(place, *it->second, *first->second);
             newItems.erase(first);
             it = oldItems.erase(it);
         }
         for (const auto& [name, item] : newItems)
-            Note(false, Inside(where, std::string(kind) + " " + Quoted(Of(item->name))), "added", "",
-                 Describe(*item));
+            Note(false, At(where, kind, item->name, type), "added", "", Describe(*item));
     }
 
     template <typename Item, typename Same>
-    void Pair(const std::string& where, const char* kind, const std::vector<Item>& before,
+    void Pair(const std::string& where, const char* kind, bool type, const std::vector<Item>& before,
               const std::vector<Item>& after, Same same)
     {
-        Pair(where, kind, Present(before), Present(after), same);
+        Pair(where, kind, type, Present(before), Present(after), same);
     }
 
     template <typename Owner>
     void Types(const std::string& where, const Owner& before, const Owner& after)
     {
-        auto classLike = [this](const std::string& element, const auto& a, const auto& b) {
+        auto classLike = [this](const Place& place, const auto& a, const auto& b) {
             if constexpr (requires { a.superclass; })
                 if (Normalised(a.superclass) != Normalised(b.superclass))
-                    Note(true, element, "superclass changed", Of(a.superclass), Of(b.superclass));
-            Members(element, a.members, b.members);
+                    Note(true, place, "superclass changed", Of(a.superclass), Of(b.superclass));
+            Members(place.element, a.members, b.members);
         };
-        Pair(where, "class", before.classes, after.classes, classLike);
+        Pair(where, "class", true, before.classes, after.classes, classLike);
         if constexpr (requires { before.classExtensions; })
-            Pair(where, "class extension", before.classExtensions, after.classExtensions, classLike);
-        Pair(where, "control", before.controls, after.controls, classLike);
-        Pair(where, "interface", before.interfaces, after.interfaces,
-             [this](const std::string& element, const report::Interface& a, const report::Interface& b) {
-                 Callables(element, "method", a.methods, b.methods);
+            Pair(where, "class extension", true, before.classExtensions, after.classExtensions, classLike);
+        Pair(where, "control", true, before.controls, after.controls, classLike);
+        Pair(where, "interface", true, before.interfaces, after.interfaces,
+             [this](const Place& place, const report::Interface& a, const report::Interface& b) {
+                 Callables(place.element, "method", a.methods, b.methods);
              });
-        Pair(where, "module", before.modules, after.modules,
-             [this](const std::string& element, const report::Module& a, const report::Module& b) {
+        Pair(where, "module", true, before.modules, after.modules,
+             [this](const Place& place, const report::Module& a, const report::Module& b) {
                  if (mDepth >= 32)
                      return;
                  ++mDepth;
-                 Members(element, a, b);
-                 Fielded(element, "structure", a.structures, b.structures);
-                 Types(element, a, b);
+                 Members(place.element, a, b);
+                 Fielded(place.element, "structure", a.structures, b.structures);
+                 Types(place.element, a, b);
                  --mDepth;
              });
     }
@@ -185,8 +196,8 @@ private:
             Callables(element, "event", a.newEvents, b.newEvents);
         Callables(element, "delegate", a.delegates, b.delegates);
         Properties(element, a.properties, b.properties);
-        Pair(element, "constant", a.constants, b.constants,
-             [this](const std::string& constant, const report::Constant& x, const report::Constant& y) {
+        Pair(element, "constant", false, a.constants, b.constants,
+             [this](const Place& constant, const report::Constant& x, const report::Constant& y) {
                  if (Normalised(x.declaration) != Normalised(y.declaration))
                      Note(true, constant, "changed", Of(x.declaration), Of(y.declaration));
              });
@@ -216,9 +227,9 @@ private:
         for (size_t i = 0; i < newItems.size(); ++i)
             if (!newTaken[i])
                 newLeft.push_back(newItems[i]);
-        Pair(where, kind, oldLeft, newLeft,
-             [this](const std::string& element, const Callable& x, const Callable& y) {
-                 Note(true, element,
+        Pair(where, kind, false, oldLeft, newLeft,
+             [this](const Place& place, const Callable& x, const Callable& y) {
+                 Note(true, place,
                       Normalised(x.returnType) != Normalised(y.returnType) ? "return type changed"
                                                                            : "changed",
                       Of(x.declaration), Of(y.declaration));
@@ -228,22 +239,22 @@ private:
     void Properties(const std::string& where, const std::vector<report::Property>& before,
                     const std::vector<report::Property>& after)
     {
-        Pair(where, "property", before, after,
-             [this](const std::string& element, const report::Property& x, const report::Property& y) {
+        Pair(where, "property", false, before, after,
+             [this](const Place& place, const report::Property& x, const report::Property& y) {
                  if (Normalised(x.returnType) != Normalised(y.returnType))
-                     Note(true, element, "type changed", Of(x.returnType), Of(y.returnType));
+                     Note(true, place, "type changed", Of(x.returnType), Of(y.returnType));
                  const bool wasShared = x.isShared.value_or(false), isShared = y.isShared.value_or(false);
                  if (wasShared != isShared)
-                     Note(true, element, isShared ? "made shared" : "no longer shared");
+                     Note(true, place, isShared ? "made shared" : "no longer shared");
                  const std::pair<const char*, bool> sides[] = {{"getter", x.getter != report::Access::None},
                                                                {"setter", x.setter != report::Access::None}};
                  const bool now[] = {y.getter != report::Access::None, y.setter != report::Access::None};
                  for (size_t i = 0; i < 2; ++i) {
                      const std::string word = sides[i].first;
                      if (sides[i].second && !now[i])
-                         Note(true, element, word + " removed");
+                         Note(true, place, word + " removed");
                      else if (!sides[i].second && now[i])
-                         Note(false, element, word + " added");
+                         Note(false, place, word + " added");
                  }
              });
     }
@@ -252,22 +263,22 @@ private:
     void Fielded(const std::string& where, const char* kind, const std::vector<Item>& before,
                  const std::vector<Item>& after)
     {
-        Pair(where, kind, before, after, [this](const std::string& element, const Item& x, const Item& y) {
+        Pair(where, kind, false, before, after, [this](const Place& place, const Item& x, const Item& y) {
             if constexpr (requires { x.type; })
                 if (Normalised(x.type) != Normalised(y.type))
-                    Note(true, element, "type changed", Of(x.type), Of(y.type));
+                    Note(true, place, "type changed", Of(x.type), Of(y.type));
             std::multimap<std::string, std::string> newFields;
             for (const Text& field : y.fields)
                 newFields.emplace(Normalised(field), Of(field));
             for (const Text& field : x.fields) {
                 auto found = newFields.find(Normalised(field));
                 if (found == newFields.end())
-                    Note(true, element, "field removed or changed", Of(field));
+                    Note(true, place, "field removed or changed", Of(field));
                 else
                     newFields.erase(found);
             }
             for (const auto& [normal, field] : newFields)
-                Note(false, element, "field added", "", field);
+                Note(false, place, "field added", "", field);
         });
     }
 
@@ -275,6 +286,8 @@ private:
 };
 
 }  // namespace
+
+std::string ApiChange::Where() const { return member.empty() ? element : element + ": " + member; }
 
 std::vector<ApiChange> CompareReports(const report::Package& before, const report::Package& after)
 {
@@ -289,7 +302,7 @@ std::string ChangeLines(const std::vector<ApiChange>& changes)
     size_t breaking = 0;
     for (const ApiChange& change : changes) {
         breaking += change.breaking;
-        out += std::string(change.breaking ? "breaking: " : "compatible: ") + change.element + " " +
+        out += std::string(change.breaking ? "breaking: " : "compatible: ") + change.Where() + " " +
                change.change;
         if (!change.before.empty() && !change.after.empty())
             out += ": " + Quoted(change.before) + " -> " + Quoted(change.after);
@@ -306,13 +319,14 @@ std::string ChangeLines(const std::vector<ApiChange>& changes)
 Json ChangeReport(const std::vector<ApiChange>& changes)
 {
     Json report = Json::object();
-    report["schemaVersion"] = 2;
+    report["schemaVersion"] = report::kSchemaVersion;
     report["toolVersion"] = kToolVersion;
     report["breaking"] = Json::array();
     report["compatible"] = Json::array();
     for (const ApiChange& change : changes) {
         auto text = [](const std::string& value) { return value.empty() ? Json() : Json(value); };
         report[change.breaking ? "breaking" : "compatible"].push_back({{"element", change.element},
+                                                                       {"member", text(change.member)},
                                                                        {"change", change.change},
                                                                        {"before", text(change.before)},
                                                                        {"after", text(change.after)}});

@@ -17,15 +17,20 @@
 
 struct ApiChange {
     bool breaking;
-    std::string element;  // "class \"Swatch\": method \"Blend\""
+    std::string element;  // "class \"Swatch\"", "module \"Kit\": class \"Mixer\"", "global method \"Hello\""
+    std::string member;   // "method \"Blend\"", "property \"Level\""; empty for the element itself
     std::string change;   // "removed", "added", "changed", "getter removed" ...
     std::string before;   // the old declaration or value; empty when none
     std::string after;    // the new one; empty when none
+
+    // "element: member", or the element alone.
+    std::string Where() const;
 };
 
 std::vector<ApiChange> CompareReports(const report::Package& before, const report::Package& after);
 
 // One line per change ("breaking: ..." / "compatible: ..."), then a count line.
 std::string ChangeLines(const std::vector<ApiChange>& changes);
-// {"schemaVersion", "breaking": [...], "compatible": [...]}, each change {element, change, before, after}.
+// {"schemaVersion", "breaking": [...], "compatible": [...]}, each change {element, member, change,
+// before, after}, with null for a member, a before or an after that is empty.
 Json ChangeReport(const std::vector<ApiChange>& changes);

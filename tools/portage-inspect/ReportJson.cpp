@@ -384,3 +384,38 @@ Package PackageFromJson(const Json& json)
     Get(json, package);
     return package;
 }
+
+bool ReadSavedReport(const std::string& text, Package* package, std::string* error)
+{
+    Json json;
+    const size_t end = text.find('\n');
+    std::string ignored;
+    if (!ParseJson(text, &json, error) &&
+        (end == std::string::npos || !ParseJson(text.substr(0, end), &json, &ignored))) {
+        *error = "is not JSON (" + *error + ")";
+        return false;
+    }
+    if (!json.is_object()) {
+        *error = "holds a JSON " + std::string(json.type_name()) + ", not a report saved with --json";
+        return false;
+    }
+    const Json version = json.value("schemaVersion", Json());
+    if (!version.is_number_integer() || version.get<int64_t>() != kSchemaVersion) {
+        *error = "holds no report of schema version " + std::to_string(kSchemaVersion) +
+                 " (its \"schemaVersion\" is " +
+                 (json.contains("schemaVersion") ? version.dump() : "missing") +
+                 "): save the report again with --json";
+        return false;
+    }
+    const char* missing = nullptr;
+    if (!json.value("location", Json()).is_string())
+        missing = "\"location\"";
+    else if (!json.value("definitions", Json()).is_array())
+        missing = "\"definitions\" (a run that crashed or was skipped describes no API)";
+    if (missing) {
+        *error = "is no report saved with --json: it has no " + std::string(missing);
+        return false;
+    }
+    *package = PackageFromJson(json);
+    return true;
+}

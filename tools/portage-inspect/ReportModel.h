@@ -245,12 +245,16 @@ struct Isolation {
     Int exitCode;                // exited
 };
 
+// The version of the report's form, "schemaVersion" in every report; a saved report of another
+// version is not read.
+constexpr int kSchemaVersion = 2;
+
 // One package's report. `described` is false for a package that was not looked at (a failed or
 // cached-as-failed run): only location, loaded, kind, checks, verdict and what follows are then
 // reported.
 struct Package {
     bool described = false;
-    int schemaVersion = 2;
+    int schemaVersion = kSchemaVersion;
     std::string toolVersion = kToolVersion;  // the version of the inspector that made the report
     std::string location;  // as given, UTF-8
     bool loaded = false;   // what LoadPlugin returned
