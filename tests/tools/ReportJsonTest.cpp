@@ -1,5 +1,5 @@
-// The report as JSON and text: whatever bytes a name holds, both printed forms are UTF-8, with
-// U+FFFD for each ill-formed sequence, and no name is dropped; a report read back is the report
+// The report as JSON: whatever bytes a name holds, the JSON written is UTF-8, with U+FFFD for
+// each ill-formed sequence, and no name is dropped; a report read back is the report
 // written; what is no JSON is refused with a reason.
 #include "ReportJson.h"
 
@@ -17,7 +17,6 @@ TEST(ReportWriters, IllFormedUtf8IsWrittenAsReplacementCharacters)
     const std::string name = "name" + kReplacement;
     const std::string value = "Caf" + kReplacement + " \xC3\xA9";
     EXPECT_EQ(JsonLine(report), "{\"" + name + "\":\"" + value + "\",\"list\":[\"" + value + "\"]}\n");
-    EXPECT_EQ(IndentedText(report), name + ": \"" + value + "\"\nlist:\n  [0]: \"" + value + "\"\n");
 }
 
 TEST(ReportWriters, WellFormedTextIsWrittenAsItIs)

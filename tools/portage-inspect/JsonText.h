@@ -1,5 +1,5 @@
-// JsonText: JSON values (nlohmann's library, keys in insertion order) as text and back: one line
-// of JSON, or indented text a person reads.
+// JsonText: JSON values (nlohmann's library, keys in insertion order) as one line of JSON text and
+// back.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,6 +13,3 @@ using Json = nlohmann::ordered_json;
 std::string JsonLine(const Json& value);
 // Reads text holding one JSON value; false, with what is wrong and where, when it holds none.
 bool ParseJson(const std::string& text, Json* value, std::string* error);
-// The value as indented text a person reads: one line per scalar ("key: value", texts quoted, nil
-// for null), arrays and objects as indented blocks, array elements numbered.
-std::string IndentedText(const Json& value);

@@ -437,7 +437,7 @@ int RunSelf(const Options& options)
         tarnhost::Reset();
         return 2;
     }
-    Print(options.json ? JsonLine(result.report) : IndentedText(result.report));
+    Print(options.json ? JsonLine(result.report) : ReadableSelfReport(result));
     tarnhost::ReleaseRaisedExceptions();
     std::vector<std::string> leaks = tarnhost::Leaks();
     tarnhost::Reset();

@@ -1,5 +1,6 @@
 #include "ReadableReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Utf8Text.h"
@@ -70,6 +71,44 @@ std::string Line(const Fielded& item)
     return Scoped(item.scope, {}, text + " { " + fields + " }");
 }
 
+// A property value of an instance as the host language writes it.
+std::string Line(const report::Value& value)
+{
+    if (const auto* number = std::get_if<int64_t>(&value))
+        return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", *real);
+        return text;
+    }
+    if (const auto* truth = std::get_if<bool>(&value))
+        return *truth ? "True" : "False";
+    if (const auto* text = std::get_if<std::string>(&value))
+        return "\"" + Shown(*text) + "\"";
+    return "Nil";
+}
+
+// What running a data source's Action opened, in words.
+std::string Line(const report::DataSourceRun& run)
+{
+    std::string text = Shown(run.dataSource) + ": ";
+    if (!run.database)
+        return text + "opened no database";
+    if (!run.engine)
+        return text + "opened a database that gives no engine";
+    const report::Engine& engine = *run.engine;
+    char options[16];
+    std::snprintf(options, sizeof options, "0x%llX", static_cast<unsigned long long>(engine.options));
+    std::string types, implemented;
+    for (const auto& [id, name] : engine.supportedTypes)
+        types += (types.empty() ? "" : ", ") + Shown(name) + " (" + Shown(id) + ")";
+    for (const std::string& function : engine.implemented)
+        implemented += (implemented.empty() ? "" : ", ") + Shown(function);
+    return text + "opened a database; its engine has options " + options + ", supports " +
+           (types.empty() ? "no column types" : "the column types " + types) + ", and implements " +
+           (implemented.empty() ? "no schema function" : implemented);
+}
+
 class Writer {
 public:
     std::string& Out() { return mOut; }
@@ -127,7 +166,28 @@ public:
         if (Set(cls.hasFinalizer))
             head += ", destructor";
         Put(indent, head + ")");
+        Instance(indent + 1, cls.instance);
         Members(indent + 1, cls.members);
+    }
+
+    // A design-time instance (--instances): how it was made, its property values, its drawing.
+    void Instance(int indent, const std::optional<report::Instance>& instance)
+    {
+        if (!instance)
+            return;
+        if (!instance->created)
+            return Put(indent, "Instance:    none (creating one gave nil)");
+        std::string head = "Instance:    created";
+        if (instance->isControl)
+            head += std::string(", then ") + (instance->enabledAfterCreate ? "enabled" : "disabled") +
+                    " and " + (instance->visibleAfterCreate ? "visible" : "hidden");
+        Put(indent, head);
+        for (const auto& [name, value] : instance->properties)
+            Put(indent + 1, Shown(name) + " = " + Line(value));
+        if (instance->render)
+            Put(indent, "Drawn into:  " + (instance->render->value_or("").empty()
+                                               ? std::string("(could not be drawn)")
+                                               : Shown(*instance->render)));
     }
 
     void Control(int indent, const report::Control& control)
@@ -142,6 +202,7 @@ public:
                 : mask       ? "palette mask only"
                              : "no palette icon";
         Put(indent, head + ")");
+        Instance(indent + 1, control.instance);
         Members(indent + 1, control.members);
     }
 
@@ -261,13 +322,22 @@ std::string ReadableReport(const report::Package& report, const TextStyle& style
         writer.Block(1, "Enumerations:", definition.enums);
         writer.Block(1, "Structures:", definition.structures);
         const std::pair<const char*, report::Int> counts[] = {
-            {"databaseEngineCount", definition.databaseEngineCount},
-            {"databaseConnectionCount", definition.databaseConnectionCount},
-            {"dataSourceInterfaceCount", definition.dataSourceInterfaceCount},
-            {"dataSourceCount", definition.dataSourceCount}};
-        for (const auto& [name, count] : counts)
+            {"database engine", definition.databaseEngineCount},
+            {"database connection", definition.databaseConnectionCount},
+            {"data source interface", definition.dataSourceInterfaceCount},
+            {"data source", definition.dataSourceCount}};
+        std::string databases;
+        for (const auto& [noun, count] : counts)
             if (count.value_or(0) > 0)
-                writer.Put(1, std::string(name) + ": " + std::to_string(*count));
+                databases += (databases.empty() ? "" : ", ") + std::to_string(*count) + " " + noun +
+                             (*count == 1 ? "" : "s");
+        if (!databases.empty())
+            writer.Put(1, "Databases:   " + databases);
+        auto shown = [](const Text& name) { return Shown(name); };
+        writer.Block(1, "Data source interfaces:", definition.dataSourceInterfaces, shown);
+        writer.Block(1, "Data sources:", definition.dataSources, shown);
+        if (definition.databases)
+            writer.Block(1, "Data sources run:", *definition.databases);
     }
 
     writer.Put(0, "");
@@ -305,4 +375,64 @@ std::string CheckLines(const PackageResult& result, const TextStyle& style, bool
     if (withVerdict)
         out += Shown(result.location) + ": " + style.Verdict(result.report.verdict.text) + "\n";
     return out;
+}
+
+std::string ReadableSelfReport(const SelfReportResult& self)
+{
+    static constexpr std::pair<const char*, const char*> kMemberTitles[] = {
+        {"property", "Properties:"}, {"sharedProperty", "Shared properties:"},
+        {"method", "Methods:"},      {"sharedMethod", "Shared methods:"},
+        {"event", "Events:"},        {"eventHandler", "Event handlers:"},
+        {"constant", "Constants:"},  {"delegate", "Delegates:"},
+        {"enum", "Enumerations:"},   {"field", "Fields:"}};
+    static constexpr std::pair<tarnhost::Kind, const char*> kKindNames[] = {
+        {tarnhost::Kind::Class, "Class"},         {tarnhost::Kind::ClassExtension, "Class extension"},
+        {tarnhost::Kind::Control, "Control"},     {tarnhost::Kind::Interface, "Interface"},
+        {tarnhost::Kind::Module, "Module"},       {tarnhost::Kind::GlobalMethod, "Global method"},
+        {tarnhost::Kind::Structure, "Structure"}, {tarnhost::Kind::Enum, "Enumeration"}};
+    Writer writer;
+    writer.Put(0, "Portage.dll");
+    writer.Put(1, "Version:     " + (self.announcedVersion < 0 ? std::string("none announced")
+                                                               : std::to_string(self.announcedVersion)));
+    writer.Put(1, "Registered:  " + std::to_string(self.registrations.size()) + " records");
+    writer.Put(0, "");
+    for (const tarnhost::Registered& registered : self.registrations) {
+        std::string head = tarnhost::KindName(registered.kind);
+        for (const auto& [kind, name] : kKindNames)
+            if (kind == registered.kind)
+                head = name;
+        head += " " + Shown(registered.name);
+        if (registered.kind == tarnhost::Kind::Class || registered.kind == tarnhost::Kind::Control) {
+            if (!registered.superclass.empty())
+                head += " Inherits " + Shown(registered.superclass);
+            head += "  (" + std::to_string(registered.dataSize) + " bytes of data at offset " +
+                    std::to_string(registered.dataOffset) + ", objects of " +
+                    std::to_string(registered.objectSize) + " bytes";
+            if (registered.hasConstructor)
+                head += ", constructor";
+            if (registered.hasDestructor)
+                head += ", destructor";
+            head += ")";
+        }
+        writer.Put(0, head);
+        // Members by kind, kinds in the order of the table, then any other in the order met.
+        std::vector<std::string> kinds;
+        for (const auto& [kind, title] : kMemberTitles)
+            kinds.push_back(kind);
+        for (const tarnhost::Member& member : registered.members)
+            if (std::find(kinds.begin(), kinds.end(), member.kind) == kinds.end())
+                kinds.push_back(member.kind);
+        for (const std::string& kind : kinds) {
+            std::vector<std::string> texts;
+            for (const tarnhost::Member& member : registered.members)
+                if (member.kind == kind)
+                    texts.push_back(member.text);
+            std::string title = kind + ":";
+            for (const auto& [known, knownTitle] : kMemberTitles)
+                if (kind == known)
+                    title = knownTitle;
+            writer.Block(1, title.c_str(), texts, [](const std::string& text) { return Shown(text); });
+        }
+    }
+    return writer.Out();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ReportModel.h"
+#include "SelfReport.h"
 #include "TextStyle.h"
 #include "Validator.h"
 
@@ -17,3 +18,7 @@ std::string ReadableReport(const report::Package& report, const TextStyle& style
 // failed checks alone, nothing when none failed. withVerdict: a last line naming the package again
 // with its verdict.
 std::string CheckLines(const PackageResult& result, const TextStyle& style, bool withVerdict);
+
+// What Portage.dll registers itself (--self), in the form of a plug-in report: its announced
+// version, then every registration in order as a type with its members in blocks by kind.
+std::string ReadableSelfReport(const SelfReportResult& self);

@@ -52,12 +52,14 @@ SelfReportResult ReportSelf(const std::wstring& portageLibrary)
     result.portageLoaded = tarnhost::LoadPlugin(portageLibrary, &result.error);
     if (!result.portageLoaded)
         return result;
+    result.announcedVersion = tarnhost::AnnouncedVersion();
+    result.registrations = tarnhost::Registrations();
     result.report = {
         {"schemaVersion", 1},
         {"toolVersion", kToolVersion},
-        {"version", tarnhost::AnnouncedVersion()},
+        {"version", result.announcedVersion},
         {"registrations", Json::array()}};
-    for (const tarnhost::Registered& registered : tarnhost::Registrations())
+    for (const tarnhost::Registered& registered : result.registrations)
         result.report["registrations"].push_back(Registration(registered));
     return result;
 }

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ReportJson.h"
+#include "TarnHost.h"
 
 struct SelfReportResult {
     bool portageLoaded = false;  // false: Portage.dll could not be loaded (error says why)
     std::string error;
     Json report;
+    // What the report holds, for the text form.
+    int announcedVersion = -1;
+    std::vector<tarnhost::Registered> registrations;
 };
 
 // Loads Portage.dll from portageLibrary into the installed host and reports the announced
