@@ -6,7 +6,7 @@
 
 namespace {
 
-const CheckInfo kChecks[kCheckCount] = {
+constexpr CheckInfo kChecks[kCheckCount] = {
 #define CHECK(name, id, severity, stage, needs, title, description)                                          \
     {CheckId::name, id, Severity::severity, Stage::stage, Needs::needs, title, description},
 #include "Checks.def"
@@ -24,7 +24,7 @@ struct NeedInfo {
 };
 
 // In the order of Needs.
-const NeedInfo kNeeds[] = {
+constexpr NeedInfo kNeeds[] = {
     {Needs::Nothing, Needs::Nothing, "", "", {}, 0},
     {Needs::Package, Needs::Nothing, "a package", "the path is no package", {CheckId::Recognised}, 1},
     {Needs::Library, Needs::Package, "a library", "no library found", {CheckId::Win32Library}, 1},
@@ -43,6 +43,26 @@ const NeedInfo kNeeds[] = {
     {Needs::Loaded, Needs::Loadable, "a library loaded", "no library loaded", {CheckId::Loads}, 1},
     {Needs::Volume, Needs::Package, "a volume", "the path is no volume", {}, 0},
 };
+
+// Every check comes after the checks that decide its need, and none on files needs what only the
+// load gives, since the checks on files run first.
+constexpr bool NeedsComeFirst()
+{
+    for (size_t i = 0; i < kCheckCount; ++i) {
+        if (kChecks[i].stage == Stage::Files && kChecks[i].needs == Needs::Loaded)
+            return false;
+        for (Needs n = kChecks[i].needs; n != Needs::Nothing; n = kNeeds[static_cast<size_t>(n)].below) {
+            const NeedInfo& need = kNeeds[static_cast<size_t>(n)];
+            if (need.needs != n)
+                return false;
+            for (size_t k = 0; k < need.decided; ++k)
+                if (static_cast<size_t>(need.decidedBy[k]) >= i)
+                    return false;
+        }
+    }
+    return true;
+}
+static_assert(NeedsComeFirst(), "Checks.def: a check runs before a check its need depends on");
 
 constexpr const char* kSeverityNames[] = {"error", "warning", "info"};
 constexpr const char* kOutcomeNames[] = {"pass", "fail", "skip"};
