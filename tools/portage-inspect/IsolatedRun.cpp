@@ -386,6 +386,15 @@ void ReadPictures(const Json& pictures, report::Package& report)
     });
 }
 
+// How long each check ran, which reports do not keep: the child hands it on beside its report.
+Json CheckSeconds(const std::vector<CheckResult>& checks)
+{
+    Json seconds = Json::array();
+    for (const CheckResult& check : checks)
+        seconds.push_back(check.seconds);
+    return seconds;
+}
+
 }  // namespace
 
 Json ResultJson(const PackageResult& result, bool pictures)
@@ -395,6 +404,8 @@ Json ResultJson(const PackageResult& result, bool pictures)
                  {"pluginLoaded", result.pluginLoaded},
                  {"error", result.error},
                  {"leaks", result.leaks},
+                 {"seconds", result.seconds},
+                 {"checkSeconds", CheckSeconds(result.report.checks)},
                  {"report", result.portageLoaded ? PackageJson(result.report) : Json()}};
     if (pictures && result.portageLoaded)
         json["pictures"] = PicturesJson(result.report);
@@ -432,6 +443,13 @@ bool ResultFromJson(const Json& json, PackageResult* result)
     result->report = PackageFromJson(report);
     ReadPictures(member(json, "pictures"), result->report);
     const Json& checks = member(report, "checks");
+    if (member(json, "seconds").is_number())
+        result->seconds = member(json, "seconds").get<double>();
+    const Json& seconds = member(json, "checkSeconds");
+    if (seconds.is_array() && seconds.size() == result->report.checks.size())
+        for (size_t i = 0; i < seconds.size(); ++i)
+            if (seconds[i].is_number())
+                result->report.checks[i].seconds = seconds[i].get<double>();
     return result->report.checks.size() == kCheckCount && checks.size() == kCheckCount;
 }
 

@@ -50,10 +50,11 @@ std::string JUnitXml(const std::vector<PackageResult>& results, bool strict)
         allSkipped += skipped;
         const std::string name = MarkupEscaped(result.location);
         const std::string classname = MarkupEscaped(FileName(result.location));
-        // An isolated run took as long as its child; the checks' own times are not sent back.
+        // An isolated run took as long as its child; a report from the scan cache no time at all.
         const report::Package& report = result.report;
-        const double seconds =
-            report.isolation ? static_cast<double>(report.isolation->milliseconds) / 1000 : result.seconds;
+        const double seconds = report.cached      ? 0
+                               : report.isolation ? static_cast<double>(report.isolation->milliseconds) / 1000
+                                                  : result.seconds;
         allSeconds += seconds;
         suites += "  <testsuite name=\"" + name + "\" tests=\"" + std::to_string(tests) + "\" failures=\"" +
                   std::to_string(failures) + "\" errors=\"0\" skipped=\"" + std::to_string(skipped) +
@@ -67,7 +68,7 @@ std::string JUnitXml(const std::vector<PackageResult>& results, bool strict)
         }
         for (const CheckResult& check : result.report.checks) {
             suites += "    <testcase classname=\"" + classname + "\" name=\"" + check.check->id +
-                      "\" time=\"" + Time(check.seconds) + "\">\n";
+                      "\" time=\"" + Time(report.cached ? 0 : check.seconds) + "\">\n";
             const std::string message = MarkupEscaped(check.message);
             const char* severity = SeverityName(check.check->severity);
             const bool counts = Counts(check.check->severity, strict);
