@@ -52,7 +52,8 @@ def compare(inspector, label, path, saved, wanted=None):
     except json.JSONDecodeError:
         return [f"{label}: --json printed {as_json.stdout!r} (exit status {as_json.returncode}): {as_json.stderr}"]
     problems = []
-    if sorted(report) != ["breaking", "compatible", "schemaVersion"] or report["schemaVersion"] != 2 or \
+    if sorted(report) != ["breaking", "compatible", "schemaVersion", "toolVersion"] or \
+            report["schemaVersion"] != 2 or \
             any(list(change) != KEYS for key in ("breaking", "compatible") for change in report[key]):
         problems.append(f"{label}: --json gave {report}")
         return problems
