@@ -8,9 +8,12 @@
   then warm (the cache from the cold run: nothing is loaded), as time per package, against
   inspecting the example zip package once in the inspector's own process. The warm run must take
   every package from the cache.
-The build must be present.
+With --cpus the benchmark and everything it starts run on those processors only (a list such as
+"0-3,8", or "idle:N" for the N least busy over one second), which is printed with how busy they
+were and the load average, so that a ratio from a many-core machine stands for a smaller one.
+--pool-only leaves out the cache's part. The build must be present.
 
-    bench/scan_bench.py [--packages N] [--jobs N] [--pool-packages N]"""
+    bench/scan_bench.py [--packages N] [--jobs N] [--pool-packages N] [--cpus LIST] [--pool-only]"""
 import argparse
 import json
 import os
@@ -21,6 +24,54 @@ import tempfile
 import time
 
 from wine_environment import wine_environment, windows_path
+
+
+def busy_processors(seconds=1.0):
+    """How busy each processor was over the next seconds, 0 to 1, by its number."""
+    def sample():
+        times = {}
+        with open("/proc/stat") as stat:
+            for line in stat:
+                fields = line.split()
+                if fields[0].startswith("cpu") and fields[0] != "cpu":
+                    values = [int(value) for value in fields[1:]]
+                    times[int(fields[0][3:])] = (sum(values), values[3] + values[4])
+        return times
+    before = sample()
+    time.sleep(seconds)
+    after = sample()
+    busy = {}
+    for cpu, (total, idle) in after.items():
+        spent = total - before[cpu][0]
+        busy[cpu] = 1 - (idle - before[cpu][1]) / spent if spent else 0.0
+    return busy
+
+
+def processor_list(text):
+    """The processors of a list such as "0-3,8"."""
+    cpus = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        cpus.update(range(int(first), int(last or first) + 1))
+    return cpus
+
+
+def pin(text):
+    """Runs this process, and what it starts, on the processors text names; prints them."""
+    busy = busy_processors()
+    if text.startswith("idle:"):
+        count = int(text[5:])
+        allowed = sorted(os.sched_getaffinity(0))
+        cpus = set(sorted(allowed, key=lambda cpu: busy.get(cpu, 1.0))[:count])
+    else:
+        cpus = processor_list(text)
+    os.sched_setaffinity(0, cpus)
+    shown = ", ".join(f"{cpu} ({busy.get(cpu, 0.0) * 100:.0f}% busy)" for cpu in sorted(cpus))
+    print(f"Pinned to {len(cpus)} processors: {shown}")
+
+
+def load_average():
+    return "load average %.2f, %.2f, %.2f" % os.getloadavg()
 
 
 def timed(command, env):
@@ -56,7 +107,8 @@ def pool_ratios(inspector, example_zip, scratch, count, env):
         command = ["bash", "-c", 'rm -f "$0" && exec "$@"', cache, "wine", inspector, "--scan",
                    windows_path(folder), "--cache", windows_path(cache), "--jobs", str(jobs)]
         scans[jobs] = best_of(5, command, env, 0, f"--scan --jobs {jobs}")
-    print(f"The pool: {count} copies of the example zip package, on a machine with {os.cpu_count()} processors")
+    print(f"The pool: {count} copies of the example zip package, on {len(os.sched_getaffinity(0))} "
+          f"of the machine's {os.cpu_count()} processors ({load_average()})")
     print(f"  --check of all {count} in the inspector's own process:   {check * 1000:8.1f} ms")
     print(f"  cold --scan --jobs 1:                              {scans[1] * 1000:8.1f} ms")
     print(f"  cold --scan --jobs 4:                              {scans[4] * 1000:8.1f} ms")
@@ -69,7 +121,11 @@ def main():
     parser.add_argument("--packages", type=int, default=200)
     parser.add_argument("--pool-packages", type=int, default=40)
     parser.add_argument("--jobs", type=int, default=0, help="children at once (default: one per processor)")
+    parser.add_argument("--cpus", help='processors to run on: "0-3,8", or "idle:N" for the N least busy')
+    parser.add_argument("--pool-only", action="store_true", help="only the pool's ratios, not the cache's")
     args = parser.parse_args()
+    if args.cpus:
+        pin(args.cpus)
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = os.environ.get("TARN_BUILD_DIR", os.path.join(top, "build", "main"))
     env = wine_environment()
@@ -79,6 +135,8 @@ def main():
 
     with tempfile.TemporaryDirectory() as scratch:
         pool_ratios(inspector, example_zip, scratch, args.pool_packages, env)
+        if args.pool_only:
+            return 0
         folder = os.path.join(scratch, "packages")
         os.makedirs(folder)
         for i in range(args.packages):
@@ -110,7 +168,7 @@ def main():
             sys.exit(f"from the cache: {results['cold'][1]} when cold, {results['warm'][1]} when warm")
 
     cold, warm = results["cold"][0], results["warm"][0]
-    jobs = args.jobs or os.cpu_count()
+    jobs = args.jobs or len(os.sched_getaffinity(0))
     print(f"The cache: --scan over {args.packages} packages made from the example ({jobs} children at once)")
     print(f"  one package, in the inspector's own process:   {single * 1000:8.1f} ms")
     print(f"  cold scan, per package:                        {cold * 1000:8.1f} ms")
