@@ -554,7 +554,7 @@ IsolatedInspection::IsolatedInspection(const std::wstring& location, const Inspe
         arguments.push_back(std::move(option));
     arguments.push_back(location);
     std::wstring environment = ChildEnvironment(mFolder);
-    mProcess = StartChildProcess(arguments, environment.data(), &mStartError);
+    mProcess = StartChildProcess(arguments, environment.data(), {}, &mStartError);
 }
 
 IsolatedInspection::~IsolatedInspection()

@@ -27,28 +27,52 @@ HANDLE ChildJob()
 
 }  // namespace
 
-HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment, std::string* error)
+HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment,
+                         const std::vector<HANDLE>& inherited, std::string* error)
 {
     std::wstring commandLine = CommandLineOf(arguments);
-    AcquireSRWLockExclusive(&sStarting);
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    // Shared: children may be started from several threads at once; EndWithChildren waits for all.
+    AcquireSRWLockShared(&sStarting);
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             &inherited, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = nul;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+                             &inheritable, OPEN_EXISTING, 0, nullptr);
+    // An inheritable copy of standard error, since only inheritable handles can be listed.
+    HANDLE errors = nullptr;
+    const HANDLE ownErrors = GetStdHandle(STD_ERROR_HANDLE);
+    if (ownErrors && ownErrors != INVALID_HANDLE_VALUE)
+        DuplicateHandle(GetCurrentProcess(), ownErrors, GetCurrentProcess(), &errors, 0, TRUE,
+                        DUPLICATE_SAME_ACCESS);
+    std::vector<HANDLE> handles = inherited;
+    for (HANDLE handle : {nul, errors})
+        if (handle && handle != INVALID_HANDLE_VALUE)
+            handles.push_back(handle);
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributeBytes(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBytes.data());
+    bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &size);
+    listed = listed && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                                 handles.size() * sizeof(HANDLE), nullptr, nullptr);
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = nul;
+    startup.StartupInfo.hStdOutput = nul;
+    startup.StartupInfo.hStdError = errors;
+    startup.lpAttributeList = attributes;
     PROCESS_INFORMATION process = {};
-    const bool started = CreateProcessW(arguments.front().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, environment, nullptr,
-                                        &startup, &process);
+    const bool started =
+        listed && CreateProcessW(arguments.front().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                                 environment, nullptr, &startup.StartupInfo, &process);
     const DWORD startError = GetLastError();
-    if (nul != INVALID_HANDLE_VALUE)
-        CloseHandle(nul);
+    if (listed)
+        DeleteProcThreadAttributeList(attributes);
+    for (HANDLE handle : {nul, errors})
+        if (handle && handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
     if (!started) {
-        ReleaseSRWLockExclusive(&sStarting);
+        ReleaseSRWLockShared(&sStarting);
         *error = "the child process could not be started (Windows error " + std::to_string(startError) + ")";
         return nullptr;
     }
@@ -58,7 +82,7 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
                                                                              : GetLastError();
     if (jobError != ERROR_SUCCESS) {
         TerminateProcess(process.hProcess, 1);
-        ReleaseSRWLockExclusive(&sStarting);
+        ReleaseSRWLockShared(&sStarting);
         WaitForSingleObject(process.hProcess, 5000);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -68,7 +92,7 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
         return nullptr;
     }
     ResumeThread(process.hThread);
-    ReleaseSRWLockExclusive(&sStarting);
+    ReleaseSRWLockShared(&sStarting);
     CloseHandle(process.hThread);
     return process.hProcess;
 }

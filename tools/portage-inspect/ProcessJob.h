@@ -10,11 +10,13 @@
 #include <vector>
 
 // Starts arguments.front() with these arguments, standard input and output on the null device,
-// standard error shared with this process, every inheritable handle inherited and environment
-// (a UTF-16 block, or null for this process's own). It is put into the job before it runs any
-// code, and never left running outside it. The process handle, or null with error saying why.
+// standard error shared with this process, environment (a UTF-16 block, or null for this
+// process's own), and of this process's handles only those in inherited (each must be
+// inheritable), so that children started at once from several threads get none of each other's.
+// It is put into the job before it runs any code, and never left running outside it. The process
+// handle, or null with error saying why. Safe to call from several threads at once.
 HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment,
-                         std::string* error);
+                         const std::vector<HANDLE>& inherited, std::string* error);
 
 // Ends this process at once with status, from any thread, and its children with it: never while
 // a child is being started and not yet in the job.

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cwchar>
+#include <thread>
 
 #include "CommandLine.h"
 #include "Interrupt.h"
@@ -241,16 +242,16 @@ bool WorkerPool::Start(Worker& worker, std::string* error)
         End(worker, false);
         return false;
     }
-    // Only the child's ends are inheritable, and only while it starts: a worker started later
-    // inherits no handle of another, so closing a request pipe always reaches its worker.
-    const HANDLE inherited[] = {requestRead, answerWrite, worker.done};
+    // The child inherits its own ends and nothing else (StartChildProcess), even when other
+    // workers start at the same time, so closing a request pipe always reaches its worker.
+    const std::vector<HANDLE> inherited = {requestRead, answerWrite, worker.done};
     for (HANDLE handle : inherited)
         SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     std::vector<std::wstring> arguments = {ProgramPath(), kWorkerOption, DecimalOf(requestRead),
                                            DecimalOf(answerWrite), DecimalOf(worker.done)};
     for (std::wstring& option : ChildOptions(mOptions))
         arguments.push_back(std::move(option));
-    worker.process = StartChildProcess(arguments, nullptr, error);
+    worker.process = StartChildProcess(arguments, nullptr, inherited, error);
     SetHandleInformation(worker.done, HANDLE_FLAG_INHERIT, 0);
     CloseHandle(requestRead);
     CloseHandle(answerWrite);
@@ -316,7 +317,7 @@ void WorkerPool::Hand(Worker& worker, size_t index, const std::wstring& location
     finished(index, std::move(result));
 }
 
-void WorkerPool::Ended(Worker& worker, const std::function<void(size_t, PackageResult)>& finished)
+void WorkerPool::Ended(Worker& worker, std::vector<Ending>* ended)
 {
     // The answer is read only when the event says it was written, so the read never blocks.
     char answer = 0;
@@ -335,26 +336,54 @@ void WorkerPool::Ended(Worker& worker, const std::function<void(size_t, PackageR
     } else {
         return;
     }
-    PackageResult result = ResultOfChild(worker.ending);
-    RemoveRunFolder(worker.ending.folder);
+    ended->push_back({worker.index, std::move(worker.ending)});
     worker.busy = false;
     if (!answered || answer != kGoingOn)
         End(worker, answered);
-    finished(worker.index, std::move(result));
+}
+
+void WorkerPool::Report(std::vector<Ending>* ended, const std::function<void(size_t, PackageResult)>& finished)
+{
+    for (Ending& one : *ended) {
+        PackageResult result = ResultOfChild(one.ending);
+        RemoveRunFolder(one.ending.folder);
+        finished(one.index, std::move(result));
+    }
+    ended->clear();
+}
+
+void WorkerPool::StartAtOnce(size_t count)
+{
+    std::vector<std::thread> starting;
+    for (size_t at = 0; at < count && at < mWorkers.size(); ++at)
+        if (!mWorkers[at].process)
+            starting.emplace_back([this, at] {
+                // A worker that does not start here is tried again, and reported, when it is
+                // handed its package.
+                std::string error;
+                Start(mWorkers[at], &error);
+            });
+    for (std::thread& thread : starting)
+        thread.join();
 }
 
 bool WorkerPool::Run(const std::vector<std::wstring>& locations, HANDLE stop,
                      const std::function<void(size_t, PackageResult)>& finished)
 {
+    StartAtOnce(locations.size());
     size_t next = 0;
+    std::vector<Ending> ended;
     for (;;) {
         if (stop && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
             break;
+        // Workers get their next packages before the results of their last ones are read, so that
+        // they need not wait for that.
         for (Worker& worker : mWorkers)
             while (!worker.busy && next < locations.size()) {
                 const size_t index = next++;
                 Hand(worker, index, locations[index], finished);
             }
+        Report(&ended, finished);
         std::vector<HANDLE> handles;
         if (stop)
             handles.push_back(stop);
@@ -369,9 +398,11 @@ bool WorkerPool::Run(const std::vector<std::wstring>& locations, HANDLE stop,
         WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
         for (Worker& worker : mWorkers)
             if (worker.busy)
-                Ended(worker, finished);
+                Ended(worker, &ended);
     }
     for (Worker& worker : mWorkers)
         End(worker, false);
+    // What finished before the stop is reported.
+    Report(&ended, finished);
     return false;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "IsolatedRun.h"
 #include "Validator.h"
 
 // kWorkerOption REQUESTS ANSWERS DONE, then the options of ChildOptions: the three are inherited
@@ -57,11 +58,24 @@ public:
 private:
     struct Worker;
     bool Start(Worker& worker, std::string* error);
+    // Starts the first count workers that are not running, each from a thread of its own: under
+    // Wine, starting a process keeps the caller waiting until the new process has nearly come up
+    // (most of a tenth of a second), so workers started one after another come up one after
+    // another.
+    void StartAtOnce(size_t count);
     void End(Worker& worker, bool ask);
     void Hand(Worker& worker, size_t index, const std::wstring& location,
               const std::function<void(size_t, PackageResult)>& finished);
-    // Reports the worker's package when it ended one way or another; nothing while it runs.
-    void Ended(Worker& worker, const std::function<void(size_t, PackageResult)>& finished);
+    // A package that ended, its result not yet read.
+    struct Ending {
+        size_t index;
+        ChildEnding ending;
+    };
+    // Adds the worker's package to ended when it ended one way or another, and frees the worker
+    // (or ends it); nothing while it runs.
+    void Ended(Worker& worker, std::vector<Ending>* ended);
+    // Reads the results of ended, removes their run folders and reports them; empties ended.
+    void Report(std::vector<Ending>* ended, const std::function<void(size_t, PackageResult)>& finished);
 
     InspectOptions mOptions;
     int mTimeoutSeconds;
