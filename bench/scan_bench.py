@@ -99,7 +99,9 @@ def pool_ratios(inspector, example_zip, scratch, count, env):
     for i in range(count):
         copies.append(os.path.join(folder, f"Swatch{i:03}.tarn_plugin"))
         shutil.copy(example_zip, copies[-1])
-    check = best_of(5, ["wine", inspector, "--check", *map(windows_path, copies)], env, 0, "--check")
+    # --check isolates by default; the goal compares the pool with a check in the inspector's own process.
+    in_process = ["wine", inspector, "--check", "--no-isolate", *map(windows_path, copies)]
+    check = best_of(5, in_process, env, 0, "--check --no-isolate")
     scans = {}
     for jobs in (1, 4):
         cache = os.path.join(scratch, f"pool-cache-{jobs}.json")
