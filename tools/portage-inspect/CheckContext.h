@@ -48,6 +48,3 @@ constexpr size_t kListedProblems = 3;
     void Check##name(const Inspection&, Finding&);
 #include "Checks.def"
 #undef CHECK
-
-// A text quoted for a message, with U+FFFD for what is not UTF-8.
-std::string Quoted(const std::string& text);

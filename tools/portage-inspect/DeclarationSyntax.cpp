@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "AsciiCase.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -88,8 +89,6 @@ private:
     size_t mPosition;
     size_t mEnd;
 };
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string TypeProblem(Scanner& scanner, const std::string& owner)
 {

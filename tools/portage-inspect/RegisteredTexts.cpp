@@ -1,13 +1,12 @@
 #include "RegisteredTexts.h"
 
-#include "CheckContext.h"
 #include "DeclarationSyntax.h"
+#include "Utf8Text.h"
 
 namespace {
 
+using report::Of;
 using report::Text;
-
-std::string Of(const Text& text) { return text.value_or(""); }
 
 // Walks every registered type of a definition with its members' declarations.
 class Walk {

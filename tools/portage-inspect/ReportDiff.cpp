@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "AsciiCase.h"
 #include "ToolVersion.h"
 #include "Utf8Text.h"
 
@@ -9,9 +10,7 @@ namespace {
 
 using report::Text;
 
-std::string Of(const Text& text) { return text.value_or(""); }
-
-std::string Quoted(const std::string& text) { return "\"" + WithReplacements(text) + "\""; }
+using report::Of;
 
 // The form two texts are compared in: ASCII letters folded, blanks collapsed to one and dropped
 // next to punctuation.
@@ -28,7 +27,7 @@ std::string Normalised(const std::string& text)
         if (blank && !out.empty() && !punctuation(out.back()) && !punctuation(c))
             out += ' ';
         blank = false;
-        out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        out += AsciiLower(c);
     }
     return out;
 }

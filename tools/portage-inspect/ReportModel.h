@@ -28,6 +28,9 @@ using Text = std::optional<std::string>;
 using Int = std::optional<int64_t>;
 using Flag = std::optional<bool>;
 
+// A text the host may give nil for, with nil as "".
+inline std::string Of(const Text& text) { return text.value_or(""); }
+
 // An element of a list the host may give nil for.
 struct Entry {
     bool nil = false;

@@ -65,6 +65,8 @@ std::string WithReplacements(const std::string& text)
     return out;
 }
 
+std::string Quoted(const std::string& text) { return "\"" + WithReplacements(text) + "\""; }
+
 std::string MarkupEscaped(const std::string& text)
 {
     std::string out;

@@ -10,6 +10,8 @@
 bool IsValidUtf8(const std::string& text);
 // text with every ill-formed sequence replaced by U+FFFD, so that it can be quoted in a message.
 std::string WithReplacements(const std::string& text);
+// text in double quotes for a message, WithReplacements.
+std::string Quoted(const std::string& text);
 // text for XML or HTML: WithReplacements, the control characters but tab, line feed and carriage
 // return (which XML 1.0 does not take) as U+FFFD too, and the five markup characters as references.
 std::string MarkupEscaped(const std::string& text);
