@@ -56,8 +56,9 @@ inline bool EqualsIgnoringAsciiCase(const char* a, const char* b)
     return *a == *b;
 }
 
-// Whether text ends with suffix once ASCII letters are folded, byte for byte.
-constexpr bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix)
+// Whether text ends with suffix once ASCII letters are folded, unit for unit.
+template <typename C>
+constexpr bool EndsWithIgnoringAsciiCase(std::basic_string_view<C> text, std::basic_string_view<C> suffix)
 {
     if (text.size() < suffix.size())
         return false;
@@ -66,4 +67,14 @@ constexpr bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view
         if (AsciiLower(text[start + i]) != AsciiLower(suffix[i]))
             return false;
     return true;
+}
+
+constexpr bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix)
+{
+    return EndsWithIgnoringAsciiCase<char>(text, suffix);
+}
+
+constexpr bool EndsWithIgnoringAsciiCase(std::wstring_view text, std::wstring_view suffix)
+{
+    return EndsWithIgnoringAsciiCase<wchar_t>(text, suffix);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "DateImp/DateImpWin32.h"
 #include "FolderItemImp/FolderItemImpVirtual.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
@@ -84,7 +85,7 @@ protected:
             if (entry.back() == L'/')
                 continue;
             path = root + L"\\" + entry;
-            if (entry.size() > 4 && entry.substr(entry.size() - 4) == L".dll")
+            if (EndsWithIgnoringAsciiCase(entry, L".dll"))
                 CopyFileW(BinPath(L"EmptyPlugin.dll").c_str(), path.c_str(), FALSE);
             else
                 std::ofstream(path.c_str(), std::ios::binary) << "text";
