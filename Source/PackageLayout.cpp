@@ -50,10 +50,7 @@ FolderItemImp* ZipPackageRoot(FolderItemImp* archiveRoot)
     ItemPointer chosen;
     for (int32_t i = 0; i < count; ++i) {
         ItemPointer entry(root->Item(i, kResolveAliases));
-        if (!IsDirectory(entry.get()))
-            continue;
-        EncodedString name = entry->Name();
-        if (CompareNoCase(name, EncodedString::CreateFromCString("__MACOSX")) == 0)
+        if (!IsDirectory(entry.get()) || IsMacArchiveFolder(entry.get()))
             continue;
         if (HasBuildResources(entry.get()))
             chosen = std::move(entry);
@@ -194,6 +191,12 @@ bool LoadPluginPackage(PortageLoader* loader, FolderItemImp* file)
     if (loaded)
         loader->package = std::move(package);
     return loaded;
+}
+
+bool IsMacArchiveFolder(FolderItemImp* item)
+{
+    return IsDirectory(item) &&
+           CompareNoCase(item->Name(), EncodedString::CreateFromCString("__MACOSX")) == 0;
 }
 
 bool HasBuildResources(FolderItemImp* folder)

@@ -56,6 +56,9 @@ Counted<PluginPackage> OpenPluginPackage(FolderItemImp* file);
 // not start are kept by the loader as well.
 bool LoadPluginPackage(PortageLoader* loader, FolderItemImp* file);
 
+// True when item is the "__MACOSX" folder an archiver on a Mac adds beside the packed folder.
+bool IsMacArchiveFolder(FolderItemImp* item);
+
 // True when some directory entry of folder holds a "Build Resources" directory.
 bool HasBuildResources(FolderItemImp* folder);
 

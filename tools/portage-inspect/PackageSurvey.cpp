@@ -41,11 +41,9 @@ void SurveyPackage(Survey& survey)
     const int32_t count = package.root->Count();
     for (int32_t i = 0; i < count; ++i) {
         ItemPointer folder(package.root->Item(i, kResolveAliases));
-        if (!folder || !folder->IsDirectory())
+        if (!folder || !folder->IsDirectory() || IsMacArchiveFolder(folder.get()))
             continue;
         const std::string folderName = WithReplacements(Utf8Name(folder.get()));
-        if (folderName.size() == 8 && EndsWithIgnoringAsciiCase(folderName, "__MACOSX"))
-            continue;
         ItemPointer buildResources = ChildOf(folder.get(), "Build Resources");
         ItemPointer windows = ChildOf(buildResources.get(), "Windows");
         PluginFolder found{folderName, nullptr, IsFolder(buildResources), 0};
