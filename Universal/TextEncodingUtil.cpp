@@ -391,10 +391,7 @@ uint32_t MakeSameEncoding(EncodedString* s1, EncodedString* s2)
     const uint32_t common = CommonEncoding(tag1, tag2, false);
     if (common != kEncodingUnknown)
         return common;
-    const uint32_t target =
-        (tag1 != kEncodingUTF8 && tag2 != kEncodingUTF8 && (tag1 == kEncodingUTF16 || tag2 == kEncodingUTF16))
-            ? kEncodingUTF16
-            : kEncodingUTF8;
+    const uint32_t target = CommonEncoding(tag1, tag2, true);
     for (EncodedString* s : {s1, s2}) {
         if (s->Encoding() == target)
             continue;
