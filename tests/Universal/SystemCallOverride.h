@@ -9,8 +9,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,12 +173,7 @@ public:
         sThread = GetCurrentThreadId();
     }
     ~AllocationLedger() { sThread = 0; }
-    static size_t Live()
-    {
-        for (void* p : sLive)
-            fprintf(stderr, "live %u: %.16s\n", (unsigned)_msize(p), (const char*)p + 0);
-        return sOverflow ? kMostLive + 1 : sLive.size();
-    }
+    static size_t Live() { return sOverflow ? kMostLive + 1 : sLive.size(); }
     // From now on nothing more is noted; blocks given back still leave the ledger.
     static void StopNoting() { sThread = 0; }
 
