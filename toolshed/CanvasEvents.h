@@ -33,6 +33,11 @@ enum class CanvasEvent : int32_t {
     EnableMenuItems,
 };
 
+constexpr size_t kCanvasEventCount = static_cast<size_t>(CanvasEvent::EnableMenuItems) + 1;
+
+// The canvas's event entries in CanvasEvent order; the host writes each identifier at registration.
+extern EventEntry sCanvasEvents[kCanvasEventCount];
+
 // The handler the IDE's code has for the event on this control; null when none.
 TarnFunction CanvasEventHandler(TULEobject control, CanvasEvent event);
 

@@ -19,33 +19,6 @@ namespace {
 constexpr uint32_t kCanvasFlags = 0x501;
 constexpr int32_t kCanvasDefaultSize = 100;
 
-EventEntry sEvents[] = {
-    {"BaselineAtIndex( index as integer ) as integer", 0, 0, nullptr},
-    {"CharacterAtPoint( x as integer, y as integer ) as integer", 0, 0, nullptr},
-    {"DiscardIncompleteText()", 0, 0, nullptr},
-    {"DoCommand( command as string ) as boolean", 0, 0, nullptr},
-    {"FontNameAtLocation( location as integer ) as string", 0, 0, nullptr},
-    {"FontSizeAtLocation( location as integer ) as integer", 0, 0, nullptr},
-    {"IncompleteTextRange() as TextRange", 0, 0, nullptr},
-    {"SetIncompleteText( text as string, replacementRange as TextRange, relativeSelection as "
-     "TextRange )",
-     0, 0, nullptr},
-    {"InsertText( text as string, range as TextRange )", 0, 0, nullptr},
-    {"IsEditable() as boolean", 0, 0, nullptr},
-    {"KeyFallsThrough( key as string ) as boolean", 0, 0, nullptr},
-    {"Paint( g as Graphics, areas() as object )", 0, 0, nullptr},
-    {"RectForRange( byref range as TextRange ) as Brume.Rect", 0, 0, nullptr},
-    {"SelectedRange() as TextRange", 0, 0, nullptr},
-    {"TextForRange( range as TextRange ) as string ", 0, 0, nullptr},
-    {"TextLength() as integer", 0, 0, nullptr},
-    {"MouseDown(x as Integer, y as Integer) as Boolean", 0, 0, nullptr},
-    {"MouseDrag(x as Integer, y as Integer)", 0, 0, nullptr},
-    {"MouseUp(x as Integer, y as Integer)", 0, 0, nullptr},
-    {"GotFocus()", 0, 0, nullptr},
-    {"LostFocus()", 0, 0, nullptr},
-    {"EnableMenuItems()", 0, 0, nullptr},
-};
-
 void InvalidateTextRects(TULEobject instance) {}
 
 void LinuxSelectInputMethod(TULEobject instance) {}
@@ -339,8 +312,8 @@ ControlRecord sCanvasControl = {
     .defaultHeight = kCanvasDefaultSize,
     .methods = sMethods,
     .methodCount = std::size(sMethods),
-    .events = sEvents,
-    .eventCount = std::size(sEvents),
+    .events = sCanvasEvents,
+    .eventCount = std::size(sCanvasEvents),
     .behaviour = &sBehaviour,
     .constants = sConstants,
     .constantCount = std::size(sConstants),
@@ -352,20 +325,5 @@ CanvasSubclass*& Subclass(TULEobject instance)
 }
 
 }  // namespace
-
-TarnFunction CanvasEventHandler(TULEobject control, CanvasEvent event)
-{
-    auto getHandler = HostService::GetEventInstance();
-    const auto index = static_cast<size_t>(event);
-    if (!getHandler || index >= std::size(sEvents))
-        return nullptr;
-    return getHandler(control, sEvents[index].eventId);
-}
-
-bool RaiseDoCommand(TULEobject control, const char* selector)
-{
-    HostStringReference command(NewUTF8String(selector));
-    return RaiseCanvasEvent<bool>(control, CanvasEvent::DoCommand, false, command.Get());
-}
 
 ControlRecord* TextInputCanvasControlRecord() { return &sCanvasControl; }
