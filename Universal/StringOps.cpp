@@ -143,16 +143,3 @@ const char* StringOps::DataIfEncoding(const EncodedString& s, uint32_t tag, int3
     length = LenB(s);
     return Data(s);
 }
-
-void SplitToVector(const EncodedString& s, uint32_t codePoint, SimpleVector<EncodedString>& vector)
-{
-    StringOps& ops = TheStringOps();
-    vector.SetAllocSize(0);
-    const EncodedString delimiter = ops.Chr(static_cast<int32_t>(codePoint), kEncodingUTF8);
-    ops.Split(
-        ToUTF8(s), delimiter,
-        [](void* context, const EncodedString& piece) {
-            static_cast<SimpleVector<EncodedString>*>(context)->Append(piece);
-        },
-        &vector);
-}

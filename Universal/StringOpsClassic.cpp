@@ -721,6 +721,19 @@ StringOps& TheStringOps()
     return *ops;
 }
 
+void SplitToVector(const EncodedString& s, uint32_t codePoint, SimpleVector<EncodedString>& vector)
+{
+    StringOps& ops = TheStringOps();
+    vector.SetAllocSize(0);
+    const EncodedString delimiter = ops.Chr(static_cast<int32_t>(codePoint), kEncodingUTF8);
+    ops.Split(
+        ToUTF8(s), delimiter,
+        [](void* context, const EncodedString& piece) {
+            static_cast<SimpleVector<EncodedString>*>(context)->Append(piece);
+        },
+        &vector);
+}
+
 EncodedString StringOpsClassic::Create(const void* bytes, uint32_t encoding, int32_t length)
 {
     return EncodedString::Create(bytes, encoding, length);
