@@ -55,7 +55,7 @@ FolderItemImp* ExtractHelpFolder(PortageLoader* loader)
     // The help may come from a package whose load failed, which the loader does not keep: help
     // that is no native folder is inside an archive whatever the loader's package is.
     const bool inArchive = (loader->package && loader->package->NeedsExtraction()) ||
-                           !dynamic_cast<FolderItemImpWin32*>(loader->helpFolder);
+                           !dynamic_cast<FolderItemImpWin32*>(loader->helpFolder.get());
     if (inArchive && !loader->extractedHelp) {
         if (!IsWritableEntryName(loader->name))
             return nullptr;
@@ -66,9 +66,9 @@ FolderItemImp* ExtractHelpFolder(PortageLoader* loader)
         if (!copy || !LiesInside(copy.get(), temporary.get()))
             return nullptr;
         copy->CreateAsFolder();
-        if (!copy->Exists() || !CopyFolderContents(loader->helpFolder, copy.get()))
+        if (!copy->Exists() || !CopyFolderContents(loader->helpFolder.get(), copy.get()))
             return nullptr;
-        loader->extractedHelp = copy.release();
+        loader->extractedHelp = std::move(copy);
         return loader->extractedHelp->Clone();
     }
     return (loader->extractedHelp ? loader->extractedHelp : loader->helpFolder)->Clone();

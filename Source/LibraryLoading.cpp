@@ -72,7 +72,7 @@ bool LoadLibraryFile(PortageLoader* loader, FolderItemImp* file)
     Counted<PluginDefinition> definition(new PluginDefinition);
     if (!StartLibrary(loader, file, definition.Get()))
         return false;
-    definition->mLibraryFile = file->Clone();
+    definition->mLibraryFile.reset(file->Clone());
     definition->SetTarget(kWindows, true);
     loader->definitions.Append(std::move(definition));
     return true;

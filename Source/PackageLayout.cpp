@@ -97,15 +97,13 @@ PackageOpening OpenVolumePackage(FolderItemImp* file)
     ByteStream* stream = file->OpenStream(1);
     if (!stream)
         return Refused(PackageKind::kVolume, FileSystemReason(file));
-    auto* volume = VHFS::Open(stream, CurrentSeconds);
-    if (!volume->IsOpen()) {
-        std::string reason = std::string("the volume does not open: ") + volume->Core().OpenProblem();
-        delete volume;
-        return Refused(PackageKind::kVolume, std::move(reason));
-    }
-    Counted<PluginPackage> package(new PluginPackage(PackageKind::kVolume, file->Clone(),
-                                                     new FolderItemImpVirtual(volume, volume->RootRecord())));
-    package->volume = volume;
+    std::unique_ptr<VHFS> volume(VHFS::Open(stream, CurrentSeconds));
+    if (!volume->IsOpen())
+        return Refused(PackageKind::kVolume,
+                       std::string("the volume does not open: ") + volume->Core().OpenProblem());
+    Counted<PluginPackage> package(new PluginPackage(
+        PackageKind::kVolume, file->Clone(), new FolderItemImpVirtual(volume.get(), volume->RootRecord())));
+    package->volume = std::move(volume);
     return {PackageKind::kVolume, package, {}};
 }
 
@@ -261,7 +259,7 @@ bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, const Count
             windowsLoaded = present;
     }
     for (Counted<PluginDefinition>& definition : definitions) {
-        definition->mPluginFolder = folder->Clone();
+        definition->mPluginFolder.reset(folder->Clone());
         loader->definitions.Append(std::move(definition));
     }
 
@@ -272,10 +270,8 @@ bool LoadPackageFolder(PortageLoader* loader, FolderItemImp* folder, const Count
             ItemPointer index = ChildOf(help.get(), "index.html");
             if (index && index->Exists()) {
                 // A copy made of the help held before is not this folder's help.
-                delete loader->helpFolder;
-                delete loader->extractedHelp;
-                loader->extractedHelp = nullptr;
-                loader->helpFolder = help.release();
+                loader->extractedHelp.reset();
+                loader->helpFolder = std::move(help);
             }
         }
     }
@@ -294,9 +290,11 @@ bool LoadTargetFolder(PortageLoader* loader, FolderItemImp* folder, const Counte
         PluginDefinition* definition = DefinitionAt(definitions, static_cast<int32_t>(position), package);
         bool present = true;
         if (load) {
-            definition->mLibraryFile = PrepareDiskCopy(entry, package.Get(), &definition->libraryIsTemporary);
+            definition->mLibraryFile.reset(
+                PrepareDiskCopy(entry, package.Get(), &definition->libraryIsTemporary));
             // A library that could not be copied out whole did not load, as one Windows refused.
-            present = definition->mLibraryFile && StartLibrary(loader, definition->mLibraryFile, definition);
+            present =
+                definition->mLibraryFile && StartLibrary(loader, definition->mLibraryFile.get(), definition);
         }
         definition->SetTarget(target, present);
         anyPresent = anyPresent || present;

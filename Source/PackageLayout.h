@@ -62,7 +62,6 @@ bool IsMacArchiveFolder(FolderItemImp* item);
 // True when some directory entry of folder holds a "Build Resources" directory.
 bool HasBuildResources(FolderItemImp* folder);
 
-using ItemPointer = std::unique_ptr<FolderItemImp>;
 using ItemList = std::vector<ItemPointer>;
 
 // The entry called name inside folder (aliases resolved), whether or not it exists; null when

@@ -32,7 +32,7 @@ FolderItemImp* PackageLibraryEntry(const PluginDefinition& definition, int32_t t
         PluginRuntimeError(kSource, __LINE__, "mPluginFolder");
         return nullptr;
     }
-    ItemPointer buildResources = ChildOf(definition.mPluginFolder, "Build Resources");
+    ItemPointer buildResources = ChildOf(definition.mPluginFolder.get(), "Build Resources");
     if (!buildResources || !buildResources->IsDirectory())
         return nullptr;
     ItemPointer folder = ChildOf(buildResources.get(), targetFolder);

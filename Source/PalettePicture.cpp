@@ -64,7 +64,7 @@ ControlPalettePictures LoadControlPalettePictures(const PluginDefinition& defini
     ControlPalettePictures pictures;
     if (!definition.package || !definition.mPluginFolder)
         return pictures;
-    ItemPointer resources = ChildOf(definition.mPluginFolder, "IDE Resources");
+    ItemPointer resources = ChildOf(definition.mPluginFolder.get(), "IDE Resources");
     if (!IsFolder(resources))
         return pictures;
     ItemPointer palette = ChildOf(resources.get(), "Controls Palette");

@@ -54,8 +54,6 @@ PluginDefinition::~PluginDefinition()
             mLibraryFile->Delete();
     }
     package.Reset();
-    delete mLibraryFile;
-    delete mPluginFolder;
     FreePairs(dataSourceInterfaces);
     FreePairs(dataSources);
 }

@@ -23,7 +23,6 @@
 #include "SimpleVector.h"
 #include "intmap.h"
 
-class FolderItemImp;
 
 // Target numbers, the values of the PluginDefinition constants.
 enum : int32_t {
@@ -94,8 +93,8 @@ public:
     // Windows, Mac Cocoa; read and written through IsTarget and SetTarget.
     bool targetFlags[kTargetCount] = {};
     HMODULE module = nullptr;                // the loaded library; null when not loaded
-    FolderItemImp* mLibraryFile = nullptr;   // owned: the library file that was loaded
-    FolderItemImp* mPluginFolder = nullptr;  // owned: the package's plug-in folder
+    ItemPointer mLibraryFile;                // the library file that was loaded
+    ItemPointer mPluginFolder;               // the package's plug-in folder
     Counted<PluginPackage> package;          // null for a library on its own
     bool libraryIsTemporary = false;         // mLibraryFile is a copy to delete at the end
     int32_t libraryIndex = 0;                // position of the library in each target folder

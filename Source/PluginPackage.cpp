@@ -47,9 +47,4 @@ PluginPackage::PluginPackage(PackageKind kind, FolderItemImp* location, FolderIt
     : kind(kind), location(location), root(root)
 {}
 
-PluginPackage::~PluginPackage()
-{
-    delete volume;
-    delete root;
-    delete location;
-}
+PluginPackage::~PluginPackage() = default;

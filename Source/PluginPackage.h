@@ -13,10 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Counted.h"
+#include "FolderItemImp/FolderItemImp.h"
 
-class FolderItemImp;
 class VHFS;
 
 enum class PackageKind : uint8_t {
@@ -46,11 +47,11 @@ public:
     bool NeedsExtraction() const { return kind != PackageKind::kFolder; }
 
     const PackageKind kind;
-    FolderItemImp* location;  // the package file or folder itself
-    FolderItemImp* root;      // the folder whose entries are the plug-in folders
+    const ItemPointer location;  // the package file or folder itself
+    const ItemPointer root;      // the folder whose entries are the plug-in folders
     // The volume behind root for a volume package, owned by the package and destroyed before
     // root; folders of a volume list every entry in stored order.
-    VHFS* volume = nullptr;
+    std::unique_ptr<VHFS> volume;
 
 private:
     friend struct CountTraits<PluginPackage>;

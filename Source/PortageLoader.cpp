@@ -1,9 +1,3 @@
 #include "PortageLoader.h"
 
-#include "FolderItemImp/FolderItemImp.h"
-
-PortageLoader::~PortageLoader()
-{
-    delete helpFolder;
-    delete extractedHelp;
-}
+PortageLoader::~PortageLoader() = default;

@@ -9,14 +9,13 @@
 #pragma once
 
 #include "Counted.h"
+#include "FolderItemImp/FolderItemImp.h"
 #include "HostReferences.h"
 #include "PluginDefinitionRecord.h"
 #include "PluginPackage.h"
 #include "PluginRecords.h"
 #include "SimpleVector.h"
 #include "TULEstring.h"
-
-class FolderItemImp;
 
 class PortageLoader {
 public:
@@ -26,8 +25,8 @@ public:
     ~PortageLoader();
 
     EncodedString name;                              // the plug-in folder processed last; empty at first
-    FolderItemImp* helpFolder = nullptr;             // the package's "Help" folder holding "index.html"
-    FolderItemImp* extractedHelp = nullptr;          // the plain-disk copy of the help folder, once made
+    ItemPointer helpFolder;                          // the package's "Help" folder holding "index.html"
+    ItemPointer extractedHelp;                       // the plain-disk copy of the help folder, once made
     Counted<PluginPackage> package;                  // the package of the latest successful package load
     SimpleVector<HostStringReference> dependencies;  // class names asked for while starting, in call order
     SimpleVector<Counted<PluginDefinition>> definitions;  // in load order

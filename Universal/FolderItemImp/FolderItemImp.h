@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ByteStream.h"
 #include "TULEstring.h"
@@ -137,3 +138,6 @@ protected:
     // text (C: or //server/share) instead of its percent-encoded name.
     EncodedString BuildURLPath(bool nativeRoot);
 };
+
+// The owning handle for an item; every item is made with new.
+using ItemPointer = std::unique_ptr<FolderItemImp>;

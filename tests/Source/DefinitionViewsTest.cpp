@@ -291,7 +291,7 @@ TEST_F(LibraryNameChecksTest, AMissingLibraryFileIsReportedForTheNameOnly)
 
 TEST_F(LibraryNameChecksTest, AnotherTargetOfALibraryOnItsOwnIsReportedAndStillNamed)
 {
-    mDefinition->mLibraryFile = FileItem(BinPath(L"EmptyPlugin.dll"));
+    mDefinition->mLibraryFile.reset(FileItem(BinPath(L"EmptyPlugin.dll")));
     mDefinition->SetTarget(kMacClassic, true);
     EXPECT_EQ(Call("GetLibrary( whichTarget as integer ) as string", kMacClassic),
               ReadAll(BinPath(L"EmptyPlugin.dll")));

@@ -62,8 +62,7 @@ TEST_F(HelpCopyFailure, EveryRefusedCallLeavesOnlyWholeFilesAndHandsOutNoPartial
                 const bool handedOut = std::unique_ptr<FolderItemImp>(ExtractHelpFolder(&loader)) != nullptr;
                 // What the loader keeps for later is not the copy's to give back.
                 const bool kept = loader.extractedHelp != nullptr;
-                delete loader.extractedHelp;
-                loader.extractedHelp = nullptr;
+                loader.extractedHelp.reset();
                 return handedOut && kept;
             });
             const Tree after = TreeOf(copy);

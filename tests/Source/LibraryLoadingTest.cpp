@@ -51,8 +51,9 @@ protected:
     {
         Counted<PluginDefinition> definition(new PluginDefinition);
         definition->package = mExtracted;
-        definition->mLibraryFile = PrepareDiskCopy(file, mExtracted.Get(), &definition->libraryIsTemporary);
-        EXPECT_TRUE(StartLibrary(&mLoader, definition->mLibraryFile, definition.Get()));
+        definition->mLibraryFile.reset(
+            PrepareDiskCopy(file, mExtracted.Get(), &definition->libraryIsTemporary));
+        EXPECT_TRUE(StartLibrary(&mLoader, definition->mLibraryFile.get(), definition.Get()));
         return definition;
     }
 
@@ -331,8 +332,8 @@ TEST_F(LibraryLoadingTest, ADefinitionDestroysTheItemsItHolds)
 {
     bool libraryFileDestroyed = false, pluginFolderDestroyed = false;
     Counted<PluginDefinition> definition(new PluginDefinition);
-    definition->mLibraryFile = new WatchedItem(libraryFileDestroyed);
-    definition->mPluginFolder = new WatchedItem(pluginFolderDestroyed);
+    definition->mLibraryFile.reset(new WatchedItem(libraryFileDestroyed));
+    definition->mPluginFolder.reset(new WatchedItem(pluginFolderDestroyed));
     Counted<PluginDefinition> second = definition;
     second.Reset();
     EXPECT_FALSE(libraryFileDestroyed);

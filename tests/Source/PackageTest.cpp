@@ -103,7 +103,7 @@ protected:
 
     std::wstring LibraryPath(uint32_t index)
     {
-        FolderItemImp* file = Definition(index)->mLibraryFile;
+        FolderItemImp* file = Definition(index)->mLibraryFile.get();
         return file ? WideText(file->NativePath()) : L"";
     }
 
@@ -490,16 +490,15 @@ TEST_F(PackageTest, LibraryEntriesAndIdentifiersFollowThePackage)
     for (int32_t target : {int32_t(kMacCocoa), int32_t(kMacClassic), -1, 7})
         EXPECT_EQ(std::unique_ptr<FolderItemImp>(PackageLibraryEntry(definition, target)), nullptr) << target;
 
-    FolderItemImp* pluginFolder = definition.mPluginFolder;
-    definition.mPluginFolder = nullptr;
+    ItemPointer pluginFolder = std::move(definition.mPluginFolder);
     EXPECT_EQ(PackageLibraryEntry(definition, kWindows), nullptr);
     EXPECT_THAT(AssertConditions(), ElementsAre("mPluginFolder"));
     EXPECT_EQ(tarnhost::AssertReports()[0].source, "Source\\PluginDefinition");
-    definition.mPluginFolder = pluginFolder;
+    definition.mPluginFolder = std::move(pluginFolder);
 
     Counted<PluginDefinition> bare(new PluginDefinition);
     EXPECT_EQ(Text(DefinitionID(*bare)), "plugin:0");
-    bare->mLibraryFile = FileItem(BinPath(L"EmptyPlugin.dll"));
+    bare->mLibraryFile.reset(FileItem(BinPath(L"EmptyPlugin.dll")));
     EXPECT_EQ(Text(DefinitionID(*bare)), "plugin:EmptyPlugin.dll:0");
     EXPECT_EQ(PackageLibraryEntry(*bare, kWindows), nullptr);
     bare.Reset();
@@ -589,7 +588,7 @@ TEST_F(PackageTest, PalettePicturesPreferTheWindowsFolderAndFallBackToTheOlderNa
     Counted<PluginDefinition> definition(new PluginDefinition);
     definition->package =
         Counted<PluginPackage>(new PluginPackage(PackageKind::kFolder, FileItem(root), FileItem(root)));
-    definition->mPluginFolder = FileItem(root + L"\\Palette");
+    definition->mPluginFolder.reset(FileItem(root + L"\\Palette"));
     ControlRecord control = {};
     control.toolbarPicture = 128;
 
