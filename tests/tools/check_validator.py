@@ -91,11 +91,11 @@ def cases(bin_dir, packages, examples, volumes, scratch):
          {"help.present": "Faults/IDE Resources/Help has no index.html"}),
         ("no library for Win32", "folder", package("NoWindowsLibrary"),
          {"package.win32-library": 'the plug-in folder "Faults" has no library in "Build Resources/Windows"'}),
-        ("no plug-in folder", None, package("NoPluginFolder"),
+        ("no plug-in folder", "folder", package("NoPluginFolder"),
          {"package.recognised": '"NoPluginFolder.tarn_plugin" is no plug-in package'}),
         ("a volume whose folders are no plug-in folders", "volume", os.path.join(volumes, "v3.qzx"),
          {"package.win32-library": 'the plug-in folder "alpha" has no "Build Resources" folder'}),
-        ("a zip package whose directory runs past its end", None, damaged_zip,
+        ("a zip package whose directory runs past its end", "zip", damaged_zip,
          {"package.recognised": '"Damaged.tarn_plugin" does not open as a zip package (the zip archive is '
                                 "damaged: its central directory runs past the end of the file)"}),
         ("a volume cut short by 100 bytes", "volume", short_volume,

@@ -128,8 +128,10 @@ PackageResult InspectPackage(const std::wstring& portageLibrary, const std::wstr
         report.checks.back().seconds = seconds[i];
     }
     report.checked = true;
-    if (survey.Recognised())
-        report.kind = PackageKindName(survey.kind);
+    // A package that did not open is still of the kind its name gives.
+    const PackageKind kind = survey.Recognised() ? survey.kind : survey.named;
+    if (kind != PackageKind::kNotPackage)
+        report.kind = PackageKindName(kind);
     report.verdict = MakeVerdict(result.Errors(), result.Warnings(), options.strict);
     result.seconds = SecondsSince(started);
     return result;
