@@ -195,4 +195,70 @@ TEST(FileItemFailure, EveryRefusedCallOfAWritingOperationLosesNothing)
     }
 }
 
+// The calls that make a file refused in turn: each failure is reported and leaves no handle open
+// (the file can be deleted), and a run that was let through wrote its bytes.
+TEST(FileCreationFailure, EveryRefusedCallIsReportedAndLeavesNothingOpen)
+{
+    struct Creation {
+        const char* label;
+        const wchar_t* name;  // the file made or opened; "src.txt" exists beforehand
+        std::function<bool(const std::wstring& path, int32_t& code)> run;
+        const char* made;  // what a successful run leaves at name; null when it leaves nothing
+    };
+    const Creation creations[] = {
+        {"CreateBinaryFile over an existing file", L"src.txt",
+         [](const std::wstring& path, int32_t& code) {
+             Item item = Native(path);
+             std::unique_ptr<ByteStream> stream(item->CreateBinaryFile(EncodedString()));
+             if (!stream) {
+                 code = item->LastErrorCode;
+                 return false;
+             }
+             // The stream made is the data file, which keeps the error of a failed write or close.
+             const bool ok = stream->Write("new", 3) && stream->Close();
+             code = static_cast<DataFile&>(*stream).LastError();
+             return ok;
+         },
+         "new"},
+        {"DataFile::CreateAt", L"made.bin",
+         [](const std::wstring& path, int32_t& code) {
+             DataFile file;
+             const bool ok = file.CreateAt(Str(path)) && file.Write("made", 4) && file.Close();
+             code = file.LastError();
+             return ok;
+         },
+         "made"},
+        {"DataFile::OpenTemporary", L"src.txt",
+         [](const std::wstring& path, int32_t& code) {
+             DataFile file;
+             const bool ok = file.OpenTemporary(Str(path)) && file.Write("gone", 4) && file.Close();
+             code = file.LastError();
+             return ok;
+         },
+         nullptr},
+    };
+    for (const Creation& creation : creations) {
+        SCOPED_TRACE(creation.label);
+        RefuseEachFileCallInTurn([&](int n) {
+            ScratchFolder scratch;
+            const std::wstring path = scratch / creation.name;
+            ScratchFolder::WriteFile(scratch / L"src.txt", "source bytes");
+            int32_t code = 0;
+            const RefusedRun run = RunRefusingFileCall(n, [&] { return creation.run(path, code); });
+            EXPECT_EQ(run.leaked, 0u);
+            if (n == 0) {
+                EXPECT_TRUE(run.succeeded);
+                EXPECT_EQ(ScratchFolder::Exists(path), creation.made != nullptr);
+                if (creation.made)
+                    EXPECT_EQ(ScratchFolder::ReadFile(path), creation.made);
+            } else {
+                EXPECT_FALSE(run.succeeded) << run.refused;
+                EXPECT_NE(code, 0) << run.refused;
+            }
+            EXPECT_TRUE(!ScratchFolder::Exists(path) || DeleteFileW(path.c_str())) << run.refused;
+            return run.calls;
+        });
+    }
+}
+
 }  // namespace
