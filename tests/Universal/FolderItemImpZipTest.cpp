@@ -17,7 +17,9 @@
 #include "AssertionRecorder.h"
 #include "FolderItemImp/FolderItemImpWin32.h"
 #include "LittleEndian.h"
+#include "ScratchFolder.h"
 #include "SystemCallOverride.h"
+#include "WideText.h"
 
 namespace {
 
@@ -441,9 +443,11 @@ TEST(ZipOnDisk, MemberCopiesOutToANativeFolder)
     Item root(OpenZipArchive(&file));
     ASSERT_TRUE(root);
 
-    Item temporary(TemporaryFolder());
-    ASSERT_TRUE(temporary);
-    Item destination(temporary->Child(Text("zip-copy-" + std::to_string(GetCurrentProcessId())), 0));
+    // A folder of this test's own: Wine reuses process ids, so a folder named after one may be
+    // left over from an earlier run that stopped short.
+    ScratchFolder scratch;
+    FolderItemImpWin32 scratchItem(Text(Utf8Of(scratch.Path())));
+    Item destination(scratchItem.Child(Text("zip-copy"), 0));
     ASSERT_TRUE(destination && destination->CreateAsFolder());
     EXPECT_TRUE(Find(*root, "large.bin")->CopyTo(destination.get()));
     Item copy(destination->Child(Text("large.bin"), 0));
