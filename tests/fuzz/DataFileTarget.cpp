@@ -25,12 +25,6 @@
 
 namespace {
 
-void Check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
 // A file of this process's own in the temporary folder.
 const std::filesystem::path& FilePath()
 {
@@ -58,14 +52,14 @@ TARN_FUZZ_TARGET(data_file)
     {
         std::ofstream out(FilePath(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        Check(out.good());
+        FuzzCheck(out.good());
     }
     const std::u8string path = FilePath().u8string();
     const std::string name(path.begin(), path.end());
     int32_t error = -1;
     std::unique_ptr<DataFile> file(OpenDataFile(EncodedString::Create(name.data(), kEncodingUTF8, -1), &error,
                                                 kOpenForReading | (flags & kOpenUnshared)));
-    Check(file != nullptr && file->Length() == static_cast<int64_t>(bytes.size()));
+    FuzzCheck(file != nullptr && file->Length() == static_cast<int64_t>(bytes.size()));
     file->bigEndian = flags & 0x10;
     file->swapsDoubles = flags & 0x20;
 
@@ -78,25 +72,26 @@ TARN_FUZZ_TARGET(data_file)
         case 0: {
             std::vector<uint8_t> buffer(argument + 1, 0xA5);
             uint32_t actual = 12345;
-            Check(file->Read(buffer.data(), argument, actual));
-            Check(actual == std::min<int64_t>(argument, available()) && buffer[actual] == 0xA5);
-            Check(std::equal(buffer.begin(), buffer.begin() + actual, bytes.begin() + std::min(position, length)));
+            FuzzCheck(file->Read(buffer.data(), argument, actual));
+            FuzzCheck(actual == std::min<int64_t>(argument, available()) && buffer[actual] == 0xA5);
+            FuzzCheck(
+                std::equal(buffer.begin(), buffer.begin() + actual, bytes.begin() + std::min(position, length)));
             position += actual;
             break;
         }
         case 1:
-            Check(file->Seek(argument));
+            FuzzCheck(file->Seek(argument));
             position = argument;
             break;
         case 2: {
             int32_t value = 0;
             const bool whole = available() >= 4;
-            Check(file->ReadInt32(value) == whole);
+            FuzzCheck(file->ReadInt32(value) == whole);
             if (whole) {
                 uint32_t expected = 0;
                 for (int i = 0; i < 4; ++i)
                     expected |= uint32_t{bytes[position + (file->bigEndian ? 3 - i : i)]} << (8 * i);
-                Check(static_cast<uint32_t>(value) == expected);
+                FuzzCheck(static_cast<uint32_t>(value) == expected);
             }
             position += std::min<int64_t>(4, available());
             break;
@@ -104,7 +99,7 @@ TARN_FUZZ_TARGET(data_file)
         case 3: {
             double value = 0;
             const bool whole = available() >= 8;
-            Check(file->ReadDouble(value) == whole);
+            FuzzCheck(file->ReadDouble(value) == whole);
             if (whole) {
                 uint8_t expected[8];
                 const bool swap = file->bigEndian && file->swapsDoubles;
@@ -114,23 +109,24 @@ TARN_FUZZ_TARGET(data_file)
                 // signalling NaN: a NaN stays a NaN, every other value keeps its bits.
                 double bits;
                 std::memcpy(&bits, expected, 8);
-                Check(std::isnan(bits) ? std::isnan(value) : std::memcmp(&value, expected, 8) == 0);
+                FuzzCheck(std::isnan(bits) ? std::isnan(value) : std::memcmp(&value, expected, 8) == 0);
             }
             position += std::min<int64_t>(8, available());
             break;
         }
         case 4:
-            Check(file->Position() == position && file->IsEOF() == (position >= length));
-            Check(file->Length() == length);
+            FuzzCheck(file->Position() == position && file->IsEOF() == (position >= length));
+            FuzzCheck(file->Length() == length);
             break;
         case 5:
-            Check(file->NativeHandle(argument % 2 ? 7 : -1) == -1 && !file->AttachHandle(argument, 7));
+            FuzzCheck(file->NativeHandle(argument % 2 ? 7 : -1) == -1 && !file->AttachHandle(argument, 7));
             break;
         case 6: {
             // From past the end there is no rest to copy: the copy says it is not one.
             MemoryStream copy({}, true);
-            Check(CopyStream(*file, copy) == (position <= length));
-            Check(copy.Bytes() == std::vector<uint8_t>(bytes.begin() + std::min(position, length), bytes.end()));
+            FuzzCheck(CopyStream(*file, copy) == (position <= length));
+            FuzzCheck(copy.Bytes() ==
+                      std::vector<uint8_t>(bytes.begin() + std::min(position, length), bytes.end()));
             step = script.size();
             break;
         }

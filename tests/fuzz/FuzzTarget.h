@@ -16,6 +16,13 @@ struct FuzzTarget {
     FuzzFunction run;
 };
 
+// What a target asserts of its input: an input for which it does not hold fails like a crash.
+inline void FuzzCheck(bool holds)
+{
+    if (!holds)
+        __builtin_trap();
+}
+
 // The targets linked into this program, in no particular order.
 std::vector<FuzzTarget>& FuzzTargets();
 

@@ -14,16 +14,6 @@
 #include <windows.h>
 #endif
 
-namespace {
-
-void Check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
-}  // namespace
-
 TARN_FUZZ_TARGET(help_names)
 {
     FuzzInput input(data, size);
@@ -32,21 +22,22 @@ TARN_FUZZ_TARGET(help_names)
         return;
     const EncodedString utf8 = ToUTF8(name);
     const std::string text(utf8.Data(), utf8.Length());
-    Check(!text.empty() && text != "." && text != "..");
+    FuzzCheck(!text.empty() && text != "." && text != "..");
     for (unsigned char c : text)
-        Check(c >= 0x20 && c != 0x7F && c != '\\' && c != '/' && c != ':');
-    Check(text.back() != '.' && text.back() != ' ');
+        FuzzCheck(c >= 0x20 && c != 0x7F && c != '\\' && c != '/' && c != ':');
+    FuzzCheck(text.back() != '.' && text.back() != ' ');
 #ifdef _WIN32
     const std::string folder = "C:\\help\\";
     const EncodedString path = ToUTF16(EncodedString::Create((folder + text).data(), kEncodingUTF8,
                                                              static_cast<int32_t>(folder.size() + text.size())));
-    Check(!path.IsEmpty());
+    FuzzCheck(!path.IsEmpty());
     const std::wstring wide(path.WideData(), path.Length() / 2);
     std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
     const DWORD units = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     const std::wstring inside = L"C:\\help\\";
-    Check(units > inside.size() && units < full.size());
+    FuzzCheck(units > inside.size() && units < full.size());
     full.resize(units);
-    Check(full.compare(0, inside.size(), inside) == 0 && full.find(L'\\', inside.size()) == std::wstring::npos);
+    FuzzCheck(full.compare(0, inside.size(), inside) == 0 &&
+              full.find(L'\\', inside.size()) == std::wstring::npos);
 #endif
 }

@@ -16,12 +16,6 @@
 
 namespace {
 
-void Check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
 std::string Bytes(const EncodedString& s) { return std::string(s.Data(), s.Length()); }
 
 // Text whose InStr answers byte positions.
@@ -88,13 +82,13 @@ void SplitAndJoin(StringOps& ops, const EncodedString& s, const EncodedString& d
     else
         ops.Split(s, delimiter, Pieces::Receive, &pieces);
     if (s.IsEmpty()) {
-        Check(pieces.items.empty());
+        FuzzCheck(pieces.items.empty());
         return;
     }
-    Check(!pieces.items.empty() && pieces.items.size() <= s.Length() + 1);
+    FuzzCheck(!pieces.items.empty() && pieces.items.size() <= s.Length() + 1);
     const EncodedString joined =
         ops.Join(Pieces::Item, &pieces, static_cast<int32_t>(pieces.items.size()) - 1, delimiter);
-    Check(Bytes(joined) == Bytes(s));
+    FuzzCheck(Bytes(joined) == Bytes(s));
 }
 
 // A delimiter no case mapping changes, so that a case-insensitive split finds only its own bytes.
@@ -115,7 +109,7 @@ TARN_FUZZ_TARGET(string_operations)
     const EncodedString other = input.ShortText(tag);
     const EncodedString s = input.Text(tag, input.Number() % 160);
     const int32_t length = ops.LenB(s);
-    Check(length == static_cast<int32_t>(s.Length()));
+    FuzzCheck(length == static_cast<int32_t>(s.Length()));
 
     for (int step = 0; step < 16 && !input.AtEnd(); ++step) {
         const int32_t start = static_cast<int8_t>(input.Byte());
@@ -123,32 +117,32 @@ TARN_FUZZ_TARGET(string_operations)
         case 0: {
             const int32_t at = ops.InStrB(s, find, start);
             if (find.IsEmpty()) {
-                Check(s.IsEmpty() ? at == 0 : at == start);
+                FuzzCheck(s.IsEmpty() ? at == 0 : at == start);
                 break;
             }
             const std::string text = Bytes(s), pattern = Bytes(find);
             const size_t from = static_cast<size_t>(std::max(start, 1) - 1);
             const size_t expected = from > text.size() ? std::string::npos : text.find(pattern, from);
-            Check(at == (expected == std::string::npos ? 0 : static_cast<int32_t>(expected + 1)));
+            FuzzCheck(at == (expected == std::string::npos ? 0 : static_cast<int32_t>(expected + 1)));
             break;
         }
         case 1: {
             if (find.IsEmpty())
                 break;
             const int32_t at = ops.InStr(s, find, start);
-            Check(at == 0 || (at >= std::max(start, 1) && at <= length));
+            FuzzCheck(at == 0 || (at >= std::max(start, 1) && at <= length));
             // The match is where it was said to be: searching from there finds it again.
             if (at > 0 && !IsDoubleByte(tag))
-                Check(ops.InStr(s, find, at) == at);
+                FuzzCheck(ops.InStr(s, find, at) == at);
             // A search restarted after each match ends.
             int32_t steps = 0;
             for (int32_t next = ops.InStr(s, find, 1); next != 0; next = ops.InStr(s, find, next + 1))
-                Check(++steps <= length + 1);
+                FuzzCheck(++steps <= length + 1);
             break;
         }
         case 2:
-            Check(ops.Len(s) == Len(ops, s, 0));
-            Check(Len(ops, s, std::max(start, 0)) == std::max(ops.Len(s) - std::max(start, 0), 0));
+            FuzzCheck(ops.Len(s) == Len(ops, s, 0));
+            FuzzCheck(Len(ops, s, std::max(start, 0)) == std::max(ops.Len(s) - std::max(start, 0), 0));
             break;
         case 3:
             SplitAndJoin(ops, s, other, true);
@@ -160,8 +154,8 @@ TARN_FUZZ_TARGET(string_operations)
         case 5: {
             const EncodedString upper = ops.Uppercase(s), lower = ops.Lowercase(s), title = ops.Titlecase(s);
             if (IsASCIIOnly(s)) {
-                Check(upper.Length() == s.Length() && lower.Length() == s.Length());
-                Check(title.Length() == s.Length());
+                FuzzCheck(upper.Length() == s.Length() && lower.Length() == s.Length());
+                FuzzCheck(title.Length() == s.Length());
             }
             break;
         }
@@ -182,7 +176,8 @@ TARN_FUZZ_TARGET(string_operations)
             const EncodedString all = ops.ReplaceAll(s, find, other);
             const EncodedString allB = ops.ReplaceAllB(s, find, other);
             const EncodedString joined = ops.StringOps::ReplaceAllB(s, find, other);
-            Check(Bytes(allB) == Bytes(joined) && (allB.IsEmpty() || allB.Encoding() == joined.Encoding()));
+            FuzzCheck(Bytes(allB) == Bytes(joined) &&
+                      (allB.IsEmpty() || allB.Encoding() == joined.Encoding()));
             ops.Replace(s, find, other);
             ops.ReplaceB(s, find, other);
             (void)all;
@@ -193,13 +188,13 @@ TARN_FUZZ_TARGET(string_operations)
             break;
         case 10: {
             const int32_t order = ops.StrComp(s, other, start & 1);
-            Check(order >= -1 && order <= 1);
-            Check(ops.StrCompB(s, other) == -ops.StrCompB(other, s) || s.Block() == other.Block());
+            FuzzCheck(order >= -1 && order <= 1);
+            FuzzCheck(ops.StrCompB(s, other) == -ops.StrCompB(other, s) || s.Block() == other.Block());
             break;
         }
         case 11: {
             const int32_t boundary = ops.CharBoundary(s, start);
-            Check(boundary >= 0 && boundary <= length && boundary <= std::max(start, 0));
+            FuzzCheck(boundary >= 0 && boundary <= length && boundary <= std::max(start, 0));
             ops.AscAt(s, start);
             ops.Asc(s);
             ops.AscB(s);
@@ -208,7 +203,7 @@ TARN_FUZZ_TARGET(string_operations)
         case 12: {
             char buffer[64];
             const uint32_t copied = ops.CopyToBuffer(s, buffer, sizeof buffer, input.Tag());
-            Check(copied <= sizeof buffer);
+            FuzzCheck(copied <= sizeof buffer);
             break;
         }
         case 13: {

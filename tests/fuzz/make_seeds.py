@@ -6,10 +6,12 @@ The zip, bitmap and volume seeds are the fixtures the tests use, made by the sam
 Info-ZIP, ImageMagick, PIL, the independent volume writer) and the example package's bitmaps; the
 text seeds are the edge cases of the tests, the Japanese ones and the texts of the conversion and
 string-operation scripts encoded by Python's codecs; the data file seeds are scripts of reads over
-a few contents. The
-library seeds are the fixture DLLs of a Windows build, in LIBRARY_FOLDER when it is given. Seeds
+a few contents; the saved
+report seeds are the inspector's expected reports, and the scan cache seeds caches holding them.
+The library seeds are the fixture DLLs of a Windows build, in LIBRARY_FOLDER when it is given. Seeds
 larger than 64 KiB (128 KiB for libraries) are left out.
 """
+import json
 import os
 import shutil
 import subprocess
@@ -72,6 +74,35 @@ def help_name_seeds():
     return [bytes([0]) + name for name in ENTRY_NAMES] + [bytes([13]) + b"r\xe9sum\xe9.htm", ebcdic + b"KK"]
 
 
+def saved_reports():
+    folder = os.path.join(TOP, "tests", "tools", "expected")
+    reports = []
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".json"):
+            with open(os.path.join(folder, name), "rb") as f:
+                reports.append(f.read())
+    # One report per line, the first taken, and a line that is no report before one.
+    reports.append(json.dumps(json.loads(reports[0])).encode() + b"\n" + reports[-1])
+    reports.append(b"not json\n" + json.dumps(json.loads(reports[0])).encode())
+    return reports
+
+
+def scan_cache_seeds():
+    reports = [json.loads(text) for text in saved_reports()[:3]]
+    results = [{"location": "C:\\packages\\P%d.dll" % i, "portageLoaded": True, "pluginLoaded": True, "error": "",
+                "leaks": [], "report": report} for i, report in enumerate(reports)]
+    results.append({"location": "C:\\packages\\Hung.dll", "portageLoaded": True, "pluginLoaded": False,
+                    "error": "hung", "leaks": ["a handle"],
+                    "report": {"location": "C:\\packages\\Hung.dll", "isolation": {"outcome": "hung", "timeLimit": 60}}})
+    entries = [{"location": result["location"], "options": ["", "instances"][i % 2], "size": 1000 + i,
+                "modified": 132000000000000000 + i, "sha256": "%064x" % i, "milliseconds": 10 * i, "result": result}
+               for i, result in enumerate(results)]
+    caches = [{"cacheVersion": 2, "entries": entries[:n]} for n in range(len(entries) + 1)]
+    caches += [{"cacheVersion": 1, "entries": []}, {"cacheVersion": "2"}, {"cacheVersion": 2, "entries": {}},
+               {"cacheVersion": 2, "entries": [{"location": "C:\\a", "options": ""}]}, []]
+    return [json.dumps(cache).encode() for cache in caches] + [b"{\"cacheVersion\": 2, \"entries\": [", b""]
+
+
 def write_all(folder, name, items):
     os.makedirs(folder, exist_ok=True)
     for i, data in enumerate(items):
@@ -115,6 +146,8 @@ def main():
     write_all(os.path.join(out, "string_operations"), "script", string_operation_seeds())
     write_all(os.path.join(out, "help_names"), "name", help_name_seeds())
     write_all(os.path.join(out, "data_file"), "file", data_file_seeds())
+    write_all(os.path.join(out, "saved_report"), "report", saved_reports())
+    write_all(os.path.join(out, "scan_cache"), "cache", scan_cache_seeds())
 
 
 if __name__ == "__main__":

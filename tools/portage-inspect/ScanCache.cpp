@@ -9,13 +9,13 @@
 
 #include "FolderWalk.h"
 #include "IsolatedRun.h"
+#include "ScanCacheFile.h"
 #include "Sha256.h"
 #include "TextFiles.h"
 #include "Utf8Text.h"
 
 namespace {
 
-constexpr int kCacheVersion = 2;
 // Bounds of one folder package's walk, so that a huge tree cannot stall the scan.
 constexpr size_t kLongestWalk = 100000;
 // How long saving waits for another scan to finish saving into the same file.
@@ -24,11 +24,6 @@ constexpr DWORD kLockWaitMilliseconds = 30000;
 uint64_t Ticks(const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 
 int64_t SizeOf(DWORD high, DWORD low) { return static_cast<int64_t>((uint64_t(high) << 32) | low); }
-
-std::string KeyOf(const std::string& location, const std::string& options)
-{
-    return location + '\n' + options;
-}
 
 // Adds the file's bytes to hash; false when it could not be read whole.
 bool AddFile(const std::wstring& path, Sha256& hash)
@@ -81,44 +76,17 @@ std::string DigestOf(const std::wstring& location, bool folder)
 }
 
 // What the file holds: its entries by key, when it is a cache of this version.
-enum class Contents { Missing, Damaged, OtherVersion, Entries };
-
-Contents ReadCache(const std::wstring& path, std::map<std::string, Json>* entries, std::string* reason)
+CacheContents ReadCache(const std::wstring& path, std::map<std::string, Json>* entries, std::string* reason)
 {
     entries->clear();
     std::string text;
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return Contents::Missing;
+        return CacheContents::Missing;
     if (!ReadFileText(path, &text, 1LL << 30)) {
         *reason = "it cannot be read";
-        return Contents::Damaged;
+        return CacheContents::Damaged;
     }
-    Json root;
-    if (!ParseJson(text, &root, reason)) {
-        *reason = "it is not JSON: " + *reason;
-        return Contents::Damaged;
-    }
-    const Json version = root.is_object() ? root.value("cacheVersion", Json()) : Json();
-    if (!version.is_number_integer()) {
-        *reason = "it holds no cacheVersion";
-        return Contents::Damaged;
-    }
-    if (version != kCacheVersion)
-        return Contents::OtherVersion;
-    if (!root.contains("entries") || !root["entries"].is_array()) {
-        *reason = "it holds no list of entries";
-        return Contents::Damaged;
-    }
-    for (const Json& entry : root["entries"]) {
-        if (!entry.is_object() || !entry.value("location", Json()).is_string() ||
-            !entry.value("options", Json()).is_string() || !entry.contains("result")) {
-            *reason = "an entry has no location, options or result";
-            entries->clear();
-            return Contents::Damaged;
-        }
-        (*entries)[KeyOf(entry["location"].get<std::string>(), entry["options"].get<std::string>())] = entry;
-    }
-    return Contents::Entries;
+    return ReadCacheText(text, entries, reason);
 }
 
 // The lock file beside the cache, held open without sharing while saving; Windows deletes it
@@ -221,7 +189,7 @@ ScanCache::ScanCache(std::wstring path) : mPath(std::move(path))
     // Read under the lock: a file open for reading cannot be replaced by another scan's save.
     CacheLock lock(mPath);
     std::string reason;
-    if (ReadCache(mPath, &mEntries, &reason) != Contents::Damaged)
+    if (ReadCache(mPath, &mEntries, &reason) != CacheContents::Damaged)
         return;
     const std::wstring aside = mPath + L".bad";
     mWarning = "the scan cache " + Utf8Of(mPath) + " could not be read (" + reason + ")";
@@ -270,7 +238,7 @@ std::optional<ScannedPackage> ScanCache::Find(const std::wstring& location, cons
     const Seen& stamp = SeenOf(location, false);
     if (stamp.size < 0)
         return std::nullopt;
-    const auto byPath = mEntries.find(KeyOf(utf8, optionsKey));
+    const auto byPath = mEntries.find(CacheKeyOf(utf8, optionsKey));
     if (byPath != mEntries.end() && byPath->second.value("size", Json()) == stamp.size &&
         byPath->second.value("modified", Json()) == stamp.modified) {
         std::optional<ScannedPackage> package = FromEntry(byPath->second, timeoutSeconds);
@@ -293,8 +261,8 @@ std::optional<ScannedPackage> ScanCache::Find(const std::wstring& location, cons
         Json copy = entry;
         copy["location"] = utf8;
         copy["modified"] = seen.modified;
-        mStored[KeyOf(utf8, optionsKey)] = copy;
-        mEntries[KeyOf(utf8, optionsKey)] = std::move(copy);
+        mStored[CacheKeyOf(utf8, optionsKey)] = copy;
+        mEntries[CacheKeyOf(utf8, optionsKey)] = std::move(copy);
         package->result.location = package->result.report.location = utf8;
         return package;
     }
@@ -315,8 +283,8 @@ void ScanCache::Store(const std::wstring& location, const std::string& optionsKe
                   {"sha256", seen.sha256},
                   {"milliseconds", package.milliseconds},
                   {"result", ResultJson(package.result)}};
-    mStored[KeyOf(utf8, optionsKey)] = entry;
-    mEntries[KeyOf(utf8, optionsKey)] = std::move(entry);
+    mStored[CacheKeyOf(utf8, optionsKey)] = entry;
+    mEntries[CacheKeyOf(utf8, optionsKey)] = std::move(entry);
 }
 
 size_t ScanCache::Forget(const std::wstring& location)
