@@ -6,10 +6,9 @@ The zip, bitmap and volume seeds are the fixtures the tests use, made by the sam
 Info-ZIP, ImageMagick, PIL, the independent volume writer) and the example package's bitmaps; the
 text seeds are the edge cases of the tests, the Japanese ones and the texts of the conversion and
 string-operation scripts encoded by Python's codecs; the data file seeds are scripts of reads over
-a few contents; the saved
-report seeds are the inspector's expected reports, and the scan cache seeds caches holding them.
-The library seeds are the fixture DLLs of a Windows build, in LIBRARY_FOLDER when it is given. Seeds
-larger than 64 KiB (128 KiB for libraries) are left out.
+a few contents; the saved report seeds are the inspector's expected reports, and the scan cache
+seeds caches holding them. The library seeds are the fixture DLLs of a Windows build, in
+LIBRARY_FOLDER when it is given. Seeds larger than 64 KiB (128 KiB for libraries) are left out.
 """
 import json
 import os
