@@ -11,8 +11,6 @@ namespace {
 constexpr uint32_t kObjectMagic = 0x4F424A54;  // "TJBO"
 constexpr uint32_t kClassMagic = 0x534C4354;   // "TCLS"
 
-HostState* sState = nullptr;
-
 using Callback = void (*)(TULEobject);
 
 // A control's behaviour slot (0 constructor, 1 destructor, 9 open, 10 close), null when empty.
@@ -49,21 +47,6 @@ void RunDestructors(TULEobject object, HostClass* cls)
 }
 
 }  // namespace
-
-HostState& State()
-{
-    if (!sState)
-        sState = new HostState();
-    return *sState;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 HostClass* FindClass(const std::string& name)
 {
@@ -144,8 +127,6 @@ TULEobject CreateObject(HostClass* cls)
     RunConstructors(object, cls);
     return object;
 }
-
-void ReportMisuse(const std::string& what) { State().misuses.push_back(what); }
 
 void LockObject(TULEobject object)
 {
@@ -253,21 +234,9 @@ namespace tarnhost {
 
 using namespace detail;
 
-void Install()
-{
-    Reset();
-    InstallBuiltins();
-    InstallDebugOutput();
-    InstallGraphics();
-    InstallPicture();
-    InstallWindows();
-    InstallDesktop();
-    InstallRect();
-}
-
 void Reset()
 {
-    if (!sState)
+    if (!StateExists())
         return;
     ReleaseRaisedExceptions();
     while (!State().objects.empty()) {
@@ -284,8 +253,7 @@ void Reset()
     for (HMODULE library : State().libraries)
         FreeLibrary(library);
     RemoveDebugOutput();
-    delete sState;
-    sState = nullptr;
+    EndState();
 }
 
 int AnnouncedVersion() { return State().announcedVersion; }

@@ -193,6 +193,9 @@ struct HostState {
     uint32_t nextSerial = 1;
 };
 HostState& State();
+// Whether State() has made the state yet; EndState() deletes it, and the next State() starts afresh.
+bool StateExists();
+void EndState();
 
 // Notes a call the real host would not survive (a handle that is not, or no longer, alive).
 void ReportMisuse(const std::string& what);
