@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 inline double Now()
 {
@@ -26,4 +27,17 @@ double BestSeconds(int rounds, int callsPerRound, Work work)
         best = std::min(best, Now() - start);
     }
     return best / callsPerRound;
+}
+
+// The fastest round of each of two works, per call, their rounds taken in turn, so that a slow
+// stretch of the machine falls on both rather than on one side of a ratio.
+template <typename WorkA, typename WorkB>
+std::pair<double, double> BestSecondsInTurn(int rounds, int callsPerRound, WorkA workA, WorkB workB)
+{
+    std::pair<double, double> best{1e30, 1e30};
+    for (int r = 0; r < rounds; ++r) {
+        best.first = std::min(best.first, BestSeconds(1, callsPerRound, workA));
+        best.second = std::min(best.second, BestSeconds(1, callsPerRound, workB));
+    }
+    return best;
 }

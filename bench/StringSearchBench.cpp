@@ -112,14 +112,12 @@ int main()
         std::printf("ReplaceAll and the hand-made replacement disagree\n");
         return 1;
     }
-    const double replaceAll = BestSeconds(
-        5, 2, [&](int) { sink = sink + ops.ReplaceAll(source, findString, replacement).Length(); });
-    const double handNoCase = BestSeconds(
-        5, 2, [&](int) { sink = sink + ReplaceByHand(words, findText, replacementText, true).size(); });
-    const double replaceAllB = BestSeconds(
-        5, 2, [&](int) { sink = sink + ops.ReplaceAllB(source, findString, replacement).Length(); });
-    const double handExact = BestSeconds(
-        5, 2, [&](int) { sink = sink + ReplaceByHand(words, findText, replacementText, false).size(); });
+    const auto [replaceAll, handNoCase] = BestSecondsInTurn(
+        9, 2, [&](int) { sink = sink + ops.ReplaceAll(source, findString, replacement).Length(); },
+        [&](int) { sink = sink + ReplaceByHand(words, findText, replacementText, true).size(); });
+    const auto [replaceAllB, handExact] = BestSecondsInTurn(
+        9, 2, [&](int) { sink = sink + ops.ReplaceAllB(source, findString, replacement).Length(); },
+        [&](int) { sink = sink + ReplaceByHand(words, findText, replacementText, false).size(); });
     std::printf(
         "ReplaceAll over 4 MiB: %.2f ms; by hand on std::string ignoring case: %.2f ms (ratio %.2f)\n",
         replaceAll * 1e3, handNoCase * 1e3, replaceAll / handNoCase);
