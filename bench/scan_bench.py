@@ -75,9 +75,18 @@ def load_average():
 
 
 def timed(command, env):
-    start = time.perf_counter()
-    run = subprocess.run(command, env=env, capture_output=True, text=True)
-    return time.perf_counter() - start, run
+    """How long command ran, and its run with its output. The output goes to files, not pipes: the
+    desktop process Wine starts for the first window keeps the standard error of the program that
+    made it open until a second after the session's last program ended (longer while other Wine
+    programs run), and a read until the pipes close would time that too."""
+    with tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as out, \
+            tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as err:
+        start = time.perf_counter()
+        status = subprocess.run(command, env=env, stdout=out, stderr=err).returncode
+        seconds = time.perf_counter() - start
+        out.seek(0)
+        err.seek(0)
+        return seconds, subprocess.CompletedProcess(command, status, out.read(), err.read())
 
 
 def best_of(runs, command, env, expected_status, label):

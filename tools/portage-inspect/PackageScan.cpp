@@ -59,9 +59,11 @@ std::vector<std::wstring> FindPackages(const std::wstring& folder)
         folders.pop_back();
         ListFolder(current, [&](const WIN32_FIND_DATAW& found, const std::wstring& path) {
             const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            FolderItemImpWin32 item(
-                EncodedString::CreateUTF16(path.c_str(), static_cast<uint32_t>(path.size())));
-            if (PackageKindOf(&item) != PackageKind::kNotPackage)
+            // The kind goes by the entry's name and what it is, whatever the form of the folders
+            // above it: the item is made without asking Windows about each of them.
+            const ItemPointer item(FolderItemImpWin32::ForLongPath(
+                EncodedString::CreateUTF16(path.c_str(), static_cast<uint32_t>(path.size()))));
+            if (PackageKindOf(item.get()) != PackageKind::kNotPackage)
                 packages.push_back(path);
             else if (isFolder && !IsLinkedFolder(found))
                 folders.push_back(path);
@@ -102,6 +104,7 @@ std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locati
     std::vector<bool> finished(locations.size());
     std::vector<size_t> toInspect;
     size_t done = 0;
+    WorkerPool pool(options, JobsFor(scan), scan.timeoutSeconds);
     for (size_t index = 0; index < locations.size(); ++index) {
         std::optional<ScannedPackage> cached =
             scan.rescan ? std::nullopt : cache.Find(locations[index], optionsKey, scan.timeoutSeconds);
@@ -110,13 +113,15 @@ std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locati
             finished[index] = true;
             progress(++done);
         } else {
+            // A worker for each package to inspect, up to the pool's size, comes up while the
+            // cache is asked about the others.
+            pool.StartAhead();
             toInspect.push_back(index);
         }
     }
     std::vector<std::wstring> inspected;
     for (size_t index : toInspect)
         inspected.push_back(locations[index]);
-    WorkerPool pool(options, JobsFor(scan), scan.timeoutSeconds);
     pool.Run(inspected, scan.stop, [&](size_t at, PackageResult result) {
         const size_t index = toInspect[at];
         ScannedPackage& package = packages[index];

@@ -246,6 +246,13 @@ std::optional<ScannedPackage> ScanCache::Find(const std::wstring& location, cons
             package->result.location = package->result.report.location = utf8;
         return package;
     }
+    // Only an entry of the same size can hold the same bytes: without one the digest is left for
+    // Store, which a scan reaches while its workers run.
+    if (std::none_of(mEntries.begin(), mEntries.end(), [&](const auto& keyed) {
+            return keyed.second.value("options", Json()) == optionsKey &&
+                   keyed.second.value("size", Json()) == stamp.size;
+        }))
+        return std::nullopt;
     const Seen& seen = SeenOf(location, true);
     if (seen.sha256.empty())
         return std::nullopt;

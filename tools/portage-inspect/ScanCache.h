@@ -53,8 +53,8 @@ public:
 
     // The remembered package for location (a full Windows path) inspected with optionsKey, as a
     // cached result with its location set, or nothing. A hang is not taken when timeoutSeconds is
-    // longer than the limit it did not meet. Remembers the location's size, time and digest for
-    // Store.
+    // longer than the limit it did not meet. Remembers the location's size and time, and its
+    // digest when an entry of that size made it needed, for Store.
     std::optional<ScannedPackage> Find(const std::wstring& location, const std::string& optionsKey,
                                        int timeoutSeconds);
     // Remembers package, inspected at location with optionsKey, for the next Save. Nothing is

@@ -217,6 +217,7 @@ WorkerPool::WorkerPool(const InspectOptions& options, int workers, int timeoutSe
 
 WorkerPool::~WorkerPool()
 {
+    JoinStarting();
     // Closing the request pipes first lets every worker end at once.
     for (Worker& worker : mWorkers)
         if (worker.requests) {
@@ -352,25 +353,39 @@ void WorkerPool::Report(std::vector<Ending>* ended, const std::function<void(siz
     ended->clear();
 }
 
-void WorkerPool::StartAtOnce(size_t count)
+void WorkerPool::StartAhead()
 {
-    std::vector<std::thread> starting;
-    for (size_t at = 0; at < count && at < mWorkers.size(); ++at)
-        if (!mWorkers[at].process)
-            starting.emplace_back([this, at] {
-                // A worker that does not start here is tried again, and reported, when it is
-                // handed its package.
-                std::string error;
-                Start(mWorkers[at], &error);
-            });
-    for (std::thread& thread : starting)
+    if (mAhead >= mWorkers.size())
+        return;
+    // The first window a package makes waits for the desktop, which Windows makes for the session
+    // when a program first needs it (under Wine a process of its own, started by the first call
+    // that asks for it, a third of a second and more); asked for here, it comes up while the
+    // workers do. Nothing waits for the thread: a worker's first window waits for the desktop
+    // anyway, and the rest of its first package need not.
+    if (mAhead == 0)
+        std::thread([] { GetDesktopWindow(); }).detach();
+    const size_t at = mAhead++;
+    mStarting.emplace_back([this, at] {
+        // A worker that does not start here is tried again, and reported, when it is handed its
+        // package.
+        std::string error;
+        Start(mWorkers[at], &error);
+    });
+}
+
+void WorkerPool::JoinStarting()
+{
+    for (std::thread& thread : mStarting)
         thread.join();
+    mStarting.clear();
 }
 
 bool WorkerPool::Run(const std::vector<std::wstring>& locations, HANDLE stop,
                      const std::function<void(size_t, PackageResult)>& finished)
 {
-    StartAtOnce(locations.size());
+    while (mAhead < locations.size() && mAhead < mWorkers.size())
+        StartAhead();
+    JoinStarting();
     size_t next = 0;
     std::vector<Ending> ended;
     for (;;) {

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IsolatedRun.h"
@@ -55,14 +56,19 @@ public:
     bool Run(const std::vector<std::wstring>& locations, HANDLE stop,
              const std::function<void(size_t index, PackageResult result)>& finished);
 
+    // Starts one more worker (up to `workers`) in the background, for a package the caller knows
+    // Run will be given, so that workers come up while the caller is still finding the others.
+    // Run starts those it needs beyond them and waits until all have started. The first also asks
+    // for the session's desktop, which the first window of a package waits for.
+    void StartAhead();
+
 private:
     struct Worker;
     bool Start(Worker& worker, std::string* error);
-    // Starts the first count workers that are not running, each from a thread of its own: under
-    // Wine, starting a process keeps the caller waiting until the new process has nearly come up
-    // (most of a tenth of a second), so workers started one after another come up one after
-    // another.
-    void StartAtOnce(size_t count);
+    // Waits for the workers being started. Each starts from a thread of its own: under Wine,
+    // starting a process keeps the caller waiting until the new process has nearly come up (most
+    // of a tenth of a second), so workers started one after another come up one after another.
+    void JoinStarting();
     void End(Worker& worker, bool ask);
     void Hand(Worker& worker, size_t index, const std::wstring& location,
               const std::function<void(size_t, PackageResult)>& finished);
@@ -80,4 +86,6 @@ private:
     InspectOptions mOptions;
     int mTimeoutSeconds;
     std::vector<Worker> mWorkers;
+    size_t mAhead = 0;  // workers started by StartAhead, the first mAhead of mWorkers
+    std::vector<std::thread> mStarting;
 };
