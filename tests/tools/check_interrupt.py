@@ -54,14 +54,17 @@ def processes(marker):
 
 
 def interrupt(process, problems, marker):
-    """Ctrl-C as a terminal sends it, to the whole process group; the process's output."""
+    """Ctrl-C as a terminal sends it, to the whole process group; the process's output and its
+    standard error."""
     os.killpg(process.pid, signal.SIGINT)
     try:
-        return process.communicate(timeout=60)
+        out, _ = process.communicate(timeout=60)
     except subprocess.TimeoutExpired:
         problems.append(f"{process.args[-8:]} did not end within a minute of Ctrl-C: {processes(marker)}")
         os.killpg(process.pid, signal.SIGKILL)
-        return process.communicate()
+        out, _ = process.communicate()
+    process.errors.seek(0)
+    return out, process.errors.read()
 
 
 def main():
@@ -83,10 +86,16 @@ def main():
             command = [inspector.windows(args.inspector), *(arguments or [
                 "--scan", inspector.windows(top), "--cache", inspector.windows(cache), "--jobs", "2", "--timeout",
                 "120", "--rescan"])]
-            return subprocess.Popen(["bash", "-c", '. "$0"; exec "$@"', args.wine_env, "wine", args.own_temp,
-                                     inspector.windows(inspector.temp), *command],
-                                    env=environment, start_new_session=True, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, text=True)
+            # Standard error goes to a file: the desktop process Wine starts for the first window
+            # keeps the standard error of the program that made it open while other Wine programs
+            # run (other tests), and waiting for a pipe to close would wait for them.
+            errors = tempfile.TemporaryFile("w+", dir=scratch)
+            process = subprocess.Popen(["bash", "-c", '. "$0"; exec "$@"', args.wine_env, "wine", args.own_temp,
+                                        inspector.windows(inspector.temp), *command],
+                                       env=environment, start_new_session=True, stdout=subprocess.PIPE,
+                                       stderr=errors, text=True)
+            process.errors = errors
+            return process
 
         def run_folders():
             return [name for name in os.listdir(inspector.temp) if name.startswith("portage-inspect-")]
