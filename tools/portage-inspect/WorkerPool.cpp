@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cwchar>
+#include <deque>
 #include <thread>
 
 #include "CommandLine.h"
@@ -22,6 +23,9 @@ constexpr uint32_t kLongestPath = 32767;
 constexpr char kGoingOn = '+';  // the answer of a worker that takes another package
 constexpr char kEnding = '-';   // the answer of a worker that ends after this one
 constexpr DWORD kEndingMilliseconds = 5000;
+// A request waits in a worker's pipe behind the package it runs only when it fits into the pipe's
+// buffer (Windows gives a pipe at least this much), so that writing it never waits for the worker.
+constexpr size_t kAheadBytes = 4096;
 constexpr unsigned kFloatControls = _MCW_EM | _MCW_RC | _MCW_PC | _MCW_IC | _MCW_DN;
 
 bool ReadExactly(HANDLE pipe, void* bytes, DWORD size)
@@ -56,11 +60,16 @@ bool ReadRequest(HANDLE pipe, std::wstring* folder, std::wstring* location)
            ReadExactly(pipe, location->data(), lengths[1] * sizeof(wchar_t));
 }
 
+size_t RequestBytes(const std::wstring& folder, const std::wstring& location)
+{
+    return 2 * sizeof(uint32_t) + (folder.size() + location.size()) * sizeof(wchar_t);
+}
+
 bool WriteRequest(HANDLE pipe, const std::wstring& folder, const std::wstring& location)
 {
     if (folder.empty() || folder.size() > kLongestPath || location.empty() || location.size() > kLongestPath)
         return false;
-    std::string bytes(2 * sizeof(uint32_t) + (folder.size() + location.size()) * sizeof(wchar_t), '\0');
+    std::string bytes(RequestBytes(folder, location), '\0');
     const uint32_t lengths[2] = {static_cast<uint32_t>(folder.size()),
                                  static_cast<uint32_t>(location.size())};
     char* at = bytes.data();
@@ -198,12 +207,15 @@ struct WorkerPool::Worker {
     HANDLE answers = nullptr;   // the read end of its answer pipe
     HANDLE done = nullptr;      // set by the worker after each answer, reset here (manual reset, since
                                 // the wait for many handles would take an automatic one's signal)
-    bool busy = false;
-    size_t index = 0;    // of the package it runs, while busy
-    ChildEnding ending;  // what it runs, while busy
+    // The packages handed to it, in the order it takes them: the first runs, the one behind it
+    // waits in the request pipe (its time is counted from when the first ends).
+    std::deque<Ending> handed;
 
+    bool Busy() const { return !handed.empty(); }
+    // Of the package it runs.
     DWORD MillisecondsLeft() const
     {
+        const ChildEnding& ending = handed.front().ending;
         const ULONGLONG limit = static_cast<ULONGLONG>(ending.timeoutSeconds) * 1000;
         const ULONGLONG elapsed = GetTickCount64() - ending.started;
         return elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
@@ -282,13 +294,21 @@ void WorkerPool::End(Worker& worker, bool ask)
             CloseHandle(*handle);
             *handle = nullptr;
         }
-    if (worker.busy) {
-        RemoveRunFolder(worker.ending.folder);
-        worker.busy = false;
+    for (const Ending& one : worker.handed)
+        RemoveRunFolder(one.ending.folder);
+    worker.handed.clear();
+}
+
+void WorkerPool::GiveBack(Worker& worker, std::deque<size_t>* again)
+{
+    while (!worker.handed.empty()) {
+        RemoveRunFolder(worker.handed.back().ending.folder);
+        again->push_front(worker.handed.back().index);
+        worker.handed.pop_back();
     }
 }
 
-void WorkerPool::Hand(Worker& worker, size_t index, const std::wstring& location,
+bool WorkerPool::Hand(Worker& worker, size_t index, const std::wstring& location,
                       const std::function<void(size_t, PackageResult)>& finished)
 {
     ChildEnding ending;
@@ -297,6 +317,17 @@ void WorkerPool::Hand(Worker& worker, size_t index, const std::wstring& location
     ending.strict = mOptions.strict;
     ending.started = GetTickCount64();
     ending.folder = MakeRunFolder();
+    if (worker.Busy()) {
+        // Behind the running package: given back when it does not fit or the worker is ending
+        // (Ended finds out how).
+        if (ending.folder.empty() || RequestBytes(ending.folder, location) > kAheadBytes ||
+            !WriteRequest(worker.requests, ending.folder, location)) {
+            RemoveRunFolder(ending.folder);
+            return false;
+        }
+        worker.handed.push_back({index, std::move(ending)});
+        return true;
+    }
     if (ending.folder.empty())
         ending.startError = "no temporary folder could be made for the child process";
     // A worker that ended while it waited (killed from outside) is replaced once.
@@ -304,10 +335,8 @@ void WorkerPool::Hand(Worker& worker, size_t index, const std::wstring& location
         if (!worker.process && !Start(worker, &ending.startError))
             break;
         if (WriteRequest(worker.requests, ending.folder, location)) {
-            worker.busy = true;
-            worker.index = index;
-            worker.ending = std::move(ending);
-            return;
+            worker.handed.push_back({index, std::move(ending)});
+            return true;
         }
         End(worker, false);
         if (attempt == 1)
@@ -316,31 +345,46 @@ void WorkerPool::Hand(Worker& worker, size_t index, const std::wstring& location
     PackageResult result = ResultOfChild(ending);
     RemoveRunFolder(ending.folder);
     finished(index, std::move(result));
+    return true;
 }
 
-void WorkerPool::Ended(Worker& worker, std::vector<Ending>* ended)
+void WorkerPool::Ended(Worker& worker, std::vector<Ending>* ended, std::deque<size_t>* again)
 {
-    // The answer is read only when the event says it was written, so the read never blocks.
-    char answer = 0;
+    // Every answer in the pipe ends the package running then and starts the one behind it. The
+    // event is reset before the pipe is read, so an answer written after that sets it again.
+    ResetEvent(worker.done);
     DWORD waiting = 0;
-    const bool answered = WaitForSingleObject(worker.done, 0) == WAIT_OBJECT_0 &&
-                          PeekNamedPipe(worker.answers, nullptr, 0, nullptr, &waiting, nullptr) &&
-                          waiting > 0 && ReadExactly(worker.answers, &answer, 1);
-    if (answered)
-        ResetEvent(worker.done);
-    else if (WaitForSingleObject(worker.process, 0) == WAIT_OBJECT_0)
-        GetExitCodeProcess(worker.process, &worker.ending.exitStatus);
-    else if (worker.MillisecondsLeft() == 0) {
+    char answer = 0;
+    while (worker.Busy() && PeekNamedPipe(worker.answers, nullptr, 0, nullptr, &waiting, nullptr) &&
+           waiting > 0 && ReadExactly(worker.answers, &answer, 1)) {
+        ended->push_back(std::move(worker.handed.front()));
+        worker.handed.pop_front();
+        if (answer != kGoingOn) {
+            // It ends after this one: what waited behind it goes to another worker.
+            GiveBack(worker, again);
+            End(worker, true);
+            return;
+        }
+        if (worker.Busy())
+            worker.handed.front().ending.started = GetTickCount64();
+    }
+    if (!worker.Busy())
+        return;
+    ChildEnding& running = worker.handed.front().ending;
+    if (WaitForSingleObject(worker.process, 0) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(worker.process, &running.exitStatus);
+    } else if (worker.MillisecondsLeft() == 0) {
         TerminateProcess(worker.process, 1);
         WaitForSingleObject(worker.process, kEndingMilliseconds);
-        worker.ending.hung = true;
+        running.hung = true;
     } else {
         return;
     }
-    ended->push_back({worker.index, std::move(worker.ending)});
-    worker.busy = false;
-    if (!answered || answer != kGoingOn)
-        End(worker, answered);
+    // The crash, hang or early end takes only the running package.
+    ended->push_back(std::move(worker.handed.front()));
+    worker.handed.pop_front();
+    GiveBack(worker, again);
+    End(worker, false);
 }
 
 void WorkerPool::Report(std::vector<Ending>* ended, const std::function<void(size_t, PackageResult)>& finished)
@@ -387,16 +431,34 @@ bool WorkerPool::Run(const std::vector<std::wstring>& locations, HANDLE stop,
         StartAhead();
     JoinStarting();
     size_t next = 0;
+    std::deque<size_t> again;  // packages given back by workers that ended before taking them
+    auto left = [&] { return again.size() + (locations.size() - next); };
+    auto take = [&] {
+        if (again.empty())
+            return next++;
+        const size_t index = again.front();
+        again.pop_front();
+        return index;
+    };
     std::vector<Ending> ended;
     for (;;) {
         if (stop && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
             break;
         // Workers get their next packages before the results of their last ones are read, so that
-        // they need not wait for that.
+        // they need not wait for that: first every idle worker one, then, while there are more
+        // packages than workers, each a second one behind the one it runs, so that it goes on
+        // without waiting for this process between the two (with fewer left, each goes to the
+        // worker that is free first).
         for (Worker& worker : mWorkers)
-            while (!worker.busy && next < locations.size()) {
-                const size_t index = next++;
+            while (!worker.Busy() && left() > 0) {
+                const size_t index = take();
                 Hand(worker, index, locations[index], finished);
+            }
+        for (Worker& worker : mWorkers)
+            if (worker.handed.size() == 1 && left() > mWorkers.size()) {
+                const size_t index = take();
+                if (!Hand(worker, index, locations[index], finished))
+                    again.push_front(index);
             }
         Report(&ended, finished);
         std::vector<HANDLE> handles;
@@ -404,7 +466,7 @@ bool WorkerPool::Run(const std::vector<std::wstring>& locations, HANDLE stop,
             handles.push_back(stop);
         DWORD wait = INFINITE;
         for (const Worker& worker : mWorkers)
-            if (worker.busy) {
+            if (worker.Busy()) {
                 handles.insert(handles.end(), {worker.done, worker.process});
                 wait = std::min(wait, worker.MillisecondsLeft());
             }
@@ -412,8 +474,8 @@ bool WorkerPool::Run(const std::vector<std::wstring>& locations, HANDLE stop,
             return true;
         WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
         for (Worker& worker : mWorkers)
-            if (worker.busy)
-                Ended(worker, &ended);
+            if (worker.Busy())
+                Ended(worker, &ended, &again);
     }
     for (Worker& worker : mWorkers)
         End(worker, false);

@@ -1,11 +1,13 @@
 // WorkerPool: isolated inspections of many packages by a few long-lived child processes. Each
 // worker is this program again, started with kWorkerOption, and inspects package after package:
-// the parent hands it one request at a time (the location and a run folder of its own for that
-// package), the worker inspects it exactly as a one-package child does (RunIsolatedChild: a fresh
-// stand-in host, TEMP and TMP pointing at the run folder, the crash handler writing there) and
-// says it is done. A crash, a hang (the parent kills the worker at the time limit) or an early end
-// ends only that worker, and that package gets the failed result a one-package child would give
-// (ResultOfChild); a new worker takes the next package. Every worker is in the inspector's job
+// the parent hands it requests (the location and a run folder of its own for that package; while
+// there are more packages than workers, one more waits behind the one it runs, so that it goes on
+// to the next without waiting for the parent), the worker inspects each exactly as a one-package
+// child does (RunIsolatedChild: a fresh stand-in host, TEMP and TMP pointing at the run folder, the
+// crash handler writing there) and says it is done. A crash, a hang (the parent kills the worker at
+// the time limit) or an early end ends only that worker, and the package it ran gets the failed
+// result a one-package child would give (ResultOfChild); the one waiting behind it, and the next
+// packages, go to other workers or a new one. Every worker is in the inspector's job
 // (ProcessJob.h).
 //
 // Nothing a package leaves in the worker reaches the next one: before each package the worker puts
@@ -20,6 +22,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
@@ -69,17 +72,24 @@ private:
     // starting a process keeps the caller waiting until the new process has nearly come up (most
     // of a tenth of a second), so workers started one after another come up one after another.
     void JoinStarting();
+    // Ends the worker; the packages handed to it are neither reported nor left in a run folder.
     void End(Worker& worker, bool ask);
-    void Hand(Worker& worker, size_t index, const std::wstring& location,
+    // Hands the package to the worker, starting it when it is not running; one that cannot be
+    // started reports the package as not started. Behind a running package only: false when the
+    // request was not written (too long to wait in the pipe, or the worker is ending), the package
+    // to be handed again.
+    bool Hand(Worker& worker, size_t index, const std::wstring& location,
               const std::function<void(size_t, PackageResult)>& finished);
-    // A package that ended, its result not yet read.
+    // A package handed to a worker; once it ended, its result not yet read.
     struct Ending {
         size_t index;
         ChildEnding ending;
     };
-    // Adds the worker's package to ended when it ended one way or another, and frees the worker
-    // (or ends it); nothing while it runs.
-    void Ended(Worker& worker, std::vector<Ending>* ended);
+    // Adds the worker's packages that ended, one way or another, to ended; when the worker ends,
+    // those it had not started go to again, to be handed to another. Nothing while it runs.
+    void Ended(Worker& worker, std::vector<Ending>* ended, std::deque<size_t>* again);
+    // Puts the worker's packages it has not finished into again, their run folders removed.
+    void GiveBack(Worker& worker, std::deque<size_t>* again);
     // Reads the results of ended, removes their run folders and reports them; empties ended.
     void Report(std::vector<Ending>* ended, const std::function<void(size_t, PackageResult)>& finished);
 
