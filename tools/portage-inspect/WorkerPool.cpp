@@ -22,6 +22,7 @@ namespace {
 constexpr uint32_t kLongestPath = 32767;
 constexpr char kGoingOn = '+';  // the answer of a worker that takes another package
 constexpr char kEnding = '-';   // the answer of a worker that ends after this one
+constexpr char kReady = '=';    // said once, before the first request is read
 constexpr DWORD kEndingMilliseconds = 5000;
 // A request waits in a worker's pipe behind the package it runs only when it fits into the pipe's
 // buffer (Windows gives a pipe at least this much), so that writing it never waits for the worker.
@@ -182,6 +183,10 @@ int RunPoolWorker(const std::vector<std::wstring>& handles, const InspectOptions
     // What a plug-in starts inherits none of them.
     for (HANDLE handle : {requests, answers, done})
         SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    // The time limit of the first package counts from here: coming up can take long on a loaded
+    // machine.
+    if (!WriteExactly(answers, &kReady, 1) || !SetEvent(done))
+        return 2;
     ProcessBaseline baseline;
     std::wstring folder, location;
     while (ReadRequest(requests, &folder, &location)) {
@@ -357,6 +362,10 @@ void WorkerPool::Ended(Worker& worker, std::vector<Ending>* ended, std::deque<si
     char answer = 0;
     while (worker.Busy() && PeekNamedPipe(worker.answers, nullptr, 0, nullptr, &waiting, nullptr) &&
            waiting > 0 && ReadExactly(worker.answers, &answer, 1)) {
+        if (answer == kReady) {
+            worker.handed.front().ending.started = GetTickCount64();
+            continue;
+        }
         ended->push_back(std::move(worker.handed.front()));
         worker.handed.pop_front();
         if (answer != kGoingOn) {

@@ -1,11 +1,12 @@
 // WorkerPool: isolated inspections of many packages by a few long-lived child processes. Each
 // worker is this program again, started with kWorkerOption, and inspects package after package:
-// the parent hands it requests (the location and a run folder of its own for that package; while
-// there are more packages than workers, one more waits behind the one it runs, so that it goes on
-// to the next without waiting for the parent), the worker inspects each exactly as a one-package
-// child does (RunIsolatedChild: a fresh stand-in host, TEMP and TMP pointing at the run folder, the
-// crash handler writing there) and says it is done. A crash, a hang (the parent kills the worker at
-// the time limit) or an early end ends only that worker, and the package it ran gets the failed
+// once it is up it says so, and the time limit of its first package counts from then; the parent
+// hands it requests (the location and a run folder of its own for that package; while there are
+// more packages than workers, one more waits behind the one it runs, so that it goes on to the
+// next without waiting for the parent), the worker inspects each exactly as a one-package child
+// does (RunIsolatedChild: a fresh stand-in host, TEMP and TMP pointing at the run folder, the
+// crash handler writing there) and says it is done. A crash, a hang (the parent kills the worker
+// at the time limit) or an early end ends only that worker, and the package it ran gets the failed
 // result a one-package child would give (ResultOfChild); the one waiting behind it, and the next
 // packages, go to other workers or a new one. Every worker is in the inspector's job
 // (ProcessJob.h).
