@@ -23,6 +23,7 @@ constexpr uint32_t kLongestPath = 32767;
 constexpr char kGoingOn = '+';  // the answer of a worker that takes another package
 constexpr char kEnding = '-';   // the answer of a worker that ends after this one
 constexpr char kReady = '=';    // said once, before the first request is read
+constexpr char kTaken = '>';    // said as each request is read, before its package starts
 constexpr DWORD kEndingMilliseconds = 5000;
 // A request waits in a worker's pipe behind the package it runs only when it fits into the pipe's
 // buffer (Windows gives a pipe at least this much), so that writing it never waits for the worker.
@@ -55,10 +56,13 @@ bool ReadRequest(HANDLE pipe, std::wstring* folder, std::wstring* location)
     if (!ReadExactly(pipe, lengths, sizeof lengths) || lengths[0] == 0 || lengths[0] > kLongestPath ||
         lengths[1] == 0 || lengths[1] > kLongestPath)
         return false;
-    folder->assign(lengths[0], L'\0');
-    location->assign(lengths[1], L'\0');
-    return ReadExactly(pipe, folder->data(), lengths[0] * sizeof(wchar_t)) &&
-           ReadExactly(pipe, location->data(), lengths[1] * sizeof(wchar_t));
+    // Both texts in one read: each read of a pipe is a few calls to the server.
+    std::wstring texts(lengths[0] + lengths[1], L'\0');
+    if (!ReadExactly(pipe, texts.data(), static_cast<DWORD>(texts.size() * sizeof(wchar_t))))
+        return false;
+    folder->assign(texts, 0, lengths[0]);
+    location->assign(texts, lengths[0]);
+    return true;
 }
 
 size_t RequestBytes(const std::wstring& folder, const std::wstring& location)
@@ -115,6 +119,14 @@ std::wstring ModulePath(HMODULE module)
     return std::wstring(path, length < MAX_PATH ? length : 0);
 }
 
+std::wstring CurrentFolder()
+{
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(length, L'\0');
+    folder.resize(GetCurrentDirectoryW(length, folder.data()));
+    return folder;
+}
+
 // What a worker puts back before each package, and the modules it compares after each.
 class ProcessBaseline {
 public:
@@ -127,9 +139,7 @@ public:
             mEnvironment.assign(strings, end + 1);
             FreeEnvironmentStringsW(strings);
         }
-        const DWORD length = GetCurrentDirectoryW(0, nullptr);
-        mFolder.assign(length, L'\0');
-        mFolder.resize(GetCurrentDirectoryW(length, mFolder.data()));
+        mFolder = CurrentFolder();
         wchar_t windows[MAX_PATH] = {};
         const UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
         if (windowsLength > 0 && windowsLength < MAX_PATH)
@@ -141,7 +151,8 @@ public:
     {
         if (!mEnvironment.empty())
             SetEnvironmentStringsW(mEnvironment.data());
-        if (!mFolder.empty())
+        // Setting the folder opens it (under Wine a call to the server): only when it changed.
+        if (!mFolder.empty() && CurrentFolder() != mFolder)
             SetCurrentDirectoryW(mFolder.c_str());
         _controlfp(mFloatControl, kFloatControls);
     }
@@ -190,6 +201,8 @@ int RunPoolWorker(const std::vector<std::wstring>& handles, const InspectOptions
     ProcessBaseline baseline;
     std::wstring folder, location;
     while (ReadRequest(requests, &folder, &location)) {
+        if (!WriteExactly(answers, &kTaken, 1))
+            return 2;
         baseline.Restore();
         const std::wstring temp = folder + L"\\";
         SetEnvironmentVariableW(L"TEMP", temp.c_str());
@@ -215,6 +228,8 @@ struct WorkerPool::Worker {
     // The packages handed to it, in the order it takes them: the first runs, the one behind it
     // waits in the request pipe (its time is counted from when the first ends).
     std::deque<Ending> handed;
+    bool ready = false;  // it said it is up
+    bool taken = false;  // it read the request of the first of handed
 
     bool Busy() const { return !handed.empty(); }
     // Of the package it runs.
@@ -302,6 +317,7 @@ void WorkerPool::End(Worker& worker, bool ask)
     for (const Ending& one : worker.handed)
         RemoveRunFolder(one.ending.folder);
     worker.handed.clear();
+    worker.ready = worker.taken = false;
 }
 
 void WorkerPool::GiveBack(Worker& worker, std::deque<size_t>* again)
@@ -357,30 +373,59 @@ void WorkerPool::Ended(Worker& worker, std::vector<Ending>* ended, std::deque<si
 {
     // Every answer in the pipe ends the package running then and starts the one behind it. The
     // event is reset before the pipe is read, so an answer written after that sets it again.
+    // Whether the worker has ended is asked first: every answer it gave before it ended is then in
+    // the pipe, so that a worker killed from outside just after it answered (while running the
+    // package that waited behind) fails the package it was running, not the one it finished.
     ResetEvent(worker.done);
+    const bool gone = WaitForSingleObject(worker.process, 0) == WAIT_OBJECT_0;
+    // What is in the pipe is read at once: each read of a pipe is a few calls to the server.
+    char answers[64];
     DWORD waiting = 0;
-    char answer = 0;
-    while (worker.Busy() && PeekNamedPipe(worker.answers, nullptr, 0, nullptr, &waiting, nullptr) &&
-           waiting > 0 && ReadExactly(worker.answers, &answer, 1)) {
-        if (answer == kReady) {
-            worker.handed.front().ending.started = GetTickCount64();
-            continue;
+    bool more = true;
+    while (more && worker.Busy() && PeekNamedPipe(worker.answers, nullptr, 0, nullptr, &waiting, nullptr) &&
+           waiting > 0) {
+        const DWORD size = std::min<DWORD>(waiting, sizeof answers);
+        if (!ReadExactly(worker.answers, answers, size))
+            break;
+        // An answer written after the peek sets the event again; one that only says a request was
+        // taken is read at the next wake, or here when the pipe held more than was read.
+        more = size == sizeof answers;
+        for (DWORD at = 0; at < size && worker.Busy(); ++at) {
+            const char answer = answers[at];
+            if (answer == kReady) {
+                worker.ready = true;
+                worker.handed.front().ending.started = GetTickCount64();
+                continue;
+            }
+            if (answer == kTaken) {
+                worker.taken = true;
+                continue;
+            }
+            ended->push_back(std::move(worker.handed.front()));
+            worker.handed.pop_front();
+            worker.taken = false;
+            if (answer != kGoingOn) {
+                // It ends after this one: what waited behind it goes to another worker.
+                GiveBack(worker, again);
+                End(worker, true);
+                return;
+            }
+            if (worker.Busy())
+                worker.handed.front().ending.started = GetTickCount64();
         }
-        ended->push_back(std::move(worker.handed.front()));
-        worker.handed.pop_front();
-        if (answer != kGoingOn) {
-            // It ends after this one: what waited behind it goes to another worker.
-            GiveBack(worker, again);
-            End(worker, true);
-            return;
-        }
-        if (worker.Busy())
-            worker.handed.front().ending.started = GetTickCount64();
     }
     if (!worker.Busy())
         return;
     ChildEnding& running = worker.handed.front().ending;
-    if (WaitForSingleObject(worker.process, 0) == WAIT_OBJECT_0) {
+    if (gone && worker.ready && !worker.taken) {
+        // Ended (killed from outside) between two packages: the next never ran and goes to
+        // another worker, as does the one behind it. One that ended before it was up fails the
+        // package, so that a worker that cannot come up is not started again and again.
+        GiveBack(worker, again);
+        End(worker, false);
+        return;
+    }
+    if (gone) {
         GetExitCodeProcess(worker.process, &running.exitStatus);
     } else if (worker.MillisecondsLeft() == 0) {
         TerminateProcess(worker.process, 1);

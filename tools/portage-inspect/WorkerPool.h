@@ -8,7 +8,9 @@
 // crash handler writing there) and says it is done. A crash, a hang (the parent kills the worker
 // at the time limit) or an early end ends only that worker, and the package it ran gets the failed
 // result a one-package child would give (ResultOfChild); the one waiting behind it, and the next
-// packages, go to other workers or a new one. Every worker is in the inspector's job
+// packages, go to other workers or a new one. The worker says as it takes each request, so that a
+// package is failed only when it ran: one that waited in the pipe of a worker killed between two
+// packages goes to another worker. Every worker is in the inspector's job
 // (ProcessJob.h).
 //
 // Nothing a package leaves in the worker reaches the next one: before each package the worker puts
