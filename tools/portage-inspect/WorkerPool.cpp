@@ -256,8 +256,16 @@ WorkerPool::~WorkerPool()
             CloseHandle(worker.requests);
             worker.requests = nullptr;
         }
-    for (Worker& worker : mWorkers)
+    for (Worker& worker : mWorkers) {
+        // An idle worker ends by itself once its request pipe is closed (and is ended with the
+        // job when the inspector ends): nothing waits for it, which under Wine takes a few
+        // hundredths of a second that the inspector's own end would wait too.
+        if (!worker.Busy() && worker.process) {
+            CloseHandle(worker.process);
+            worker.process = nullptr;
+        }
         End(worker, true);
+    }
 }
 
 bool WorkerPool::Start(Worker& worker, std::string* error)

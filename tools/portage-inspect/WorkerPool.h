@@ -50,7 +50,7 @@ class WorkerPool {
 public:
     // No worker starts before there is a package for it.
     WorkerPool(const InspectOptions& options, int workers, int timeoutSeconds);
-    // Ends every worker.
+    // Ends every worker; one that is idle ends by itself once told, nothing waiting for it.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
