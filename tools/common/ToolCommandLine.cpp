@@ -43,10 +43,9 @@ void Write(const std::string& text, FILE* stream)
     std::fflush(stream);
 }
 
-int UsageError(const CLI::App& app, const std::string& what)
+CommandLineAnswer UsageError(const CLI::App& app, const std::string& what)
 {
-    Write(app.get_name() + ": " + what + "\nRun " + app.get_name() + " --help for the usage.\n", stderr);
-    return kUsageStatus;
+    return {kUsageStatus, app.get_name() + ": " + what + "\nRun " + app.get_name() + " --help for the usage.\n"};
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ CLI::Validator DecimalFrom(long long low, long long high)
         "");
 }
 
-std::optional<int> ParseCommandLine(CLI::App& app, int argc, wchar_t** argv)
+std::optional<CommandLineAnswer> ParseCommandLine(CLI::App& app, int argc, const wchar_t* const* argv)
 {
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i)
@@ -88,11 +87,9 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, wchar_t** argv)
     try {
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp&) {
-        Write(app.help(), stdout);
-        return 0;
+        return CommandLineAnswer{0, app.help()};
     } catch (const CLI::CallForVersion& version) {
-        Write(std::string(version.what()) + "\n", stdout);
-        return 0;
+        return CommandLineAnswer{0, std::string(version.what()) + "\n"};
     } catch (const CLI::ParseError& error) {
         return UsageError(app, error.what());
     }
@@ -100,4 +97,10 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, wchar_t** argv)
     if (!std::as_const(app).get_subcommands(nullptr).empty() && app.get_subcommands().empty())
         return UsageError(app, "a command is required");
     return std::nullopt;
+}
+
+int Answer(const CommandLineAnswer& answer)
+{
+    Write(answer.text, answer.status == 0 ? stdout : stderr);
+    return answer.status;
 }

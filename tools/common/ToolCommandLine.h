@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <optional>
+#include <string>
 
 // The exit status of a bad command line.
 constexpr int kUsageStatus = 2;
@@ -19,7 +20,17 @@ void PrepareCommandLine(CLI::App& app);
 // read "010" as octal and "0x10" as hexadecimal); for an option's transform.
 CLI::Validator DecimalFrom(long long low, long long high);
 
+// What a command line that does not go on comes to: the status to exit with and the text to print
+// first, the help or the version (status 0, for standard output) or the error (kUsageStatus, for
+// standard error).
+struct CommandLineAnswer {
+    int status = 0;
+    std::string text;
+};
+
 // Parses the program's wide arguments, converted to UTF-8; an app with subcommands needs one of
-// them. No value when the program goes on; otherwise the status to exit with, after the help, the
-// version or the error was printed.
-std::optional<int> ParseCommandLine(CLI::App& app, int argc, wchar_t** argv);
+// them. Prints nothing and throws nothing: no value when the program goes on, otherwise the answer.
+std::optional<CommandLineAnswer> ParseCommandLine(CLI::App& app, int argc, const wchar_t* const* argv);
+
+// Prints the answer's text where it belongs and gives its status.
+int Answer(const CommandLineAnswer& answer);

@@ -31,7 +31,7 @@
 #include "VirtualVolumes/VolumeCheck.h"
 #include "VirtualVolumes/VolumeForkStream.h"
 
-#include "ToolCommandLine.h"
+#include "QzxOptions.h"
 #include "ToolStreams.h"
 #include "WideText.h"
 
@@ -471,51 +471,26 @@ std::wstring Native(std::wstring path)
 int wmain(int argc, wchar_t** argv)
 {
     UseLfLineEndings();
-    CLI::App app("Makes, lists, checks, extracts and changes virtual volumes (.qzx files).", "qzx");
-    PrepareCommandLine(app);
-    app.require_subcommand(0, 1);
-    std::string volume, folder, dir, file, path;
-    bool json = false;
-    const char volumeHelp[] = "the volume file";
-    const char pathHelp[] = "a path inside the volume, names between \"/\"";
+    QzxOptions options;
+    if (const std::optional<CommandLineAnswer> answer = ParseQzxCommandLine(argc, argv, options))
+        return Answer(*answer);
 
-    CLI::App* create = app.add_subcommand("create", "make a new volume holding a copy of FOLDER's tree");
-    create->add_option("VOLUME", volume, "the volume file to make; it must not exist yet")->required();
-    create->add_option("FOLDER", folder, "the folder whose tree is copied in")->required();
-    CLI::App* list = app.add_subcommand("list", "list every entry, depth first in stored order");
-    list->add_option("VOLUME", volume, volumeHelp)->required();
-    list->add_flag("--json", json, "print the entries as one JSON array (text lines by default)");
-    CLI::App* extract = app.add_subcommand("extract", "write the volume's tree under DIR");
-    extract->add_option("VOLUME", volume, volumeHelp)->required();
-    extract->add_option("DIR", dir, "the folder written into, made when missing")->required();
-    CLI::App* add = app.add_subcommand("add", "copy FILE in at PATH (into PATH when it is a folder)");
-    add->add_option("VOLUME", volume, volumeHelp)->required();
-    add->add_option("FILE", file, "the file copied in")->required();
-    add->add_option("PATH", path, pathHelp)->required();
-    CLI::App* makeDir = app.add_subcommand("mkdir", "make a folder at PATH");
-    makeDir->add_option("VOLUME", volume, volumeHelp)->required();
-    makeDir->add_option("PATH", path, pathHelp)->required();
-    CLI::App* rm = app.add_subcommand("rm", "remove a file, or a folder with everything in it");
-    rm->add_option("VOLUME", volume, volumeHelp)->required();
-    rm->add_option("PATH", path, pathHelp)->required();
-    CLI::App* check =
-        app.add_subcommand("check", "list every problem of the blocks, map and nodes, then the counts");
-    check->add_option("VOLUME", volume, volumeHelp)->required();
-    if (const std::optional<int> status = ParseCommandLine(app, argc, argv))
-        return *status;
-
-    const std::wstring volumePath = Native(WideOf(volume));
-    if (*create)
-        return Create(volumePath, Native(WideOf(folder)));
-    if (*list)
-        return List(volumePath, json);
-    if (*extract)
-        return Extract(volumePath, Native(WideOf(dir)));
-    if (*add)
-        return Add(volumePath, Native(WideOf(file)), path);
-    if (*makeDir)
-        return MakeFolder(volumePath, path);
-    if (*rm)
-        return Remove(volumePath, path);
+    const std::wstring volumePath = Native(WideOf(options.volume));
+    switch (options.command) {
+    case QzxCommand::kCreate:
+        return Create(volumePath, Native(WideOf(options.folder)));
+    case QzxCommand::kList:
+        return List(volumePath, options.json);
+    case QzxCommand::kExtract:
+        return Extract(volumePath, Native(WideOf(options.dir)));
+    case QzxCommand::kAdd:
+        return Add(volumePath, Native(WideOf(options.file)), options.path);
+    case QzxCommand::kMakeFolder:
+        return MakeFolder(volumePath, options.path);
+    case QzxCommand::kRemove:
+        return Remove(volumePath, options.path);
+    case QzxCommand::kCheck:
+        break;
+    }
     return Check(volumePath);
 }

@@ -16,8 +16,8 @@
 // and a bad command line is named on standard error with exit status 2.
 #include "PngFile.h"
 #include "TarnHost.h"
-#include "ToolCommandLine.h"
 #include "ToolStreams.h"
+#include "ToolshedOptions.h"
 #include "WideText.h"
 
 #include <windows.h>
@@ -26,7 +26,6 @@
 #include <io.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,28 +87,6 @@ int RunCodec(const char* declaration)
     tarnhost::ReleaseRaisedExceptions();
     return status;
 }
-
-struct RenderOptions {
-    int32_t width = 320;
-    int32_t height = 200;
-    std::string title;
-    int32_t frame = 0;
-    bool minimize = false;
-    bool maximize = false;
-    bool close = false;
-    std::optional<uint32_t> background;
-    std::wstring backdrop;
-    std::wstring out;
-};
-
-// Six hexadecimal digits.
-const CLI::Validator kColour(
-    [](std::string& text) -> std::string {
-        return text.size() == 6 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos
-                   ? std::string()
-                   : "Value " + text + " is no colour of six hexadecimal digits RRGGBB";
-    },
-    "");
 
 // A host picture of a bitmap file, owned by the caller; null when the file cannot be read.
 TULEobject LoadBitmapPicture(const std::wstring& path)
@@ -198,48 +175,18 @@ const char kUnescape[] = "DecodeBackslashEscapeVCP(s As String) As String";
 
 int Run(int argc, wchar_t** argv)
 {
-    CLI::App app("Runs Toolshed.dll's utilities through the stand-in host.", "toolshed");
-    PrepareCommandLine(app);
-    app.require_subcommand(0, 1);
-    CLI::App* escape =
-        app.add_subcommand("escape", "write standard input, as bytes, in its backslash-escaped form");
-    CLI::App* unescape =
-        app.add_subcommand("unescape", "write an escaped text from standard input as its bytes");
-    CLI::App* render =
-        app.add_subcommand("render", "draw a window frame with WindowRenderer and write it as a PNG file");
-    RenderOptions options;
-    std::string out, backdrop, background;
-    render->add_option("--out", out, "the PNG file written")->required()->type_name("FILE.png");
-    render->add_option("--width", options.width, "the content's width in pixels, 1 to 8192")
-        ->type_name("N")
-        ->transform(DecimalFrom(1, 8192));
-    render->add_option("--height", options.height, "the content's height in pixels, 1 to 8192")
-        ->type_name("N")
-        ->transform(DecimalFrom(1, 8192));
-    render->add_option("--title", options.title, "the caption's text (none by default)")->type_name("TEXT");
-    render->add_option("--frame", options.frame, "the frame: 0 a document window, 3 or 7 a tool window")
-        ->type_name("KIND")
-        ->transform(DecimalFrom(0, 255));
-    render->add_flag("--minimize", options.minimize, "draw the minimize button (off by default)");
-    render->add_flag("--maximize", options.maximize, "draw the maximize button (off by default)");
-    render->add_flag("--close", options.close, "draw the close button (off by default)");
-    render->add_option("--background", background, "the content's colour (the system face colour by default)")
-        ->type_name("RRGGBB")
-        ->check(kColour);
-    render->add_option("--backdrop", backdrop, "a bitmap drawn over the content (none by default)")
-        ->type_name("FILE.bmp");
-    if (const std::optional<int> status = ParseCommandLine(app, argc, argv))
-        return *status;
-
-    if (*escape)
+    ToolshedOptions options;
+    if (const std::optional<CommandLineAnswer> answer = ParseToolshedCommandLine(argc, argv, options))
+        return Answer(*answer);
+    switch (options.command) {
+    case ToolshedCommand::kEscape:
         return RunCodec(kEscape);
-    if (*unescape)
+    case ToolshedCommand::kUnescape:
         return RunCodec(kUnescape);
-    if (!background.empty())
-        options.background = static_cast<uint32_t>(std::strtoul(background.c_str(), nullptr, 16));
-    options.out = WideOf(out);
-    options.backdrop = WideOf(backdrop);
-    return RunRender(options);
+    case ToolshedCommand::kRender:
+        break;
+    }
+    return RunRender(options.render);
 }
 
 }  // namespace
