@@ -7,11 +7,15 @@ Info-ZIP, ImageMagick, PIL, the independent volume writer) and the example packa
 text seeds are the edge cases of the tests, the Japanese ones and the texts of the conversion and
 string-operation scripts encoded by Python's codecs; the data file seeds are scripts of reads over
 a few contents; the saved report seeds are the inspector's expected reports, and the scan cache
-seeds caches holding them. The library seeds are the fixture DLLs of a Windows build, in
+seeds caches holding them; the command line seeds are the README's command lines of the tools and
+those of the command-line tests, the first byte naming the tool. The library seeds are the fixture DLLs of a Windows build, in
 LIBRARY_FOLDER when it is given. Seeds larger than 64 KiB (128 KiB for libraries) are left out.
 """
+import ast
 import json
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -102,6 +106,66 @@ def scan_cache_seeds():
     return [json.dumps(cache).encode() for cache in caches] + [b"{\"cacheVersion\": 2, \"entries\": [", b""]
 
 
+# The tools in the order the command line target's first byte picks them, by the name of their script.
+TOOLS = ["qzx", "toolshed", "inspect"]
+# What a command-line test passes for a path it made: a file of the kind the tool takes.
+TEST_PATHS = {"qzx": "tree.qzx", "toolshed": "frame.png", "inspect": "Swatch.tarn_plugin"}
+
+
+def command_line(tool, arguments):
+    return bytes([TOOLS.index(tool)]) + b"\0".join(a.encode() for a in arguments)
+
+
+# The inspector's ways that neither the README nor the tests spell out: the child and the worker it
+# starts, the cache commands together, a shard; then UTF-16 arguments (first byte's high bit), one
+# with an unpaired surrogate.
+EXTRA_COMMAND_LINES = [
+    command_line("inspect", ["--isolated-child", "C:\\run", "--strict", "--keep-pictures", "a.dll"]),
+    command_line("inspect", ["--pool-worker", "1", "2", "3", "--instances", "--render", "C:\\r"]),
+    command_line("inspect", ["--forget", "C:\\p", "--clear-cache", "--cache-info", "--cache", "c.json"]),
+    command_line("inspect", ["--scan", "C:\\p", "--shard", "2/3", "--color", "always", "--jobs=4"]),
+    bytes([0x82]) + "--check\0d\u00e9j\u00e0.dll\0--only=library.format".encode("utf-16-le"),
+    bytes([0x80]) + "list\0v.qzx\0".encode("utf-16-le") + b"\x00\xd8",
+]
+
+
+def readme_command_lines():
+    """The README's lines `scripts/TOOL ...`, the optional parts taken, "|" and "..." left out."""
+    lines = []
+    with open(os.path.join(TOP, "README.md"), encoding="utf-8") as readme:
+        for line in readme:
+            found = re.match(r"^\s+scripts/(qzx|toolshed|inspect)\b(.*?)(#.*)?$", line)
+            if found:
+                words = [w.strip("[]").removesuffix("...") for w in shlex.split(found.group(2))]
+                lines.append(command_line(found.group(1), [w for w in words if w and w != "|"]))
+    return lines
+
+
+def test_command_lines():
+    """The argument lists of the command-line tests: every call of a tool's script and every list of
+    arguments in them, with what the tests compute (their paths) as a path of the tool's kind."""
+    lines = []
+    for name, tool_of in (("check_command_lines.py", None), ("check_inspect_command_lines.py", "inspect")):
+        with open(os.path.join(TOP, "tests", "tools", name), encoding="utf-8") as f:
+            tree = ast.parse(f.read())
+        for function in (node for node in ast.walk(tree) if isinstance(node, ast.FunctionDef)):
+            tool = tool_of or {"check_qzx": "qzx", "check_toolshed": "toolshed"}.get(function.name)
+            if not tool:
+                continue
+            for node in ast.walk(function):
+                if isinstance(node, ast.Call) and isinstance(node.func, ast.Name) and node.func.id in TOOLS + ["render"]:
+                    words = node.args[1:] if node.func.id == "render" else node.args
+                    words = ([ast.Constant("render")] if node.func.id == "render" else []) + list(words)
+                elif isinstance(node, ast.List):
+                    words = node.elts
+                else:
+                    continue
+                arguments = [w.value if isinstance(w, ast.Constant) and isinstance(w.value, str) else TEST_PATHS[tool]
+                             for w in words if not isinstance(w, ast.Starred)]
+                lines.append(command_line(tool, arguments))
+    return sorted(set(lines))
+
+
 def write_all(folder, name, items):
     os.makedirs(folder, exist_ok=True)
     for i, data in enumerate(items):
@@ -147,6 +211,8 @@ def main():
     write_all(os.path.join(out, "data_file"), "file", data_file_seeds())
     write_all(os.path.join(out, "saved_report"), "report", saved_reports())
     write_all(os.path.join(out, "scan_cache"), "cache", scan_cache_seeds())
+    write_all(os.path.join(out, "command_lines"), "line", readme_command_lines() + test_command_lines() +
+              EXTRA_COMMAND_LINES)
 
 
 if __name__ == "__main__":

@@ -10,11 +10,19 @@
 
 namespace {
 
-// A value option that hands its UTF-8 text on to target in wide form.
+// The value of an option that names a file or folder: an empty one names none, and would read as
+// the option not given.
+const CLI::Validator kNamesSomething(
+    [](std::string& name) -> std::string { return name.empty() ? "an empty name names no file or folder" : ""; },
+    "");
+
+// A value option naming a file or folder that hands its UTF-8 text on to target in wide form.
 CLI::Option* AddWideOption(CLI::App& app, const char* name, std::wstring& target, const char* what)
 {
-    return app.add_option_function<std::string>(
-        name, [&target](const std::string& value) { target = WideOf(value); }, what);
+    return app
+        .add_option_function<std::string>(
+            name, [&target](const std::string& value) { target = WideOf(value); }, what)
+        ->check(kNamesSomething);
 }
 
 // The IDs of --only and --skip: each must name a check.
@@ -99,6 +107,7 @@ void DeclareOptions(CLI::App& app, InspectorOptions& options)
                options.inspect.report.pictures = true;
            },
            "also write the report as one self-contained HTML page (an index page for several packages)")
+        ->check(kNamesSomething)
         ->type_name("FILE");
     app.add_flag("--check-leaks", options.checkLeaks,
                  "list what the host still holds at the end; exit 3 if anything");
@@ -119,6 +128,7 @@ void DeclareOptions(CLI::App& app, InspectorOptions& options)
                options.inspect.instances = options.inspect.report.instances = true;
            },
            "as --instances, and draw every control into DIR/<control>.png")
+        ->check(kNamesSomething)
         ->type_name("DIR");
     AddCheckList(app, "--only", options.selection.only,
                  "run only these checks (IDs as --list-checks gives them)");

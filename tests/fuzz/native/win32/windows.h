@@ -1,7 +1,9 @@
-// The few Win32 declarations the data file code needs, over POSIX files, for the native fuzz build
-// only: a handle is a file descriptor plus one, the calls do what their Windows namesakes do for a
-// plain file, and GetLastError gives the Windows code of the last failure. The other calls the
-// fuzzed code names, which no target makes, refuse with ERROR_NOT_SUPPORTED.
+// The few Win32 declarations the fuzzed code needs, for the native fuzz build only: the data file
+// calls over POSIX files (a handle is a file descriptor plus one, the calls do what their Windows
+// namesakes do for a plain file), the UTF-8 conversions over the native code pages (CodePages.h),
+// the types and limits the inspector's headers name, and GetLastError, which gives the Windows code
+// of the last failure. The other calls the fuzzed code names, which no target makes, refuse with
+// ERROR_NOT_SUPPORTED.
 #pragma once
 
 #include <fcntl.h>
@@ -11,7 +13,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "CodePages.h"
 
 #define WINAPI
 #define __cdecl
@@ -23,6 +28,7 @@ using BOOL = int;
 using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;
+using ULONGLONG = uint64_t;
 using UINT = unsigned;
 using HRESULT = int32_t;
 using HANDLE = void*;
@@ -50,6 +56,7 @@ constexpr DWORD CREATE_ALWAYS = 2, OPEN_EXISTING = 3;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80, FILE_ATTRIBUTE_TEMPORARY = 0x100;
 constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 constexpr DWORD FILE_BEGIN = 0, FILE_CURRENT = 1;
+constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 namespace win32_stand_in {
 
@@ -158,3 +165,63 @@ inline BOOL RemoveDirectoryW(LPCWSTR) { return win32_stand_in::Refused<BOOL>(FAL
 inline BOOL MoveFileW(LPCWSTR, LPCWSTR) { return win32_stand_in::Refused<BOOL>(FALSE); }
 inline BOOL DeleteFileW(LPCWSTR) { return win32_stand_in::Refused<BOOL>(FALSE); }
 inline BOOL CopyFileW(LPCWSTR, LPCWSTR, BOOL) { return win32_stand_in::Refused<BOOL>(FALSE); }
+
+constexpr UINT CP_UTF8 = 65001;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87, ERROR_INSUFFICIENT_BUFFER = 122;
+
+namespace win32_stand_in {
+
+// What a conversion with a bad argument answers: 0, with ERROR_INVALID_PARAMETER.
+inline int BadArgument()
+{
+    LastError() = ERROR_INVALID_PARAMETER;
+    return 0;
+}
+
+// The converted text of a conversion, or only its length for capacity 0; 0 with
+// ERROR_INSUFFICIENT_BUFFER when it does not fit.
+template <typename Convert>
+int Delivered(Convert convert, int capacity)
+{
+    const int needed = convert(0);
+    if (capacity == 0 || needed == 0)
+        return needed;
+    if (capacity < needed) {
+        LastError() = ERROR_INSUFFICIENT_BUFFER;
+        return 0;
+    }
+    return convert(capacity);
+}
+
+}  // namespace win32_stand_in
+
+// UTF-8 only, without flags (ill-formed input becomes U+FFFD, as there); length -1 counts up to
+// and with the terminating zero; no input at all is a bad argument, as there.
+inline int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int length, wchar_t* out,
+                               int capacity)
+{
+    if (codePage != CP_UTF8 || flags != 0)
+        return win32_stand_in::Refused(0);
+    if (!bytes || length == 0 || length < -1 || capacity < 0 || (capacity > 0 && !out))
+        return win32_stand_in::BadArgument();
+    if (length == -1)
+        length = static_cast<int>(std::strlen(bytes)) + 1;
+    return win32_stand_in::Delivered(
+        [&](int room) { return CodePageToUTF16(CP_UTF8, bytes, length, out, room); }, capacity);
+}
+
+// UTF-16 to UTF-8, as above (an unpaired surrogate becomes U+FFFD); for UTF-8 the default
+// character and its flag must be null.
+inline int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* text, int units, char* out, int capacity,
+                               const char* defaultChar, BOOL* usedDefault)
+{
+    if (codePage != CP_UTF8 || flags != 0)
+        return win32_stand_in::Refused(0);
+    if (!text || units == 0 || units < -1 || capacity < 0 || (capacity > 0 && !out) || defaultChar ||
+        usedDefault)
+        return win32_stand_in::BadArgument();
+    if (units == -1)
+        units = static_cast<int>(std::char_traits<wchar_t>::length(text)) + 1;
+    return win32_stand_in::Delivered(
+        [&](int room) { return UTF16ToCodePage(CP_UTF8, text, units, out, room); }, capacity);
+}
