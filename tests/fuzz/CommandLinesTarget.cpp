@@ -152,7 +152,8 @@ std::string Recorded(const InspectorOptions& options)
            << options.scanFolder << options.childFolder;
     for (const std::wstring& handle : options.workerHandles)
         record << handle;
-    record << options.scan.jobs << options.scan.timeoutSeconds << options.scan.rescan << options.scan.cacheFile;
+    record << options.scan.jobs << options.scan.timeoutSeconds << options.scan.rescan
+           << options.scan.cacheFile;
     for (const auto* checks : {&options.selection.only, &options.selection.skip}) {
         record << static_cast<long long>(checks->size());
         for (const CheckInfo* check : *checks)
@@ -174,10 +175,14 @@ std::string Recorded(const InspectorOptions& options)
 void CheckInspector(const InspectorOptions& options)
 {
     const bool cache = options.cacheInfo || options.clearCache || !options.forget.empty();
-    const bool ways[] = {options.listChecks,         options.self,
-                         options.check,              !options.scanFolder.empty(),
-                         !options.diff.empty(),      !options.mergeJUnit.empty(),
-                         !options.childFolder.empty(), !options.workerHandles.empty(),
+    const bool ways[] = {options.listChecks,
+                         options.self,
+                         options.check,
+                         !options.scanFolder.empty(),
+                         !options.diff.empty(),
+                         !options.mergeJUnit.empty(),
+                         !options.childFolder.empty(),
+                         !options.workerHandles.empty(),
                          cache};
     FuzzCheck(std::count(std::begin(ways), std::end(ways), true) <= 1);
     const bool onePackage = std::count(std::begin(ways), std::end(ways), true) == 0;
@@ -207,10 +212,10 @@ void CheckInspector(const InspectorOptions& options)
     if (options.listChecks || options.self || cache || !options.mergeJUnit.empty()) {
         const InspectOptions& inspect = options.inspect;
         FuzzCheck(!inspect.strict && !inspect.instances && inspect.report.iconFolder.empty() &&
-                  !inspect.report.helpFolder && !inspect.report.databases && inspect.report.renderFolder.empty() &&
-                  !inspect.report.pictures && options.junit.empty() && options.html.empty() && !options.isolate &&
-                  !options.noIsolate && options.selection.only.empty() && options.selection.skip.empty() &&
-                  !options.style.quiet);
+                  !inspect.report.helpFolder && !inspect.report.databases &&
+                  inspect.report.renderFolder.empty() && !inspect.report.pictures && options.junit.empty() &&
+                  options.html.empty() && !options.isolate && !options.noIsolate &&
+                  options.selection.only.empty() && options.selection.skip.empty() && !options.style.quiet);
         FuzzCheck(!options.json || options.listChecks || options.self);
         FuzzCheck(!options.checkLeaks || options.self);
     }

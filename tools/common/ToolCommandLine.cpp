@@ -45,7 +45,8 @@ void Write(const std::string& text, FILE* stream)
 
 CommandLineAnswer UsageError(const CLI::App& app, const std::string& what)
 {
-    return {kUsageStatus, app.get_name() + ": " + what + "\nRun " + app.get_name() + " --help for the usage.\n"};
+    return {kUsageStatus,
+            app.get_name() + ": " + what + "\nRun " + app.get_name() + " --help for the usage.\n"};
 }
 
 }  // namespace

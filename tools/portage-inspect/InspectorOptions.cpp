@@ -13,7 +13,9 @@ namespace {
 // The value of an option that names a file or folder: an empty one names none, and would read as
 // the option not given.
 const CLI::Validator kNamesSomething(
-    [](std::string& name) -> std::string { return name.empty() ? "an empty name names no file or folder" : ""; },
+    [](std::string& name) -> std::string {
+        return name.empty() ? "an empty name names no file or folder" : "";
+    },
     "");
 
 // A value option naming a file or folder that hands its UTF-8 text on to target in wide form.

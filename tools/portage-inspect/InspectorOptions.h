@@ -42,7 +42,6 @@ struct InspectorOptions {
     std::vector<std::wstring> paths;
 };
 
-
 // Reads the inspector's arguments into options. No value when the inspector goes on with them
 // (one way of running, with only the options it takes); otherwise the help, the version or the
 // error, with the status to exit with.

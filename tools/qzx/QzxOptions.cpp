@@ -2,7 +2,8 @@
 
 #include <utility>
 
-std::optional<CommandLineAnswer> ParseQzxCommandLine(int argc, const wchar_t* const* argv, QzxOptions& options)
+std::optional<CommandLineAnswer> ParseQzxCommandLine(int argc, const wchar_t* const* argv,
+                                                     QzxOptions& options)
 {
     CLI::App app("Makes, lists, checks, extracts and changes virtual volumes (.qzx files).", "qzx");
     PrepareCommandLine(app);
@@ -11,7 +12,8 @@ std::optional<CommandLineAnswer> ParseQzxCommandLine(int argc, const wchar_t* co
     const char pathHelp[] = "a path inside the volume, names between \"/\"";
 
     CLI::App* create = app.add_subcommand("create", "make a new volume holding a copy of FOLDER's tree");
-    create->add_option("VOLUME", options.volume, "the volume file to make; it must not exist yet")->required();
+    create->add_option("VOLUME", options.volume, "the volume file to make; it must not exist yet")
+        ->required();
     create->add_option("FOLDER", options.folder, "the folder whose tree is copied in")->required();
     CLI::App* list = app.add_subcommand("list", "list every entry, depth first in stored order");
     list->add_option("VOLUME", options.volume, volumeHelp)->required();
@@ -36,9 +38,8 @@ std::optional<CommandLineAnswer> ParseQzxCommandLine(int argc, const wchar_t* co
         return answer;
 
     const std::pair<const CLI::App*, QzxCommand> commands[] = {
-        {create, QzxCommand::kCreate},     {list, QzxCommand::kList},  {extract, QzxCommand::kExtract},
-        {add, QzxCommand::kAdd},           {makeDir, QzxCommand::kMakeFolder},
-        {rm, QzxCommand::kRemove},
+        {create, QzxCommand::kCreate}, {list, QzxCommand::kList},          {extract, QzxCommand::kExtract},
+        {add, QzxCommand::kAdd},       {makeDir, QzxCommand::kMakeFolder}, {rm, QzxCommand::kRemove},
     };
     options.command = QzxCommand::kCheck;
     for (const auto& [subcommand, command] : commands)

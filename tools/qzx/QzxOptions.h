@@ -21,4 +21,5 @@ struct QzxOptions {
 
 // Reads qzx's arguments into options. No value when qzx goes on with them; otherwise the help,
 // the version or the error, with the status to exit with.
-std::optional<CommandLineAnswer> ParseQzxCommandLine(int argc, const wchar_t* const* argv, QzxOptions& options);
+std::optional<CommandLineAnswer> ParseQzxCommandLine(int argc, const wchar_t* const* argv,
+                                                     QzxOptions& options);

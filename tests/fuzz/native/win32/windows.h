@@ -212,8 +212,8 @@ inline int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, in
 
 // UTF-16 to UTF-8, as above (an unpaired surrogate becomes U+FFFD); for UTF-8 the default
 // character and its flag must be null.
-inline int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* text, int units, char* out, int capacity,
-                               const char* defaultChar, BOOL* usedDefault)
+inline int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* text, int units, char* out,
+                               int capacity, const char* defaultChar, BOOL* usedDefault)
 {
     if (codePage != CP_UTF8 || flags != 0)
         return win32_stand_in::Refused(0);
