@@ -162,6 +162,10 @@ def check_bad_inputs(inspect, package, fixture, scratch):
         ([package, "--diff", missing], ["missing.json"]),
         (["--scan", os.path.join(scratch, "no-such-folder")], ["no-such-folder", "no folder"]),
         (["--check", package, "--junit", "/proc/no-junit.xml"], ["no-junit.xml"]),
+        (["--scan", ""], ["--scan", "empty name"]),
+        (["--diff", "", package], ["--diff", "empty name"]),
+        ([package, "--html", ""], ["--html", "empty name"]),
+        (["--merge-junit", "", missing], ["--merge-junit", "empty name"]),
     ])
     for place in (a_file, os.path.join(a_file, "under")):
         expect(f"nothing written for a refused {place}", os.path.isfile(a_file) and not os.path.isdir(place), True)
