@@ -539,68 +539,42 @@ PackageResult ResultOfChild(const ChildEnding& ending)
             "): the plug-in ended it, with ExitProcess for instance; a plug-in must never end the IDE");
 }
 
-IsolatedInspection::IsolatedInspection(const std::wstring& location, const InspectOptions& options,
-                                       int timeoutSeconds)
-    : mLocation(location), mTimeoutSeconds(timeoutSeconds), mStrict(options.strict)
+DWORD MillisecondsLeft(const ChildEnding& ending)
 {
-    mStarted = GetTickCount64();
-    mFolder = MakeRunFolder();
-    if (mFolder.empty()) {
-        mStartError = "no temporary folder could be made for the child process";
-        return;
-    }
-    std::vector<std::wstring> arguments = {ProgramPath(), kChildOption, mFolder};
-    for (std::wstring& option : ChildOptions(options))
-        arguments.push_back(std::move(option));
-    arguments.push_back(location);
-    std::wstring environment = ChildEnvironment(mFolder);
-    mProcess = StartChildProcess(arguments, environment.data(), {}, &mStartError);
-}
-
-IsolatedInspection::~IsolatedInspection()
-{
-    if (mProcess) {
-        TerminateProcess(mProcess, 1);
-        WaitForSingleObject(mProcess, 5000);
-        CloseHandle(mProcess);
-    }
-    RemoveRunFolder(mFolder);
-}
-
-DWORD IsolatedInspection::MillisecondsLeft() const
-{
-    const ULONGLONG limit = static_cast<ULONGLONG>(mTimeoutSeconds) * 1000;
-    const ULONGLONG elapsed = GetTickCount64() - mStarted;
+    const ULONGLONG limit = static_cast<ULONGLONG>(ending.timeoutSeconds) * 1000;
+    const ULONGLONG elapsed = GetTickCount64() - ending.started;
     return elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
-}
-
-PackageResult IsolatedInspection::Finish()
-{
-    ChildEnding ending;
-    ending.location = mLocation;
-    ending.folder = mFolder;
-    ending.started = mStarted;
-    ending.timeoutSeconds = mTimeoutSeconds;
-    ending.strict = mStrict;
-    ending.startError = mStartError;
-    if (mProcess) {
-        if (WaitForSingleObject(mProcess, MillisecondsLeft()) == WAIT_TIMEOUT) {
-            TerminateProcess(mProcess, 1);
-            WaitForSingleObject(mProcess, 5000);
-            ending.hung = true;
-        }
-        GetExitCodeProcess(mProcess, &ending.exitStatus);
-        CloseHandle(mProcess);
-        mProcess = nullptr;
-    }
-    PackageResult result = ResultOfChild(ending);
-    RemoveRunFolder(mFolder);
-    mFolder.clear();
-    return result;
 }
 
 PackageResult InspectIsolated(const std::wstring& location, const InspectOptions& options, int timeoutSeconds)
 {
-    IsolatedInspection inspection(location, options, timeoutSeconds);
-    return inspection.Finish();
+    ChildEnding ending;
+    ending.location = location;
+    ending.timeoutSeconds = timeoutSeconds;
+    ending.strict = options.strict;
+    ending.started = GetTickCount64();
+    ending.folder = MakeRunFolder();
+    HANDLE process = nullptr;
+    if (ending.folder.empty()) {
+        ending.startError = "no temporary folder could be made for the child process";
+    } else {
+        std::vector<std::wstring> arguments = {ProgramPath(), kChildOption, ending.folder};
+        for (std::wstring& option : ChildOptions(options))
+            arguments.push_back(std::move(option));
+        arguments.push_back(location);
+        std::wstring environment = ChildEnvironment(ending.folder);
+        process = StartChildProcess(arguments, environment.data(), {}, &ending.startError);
+    }
+    if (process) {
+        if (WaitForSingleObject(process, MillisecondsLeft(ending)) == WAIT_TIMEOUT) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+            ending.hung = true;
+        }
+        GetExitCodeProcess(process, &ending.exitStatus);
+        CloseHandle(process);
+    }
+    PackageResult result = ResultOfChild(ending);
+    RemoveRunFolder(ending.folder);
+    return result;
 }

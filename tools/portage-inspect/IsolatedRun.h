@@ -42,33 +42,6 @@ void DescribeCrashes();
 // folder. The exit status is 0 when the result was written, 2 when it could not be.
 int RunIsolatedChild(const std::wstring& folder, const std::wstring& location, const InspectOptions& options);
 
-// One package's inspection in a child process, from start to result.
-class IsolatedInspection {
-public:
-    // Starts the child at once; a child that cannot be started gives a failed result.
-    IsolatedInspection(const std::wstring& location, const InspectOptions& options, int timeoutSeconds);
-    ~IsolatedInspection();
-    IsolatedInspection(const IsolatedInspection&) = delete;
-    IsolatedInspection& operator=(const IsolatedInspection&) = delete;
-
-    // The child's process handle (signalled when it ends); null when it did not start.
-    HANDLE Process() const { return mProcess; }
-    // Milliseconds left before the time limit; 0 once it has passed.
-    DWORD MillisecondsLeft() const;
-    // Waits for the child to end, killing it at the time limit, and gives its result
-    // (ResultOfChild).
-    PackageResult Finish();
-
-private:
-    std::wstring mLocation;
-    std::wstring mFolder;
-    HANDLE mProcess = nullptr;
-    ULONGLONG mStarted = 0;
-    int mTimeoutSeconds;
-    bool mStrict;
-    std::string mStartError;
-};
-
 // How a child's run of one package ended, for ResultOfChild.
 struct ChildEnding {
     std::wstring location;
@@ -80,6 +53,9 @@ struct ChildEnding {
     bool hung = false;       // stopped at the time limit
     DWORD exitStatus = 0;    // of a child that ended without a result
 };
+
+// Milliseconds left of the child's time limit, counted from its start; 0 once it has passed.
+DWORD MillisecondsLeft(const ChildEnding& ending);
 
 // The result of a child's run, from what it left in the run's folder: the result it wrote, or a
 // failed one naming the crash, the hang, the early end or why it did not start. The report carries

@@ -233,13 +233,7 @@ struct WorkerPool::Worker {
 
     bool Busy() const { return !handed.empty(); }
     // Of the package it runs.
-    DWORD MillisecondsLeft() const
-    {
-        const ChildEnding& ending = handed.front().ending;
-        const ULONGLONG limit = static_cast<ULONGLONG>(ending.timeoutSeconds) * 1000;
-        const ULONGLONG elapsed = GetTickCount64() - ending.started;
-        return elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
-    }
+    DWORD MillisecondsLeft() const { return ::MillisecondsLeft(handed.front().ending); }
 };
 
 WorkerPool::WorkerPool(const InspectOptions& options, int workers, int timeoutSeconds)
