@@ -89,32 +89,9 @@ bool IsVolumeRootText(std::string_view path)
     return slash != std::string_view::npos && rest.find('\\', slash + 1) == std::string_view::npos;
 }
 
-// The attributes, times and size of the entry at path. Asked for by name, which reads no folder
-// (under Wine a search opens the folder and lists it, several calls to the server each time); a
-// search serves for a volume root (which it never finds), a name with a wildcard (which it
-// matches) and an entry whose attributes cannot be read (a file open without sharing, for one).
 bool FindEntry(const EncodedString& path, WIN32_FIND_DATAW& data)
 {
     const EncodedString wide = WidePath(path);
-    const wchar_t* name = wide.WideData();
-    if (wcsncmp(name, L"\\\\?\\", 4) == 0)
-        name += 4;
-    if (!IsVolumeRootText(Bytes(path)) && !wcspbrk(name, L"*?")) {
-        WIN32_FILE_ATTRIBUTE_DATA found;
-        if (GetFileAttributesExW(wide.WideData(), GetFileExInfoStandard, &found)) {
-            data = {};
-            data.dwFileAttributes = found.dwFileAttributes;
-            data.ftCreationTime = found.ftCreationTime;
-            data.ftLastAccessTime = found.ftLastAccessTime;
-            data.ftLastWriteTime = found.ftLastWriteTime;
-            data.nFileSizeHigh = found.nFileSizeHigh;
-            data.nFileSizeLow = found.nFileSizeLow;
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
-            return false;
-    }
     const HANDLE search = SystemCall::FindFirstFileW(wide.WideData(), &data);
     if (search == INVALID_HANDLE_VALUE)
         return false;
