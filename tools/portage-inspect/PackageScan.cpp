@@ -133,15 +133,10 @@ std::vector<ScannedPackage> ScanPackages(const std::vector<std::wstring>& locati
         progress(++done);
     });
     cache.Save(cacheError);
-    // The cache keeps findings: the verdict is this run's.
     std::vector<ScannedPackage> kept;
-    for (size_t index = 0; index < locations.size(); ++index) {
-        if (!finished[index])
-            continue;
-        PackageResult& result = packages[index].result;
-        result.report.verdict = MakeVerdict(result.Errors(), result.Warnings(), options.strict);
-        kept.push_back(std::move(packages[index]));
-    }
+    for (size_t index = 0; index < locations.size(); ++index)
+        if (finished[index])
+            kept.push_back(std::move(packages[index]));
     return kept;
 }
 

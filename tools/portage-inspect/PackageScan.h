@@ -48,9 +48,9 @@ std::vector<std::wstring> InShard(const std::vector<std::wstring>& locations, co
                                   const Shard& shard);
 
 // Inspects every location in a pool of at most jobs workers (WorkerPool.h), taking unchanged ones
-// from the cache and storing the new findings back into it; each verdict is made under
-// options.strict, whatever the cache's findings were made under, and a cache file that cannot be
-// read gets a warning line on standard error. progress is called after each package
+// from the cache and storing the new findings back into it (the caller makes each verdict, with
+// the run's --strict and selection: ApplySelection); a cache file that cannot be read gets a
+// warning line on standard error. progress is called after each package
 // with the number done; results come in the order of locations. When stop is signalled, the
 // packages running then are ended and neither reported nor stored: the results (and the cache)
 // hold the packages that finished. cacheError says why the cache file could not be written (the

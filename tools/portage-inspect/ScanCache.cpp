@@ -376,10 +376,8 @@ std::vector<ScanCache::Entry> ScanCache::Entries() const
     for (const auto& [key, json] : mEntries) {
         Entry entry{json["location"].get<std::string>(), json["options"].get<std::string>()};
         PackageResult result;
-        if (ResultFromJson(json["result"], &result)) {
+        if (ResultFromJson(json["result"], &result))
             entry.outcome = RunOutcome(result);
-            entry.passed = result.Passed(false);
-        }
         entries.push_back(std::move(entry));
     }
     return entries;

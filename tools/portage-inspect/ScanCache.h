@@ -21,7 +21,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -47,7 +46,6 @@ public:
     // Reads the cache file at path; see Warning() for what happened to one that could not be read.
     explicit ScanCache(std::wstring path);
 
-    const std::wstring& Path() const { return mPath; }
     // One line saying that the file was set aside, or empty.
     const std::string& Warning() const { return mWarning; }
 
@@ -73,7 +71,6 @@ public:
         std::string location;  // UTF-8
         std::string options;
         std::string outcome;  // of the isolated run: "completed", "crashed", "hung", ...
-        bool passed = false;  // the verdict without --strict
     };
     // What the cache holds now, sorted by location.
     std::vector<Entry> Entries() const;
