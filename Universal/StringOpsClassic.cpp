@@ -599,8 +599,22 @@ void FindAll(const EncodedString& s, const EncodedString& find, bool ignoreCase,
         return;
     }
     for (Match m = Find(s, find, 0, ignoreCase); m.found();
-         m = Find(s, find, static_cast<uint32_t>(m.at + m.length), ignoreCase))
+         m = Find(s, find, m.at + m.length, ignoreCase))
         matches.Append(m);
+}
+
+// The tag Join starts from: the separator's, so that a separator outside the items' encoding
+// survives.
+uint32_t JoinStartTag(const EncodedString& separator)
+{
+    return separator.IsEmpty() ? kEncodingASCII : separator.Encoding();
+}
+
+// Join's tag once a piece that is not empty is joined in: without a separator the first such piece
+// gives its own.
+uint32_t JoinTagWith(uint32_t common, uint32_t pieceTag, bool firstWithoutSeparator)
+{
+    return firstWithoutSeparator ? pieceTag : CommonEncoding(common, pieceTag, true);
 }
 
 // s with every listed match replaced by replacement, allocated once and tagged tag.
@@ -623,7 +637,7 @@ EncodedString Substitute(const EncodedString& s, const SimpleVector<Match>& matc
     char* out = result.MutableByteAt(0);
     uint32_t from = 0;
     for (const Match& m : matches) {
-        const auto at = static_cast<uint32_t>(m.at);
+        const uint32_t at = m.at;
         std::memcpy(out, text + from, at - from);
         out += at - from;
         std::memcpy(out, insert, insertLength);
@@ -785,9 +799,11 @@ EncodedString StringOpsClassic::Uppercase(const EncodedString& s) { return Chang
 
 EncodedString StringOpsClassic::Titlecase(const EncodedString& s)
 {
+    if (s.IsEmpty())
+        return s;
     EncodedString cased;
-    if (s.IsEmpty() || CaseUnicode(s, UnicodeUpper, UnicodeLower, cased))
-        return s.IsEmpty() ? s : cased;
+    if (CaseUnicode(s, UnicodeUpper, UnicodeLower, cased))
+        return cased;
     // Other text goes through UTF-8 and back; text tagged kEncodingUnknown is in the system's page.
     const uint32_t tag = s.Encoding();
     const EncodedString utf8 = Convert(s, tag, kEncodingUTF8);
@@ -832,7 +848,7 @@ int32_t StringOpsClassic::InStr(const EncodedString& s, const EncodedString& fin
         return 0;
     if (model.units == Units::DoubleByte || model.units == Units::Byte)
         return static_cast<int32_t>(m.at + 1);
-    return CountChars(model, Bytes(s), static_cast<uint32_t>(m.at)) + 1;
+    return CountChars(model, Bytes(s), m.at) + 1;
 }
 
 EncodedString StringOpsClassic::Join(JoinItemSource item, void* context, int32_t lastIndex,
@@ -842,17 +858,13 @@ EncodedString StringOpsClassic::Join(JoinItemSource item, void* context, int32_t
         return EncodedString();
     if (lastIndex == 0)
         return item(context, 0);
-    // The separator's tag takes part, so that a separator outside the items' encoding survives.
-    uint32_t common = separator.IsEmpty() ? kEncodingASCII : separator.Encoding();
+    uint32_t common = JoinStartTag(separator);
     bool first = true;
     for (int32_t i = 0; i <= lastIndex; ++i) {
         const EncodedString piece = item(context, i);
         if (piece.IsEmpty())
             continue;
-        if (first && separator.IsEmpty())
-            common = piece.Encoding();
-        else
-            common = CommonEncoding(common, piece.Encoding(), true);
+        common = JoinTagWith(common, piece.Encoding(), first && separator.IsEmpty());
         first = false;
     }
     SimpleVector<EncodedString> pieces;
@@ -1075,7 +1087,7 @@ EncodedString StringOpsClassic::NthField(const EncodedString& s, const EncodedSt
         const Match m = Find(s, prepared, start, ignoreCase);
         if (!m.found())
             return EncodedString();
-        start = static_cast<uint32_t>(m.at + m.length);
+        start = m.at + m.length;
     }
     const Match end = Find(s, prepared, start, ignoreCase);
     const int64_t stop = end.found() ? end.at : s.Length();
@@ -1121,12 +1133,11 @@ EncodedString StringOpsClassic::ReplaceAllB(const EncodedString& s, const Encode
         matches.Append(Match{static_cast<uint32_t>(at), find.Length()});
     if (matches.Count() == 0)
         return s;
-    // Join's common tag: the separator's, or the pieces' without one, with the pieces' tag joined
-    // in when some piece is not empty.
+    // Join's common tag, the pieces' (all of the string's tag) joined in when some piece is not empty.
     const bool somePiece = s.Length() > int64_t{matches.Count()} * find.Length();
-    uint32_t common = replacement.IsEmpty() ? kEncodingASCII : replacement.Encoding();
+    uint32_t common = JoinStartTag(replacement);
     if (somePiece)
-        common = replacement.IsEmpty() ? s.Encoding() : CommonEncoding(common, s.Encoding(), true);
+        common = JoinTagWith(common, s.Encoding(), replacement.IsEmpty());
     if (common != s.Encoding() && common != kEncodingUnknown)
         return StringOps::ReplaceAllB(s, find, replacement);
     return Substitute(s, matches, ConvertEncoding(replacement, common), common);
@@ -1158,7 +1169,7 @@ void StringOpsClassic::Split(const EncodedString& s, const EncodedString& delimi
     uint32_t start = 0;
     for (const Match& m : matches) {
         receiver(context, s.MidBytes(static_cast<int32_t>(start), static_cast<int32_t>(m.at - start)));
-        start = static_cast<uint32_t>(m.at + m.length);
+        start = m.at + m.length;
     }
     receiver(context, s.MidBytes(static_cast<int32_t>(start), static_cast<int32_t>(s.Length() - start)));
 }
