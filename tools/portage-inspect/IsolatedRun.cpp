@@ -567,8 +567,7 @@ PackageResult InspectIsolated(const std::wstring& location, const InspectOptions
     }
     if (process) {
         if (WaitForSingleObject(process, MillisecondsLeft(ending)) == WAIT_TIMEOUT) {
-            TerminateProcess(process, 1);
-            WaitForSingleObject(process, 5000);
+            StopChild(process);
             ending.hung = true;
         }
         GetExitCodeProcess(process, &ending.exitStatus);

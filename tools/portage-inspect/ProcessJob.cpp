@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr DWORD kStopMilliseconds = 5000;
+
 // Held from a child's creation until it is in the job, so that EndWithChildren never ends this
 // process while a child exists outside the job (it would stay, suspended, for good).
 SRWLOCK sStarting = SRWLOCK_INIT;
@@ -83,7 +85,7 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
     if (jobError != ERROR_SUCCESS) {
         TerminateProcess(process.hProcess, 1);
         ReleaseSRWLockShared(&sStarting);
-        WaitForSingleObject(process.hProcess, 5000);
+        WaitForSingleObject(process.hProcess, kStopMilliseconds);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         *error = "the child process could not be put into the inspector's job, which ends it with the "
@@ -95,6 +97,12 @@ HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* en
     ReleaseSRWLockShared(&sStarting);
     CloseHandle(process.hThread);
     return process.hProcess;
+}
+
+void StopChild(HANDLE process)
+{
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, kStopMilliseconds);
 }
 
 void EndWithChildren(UINT status)

@@ -18,6 +18,9 @@
 HANDLE StartChildProcess(const std::vector<std::wstring>& arguments, wchar_t* environment,
                          const std::vector<HANDLE>& inherited, std::string* error);
 
+// Ends a child and waits, a few seconds at most, until it has gone.
+void StopChild(HANDLE process);
+
 // Ends this process at once with status, from any thread, and its children with it: never while
 // a child is being started and not yet in the job.
 [[noreturn]] void EndWithChildren(UINT status);

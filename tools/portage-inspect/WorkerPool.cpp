@@ -304,10 +304,8 @@ void WorkerPool::End(Worker& worker, bool ask)
         worker.requests = nullptr;
     }
     if (worker.process) {
-        if (!ask || WaitForSingleObject(worker.process, kEndingMilliseconds) != WAIT_OBJECT_0) {
-            TerminateProcess(worker.process, 1);
-            WaitForSingleObject(worker.process, kEndingMilliseconds);
-        }
+        if (!ask || WaitForSingleObject(worker.process, kEndingMilliseconds) != WAIT_OBJECT_0)
+            StopChild(worker.process);
         CloseHandle(worker.process);
         worker.process = nullptr;
     }
@@ -430,8 +428,7 @@ void WorkerPool::Ended(Worker& worker, std::vector<Ending>* ended, std::deque<si
     if (gone) {
         GetExitCodeProcess(worker.process, &running.exitStatus);
     } else if (worker.MillisecondsLeft() == 0) {
-        TerminateProcess(worker.process, 1);
-        WaitForSingleObject(worker.process, kEndingMilliseconds);
+        StopChild(worker.process);
         running.hung = true;
     } else {
         return;
