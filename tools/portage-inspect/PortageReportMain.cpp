@@ -105,24 +105,31 @@ void Print(const std::string& utf8)
     std::fflush(stdout);
 }
 
-// Writes the page when one was asked for; false, with a message, when it cannot be written.
-bool WriteHtml(const Options& options, const std::string& page)
+// Writes text into file; false, with a message, when it cannot be written.
+bool WriteOrSay(const std::wstring& file, const std::string& text)
 {
-    if (options.html.empty() || WriteFileText(options.html, page))
+    if (WriteFileText(file, text))
         return true;
-    std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.html).c_str());
+    std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(file).c_str());
     return false;
+}
+
+// The full path of path; empty when Windows gives none (GetLastError says why).
+std::wstring FullPathOf(const std::wstring& path)
+{
+    wchar_t full[32768];
+    const DWORD length = GetFullPathNameW(path.c_str(), 32768, full, nullptr);
+    return length && length < 32768 ? std::wstring(full, length) : std::wstring();
 }
 
 // Makes folder and the folders above it that are missing, replaces folder by its full path and
 // writes a file in it to see that it takes files. Empty when it does; otherwise why not.
 std::string PrepareOutputFolder(std::wstring& folder)
 {
-    wchar_t full[32768];
-    const DWORD length = GetFullPathNameW(folder.c_str(), 32768, full, nullptr);
-    if (length == 0 || length >= 32768)
+    const std::wstring full = FullPathOf(folder);
+    if (full.empty())
         return "no folder can be made at " + Utf8Of(folder) + ": " + WindowsReason(GetLastError(), folder);
-    folder.assign(full, length);
+    folder = full;
     const int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -184,14 +191,12 @@ private:
 
 int RunScan(const Options& options)
 {
-    wchar_t full[32768];
-    const DWORD length = GetFullPathNameW(options.scanFolder.c_str(), 32768, full, nullptr);
-    const DWORD attributes = length && length < 32768 ? GetFileAttributesW(full) : INVALID_FILE_ATTRIBUTES;
+    std::wstring folder = FullPathOf(options.scanFolder);
+    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         std::fprintf(stderr, "portage-inspect: %s is no folder\n", Utf8Of(options.scanFolder).c_str());
         return 2;
     }
-    std::wstring folder(full, length);
     while (folder.size() > 3 && folder.back() == L'\\')
         folder.pop_back();
     // From here Ctrl-C stops the scan in order: what finished is reported and cached.
@@ -237,7 +242,7 @@ int RunScan(const Options& options)
         if (!options.html.empty())
             reports.push_back(package.result.report);
     }
-    if (!options.html.empty() && !WriteHtml(options, HtmlIndexPage(reports, options.inspect.strict)))
+    if (!options.html.empty() && !WriteOrSay(options.html, HtmlIndexPage(reports, options.inspect.strict)))
         return 2;
     const report::Verdict verdict = MakeVerdict(errors, warnings, options.inspect.strict);
     const std::string stopped = "INTERRUPTED: the scan was stopped after " + std::to_string(packages.size()) +
@@ -249,10 +254,8 @@ int RunScan(const Options& options)
     else if (interrupted)
         std::fprintf(stderr, "portage-inspect: %s", stopped.c_str());
     int status = verdict.passed ? 0 : 1;
-    if (!options.junit.empty() && !WriteFileText(options.junit, JUnitXml(results, options.inspect.strict))) {
-        std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.junit).c_str());
+    if (!options.junit.empty() && !WriteOrSay(options.junit, JUnitXml(results, options.inspect.strict)))
         status = 2;
-    }
     if (interrupted) {
         FinishedAfterInterrupt();
         return kInterruptedExitStatus;
@@ -278,9 +281,8 @@ int RunCacheCommand(const Options& options)
         Print("cleared " + Utf8Of(path) + "\n");
     }
     for (const std::wstring& forget : options.forget) {
-        wchar_t full[32768];
-        const DWORD length = GetFullPathNameW(forget.c_str(), 32768, full, nullptr);
-        const size_t dropped = cache.Forget(length && length < 32768 ? std::wstring(full, length) : forget);
+        const std::wstring full = FullPathOf(forget);
+        const size_t dropped = cache.Forget(full.empty() ? forget : full);
         Print("forgot " + std::to_string(dropped) + (dropped == 1 ? " entry" : " entries") + " for " +
               Utf8Of(forget) + "\n");
     }
@@ -322,11 +324,7 @@ int RunMergeJUnit(const Options& options)
         std::fprintf(stderr, "portage-inspect: %s\n", error.c_str());
         return 2;
     }
-    if (!WriteFileText(options.mergeJUnit, merged)) {
-        std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.mergeJUnit).c_str());
-        return 2;
-    }
-    return 0;
+    return WriteOrSay(options.mergeJUnit, merged) ? 0 : 2;
 }
 
 }  // namespace
@@ -398,7 +396,7 @@ int wmain(int argc, wchar_t** argv)
         if (!options.diff.empty()) {
             const std::vector<ApiChange> changes = CompareReports(saved, result.report);
             Print(options.json ? JsonLine(ChangeReport(changes)) : ChangeLines(changes));
-            if (!WriteHtml(options, HtmlPage(result.report, &changes)))
+            if (!options.html.empty() && !WriteOrSay(options.html, HtmlPage(result.report, &changes)))
                 return 2;
             const bool breaks =
                 std::any_of(changes.begin(), changes.end(), [](const ApiChange& c) { return c.breaking; });
@@ -411,17 +409,15 @@ int wmain(int argc, wchar_t** argv)
                                 : ReadableReport(result.report, options.style));
         results.push_back(std::move(result));
     }
-    if (!options.junit.empty() && !WriteFileText(options.junit, JUnitXml(results, options.inspect.strict))) {
-        std::fprintf(stderr, "portage-inspect: cannot write %s\n", Utf8Of(options.junit).c_str());
+    if (!options.junit.empty() && !WriteOrSay(options.junit, JUnitXml(results, options.inspect.strict)))
         return 2;
-    }
     if (!options.html.empty()) {
         std::vector<report::Package> reports;
         for (const PackageResult& result : results)
             reports.push_back(result.report);
         const std::string page =
             reports.size() == 1 ? HtmlPage(reports.front()) : HtmlIndexPage(reports, options.inspect.strict);
-        if (!WriteHtml(options, page))
+        if (!WriteOrSay(options.html, page))
             return 2;
     }
     if (options.check) {
