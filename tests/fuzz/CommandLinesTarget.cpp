@@ -184,8 +184,9 @@ void CheckInspector(const InspectorOptions& options)
                          !options.childFolder.empty(),
                          !options.workerHandles.empty(),
                          cache};
-    FuzzCheck(std::count(std::begin(ways), std::end(ways), true) <= 1);
-    const bool onePackage = std::count(std::begin(ways), std::end(ways), true) == 0;
+    const auto chosen = std::count(std::begin(ways), std::end(ways), true);
+    FuzzCheck(chosen <= 1);
+    const bool onePackage = chosen == 0;
     const size_t paths = options.paths.size();
     if (onePackage || !options.diff.empty() || !options.childFolder.empty())
         FuzzCheck(paths == 1);

@@ -57,6 +57,8 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80, FILE_ATTRIBUTE_TEMPORARY = 0x100;
 constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 constexpr DWORD FILE_BEGIN = 0, FILE_CURRENT = 1;
 constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED = 5, ERROR_INVALID_HANDLE = 6, ERROR_GEN_FAILURE = 31,
+                ERROR_NOT_SUPPORTED = 50, ERROR_INVALID_PARAMETER = 87, ERROR_INSUFFICIENT_BUFFER = 122;
 
 namespace win32_stand_in {
 
@@ -68,7 +70,11 @@ inline DWORD& LastError()
 
 inline BOOL Failed()
 {
-    LastError() = errno == ENOENT ? 2 : errno == EACCES ? 5 : errno == EBADF ? 6 : errno == EINVAL ? 87 : 31;
+    LastError() = errno == ENOENT   ? ERROR_FILE_NOT_FOUND
+                  : errno == EACCES ? ERROR_ACCESS_DENIED
+                  : errno == EBADF  ? ERROR_INVALID_HANDLE
+                  : errno == EINVAL ? ERROR_INVALID_PARAMETER
+                                    : ERROR_GEN_FAILURE;
     return FALSE;
 }
 
@@ -141,8 +147,6 @@ inline BOOL SetEndOfFile(HANDLE file)
 
 inline BOOL FlushFileBuffers(HANDLE) { return TRUE; }
 
-constexpr DWORD ERROR_NOT_SUPPORTED = 50;
-
 namespace win32_stand_in {
 
 // What a refused call answers: value, with ERROR_NOT_SUPPORTED as the last error.
@@ -167,7 +171,6 @@ inline BOOL DeleteFileW(LPCWSTR) { return win32_stand_in::Refused<BOOL>(FALSE); 
 inline BOOL CopyFileW(LPCWSTR, LPCWSTR, BOOL) { return win32_stand_in::Refused<BOOL>(FALSE); }
 
 constexpr UINT CP_UTF8 = 65001;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87, ERROR_INSUFFICIENT_BUFFER = 122;
 
 namespace win32_stand_in {
 
