@@ -1,9 +1,8 @@
 // Graphics in the stand-in host: a built-in class drawing through a memory device context on a
 // Surface, and the origin services. The origin is the device point where logical (0, 0) lands, so
-// setting it to (-left, -top) makes a drawing made at (left, top) land in the top-left corner.
-//
-// Pictures in the stand-in host: the built-in class "Picture", whose pixels live on a Surface, and
-// the service "TULEBuildPictureFromBuffer", which makes one from 24-bit rows.
+// setting it to (-left, -top) makes a drawing made at (left, top) land in the top-left corner. And
+// the built-in class "Picture", whose pixels live on a Surface, with the service
+// "TULEBuildPictureFromBuffer", which makes one from 24-bit rows.
 #include "HostSurface.h"
 
 #include <limits>
@@ -253,18 +252,6 @@ void AddGraphicsServices(ServiceTable& table)
     table["TULESetGraphicsOrigin"] = reinterpret_cast<void*>(ServiceSetGraphicsOrigin);
 }
 
-}  // namespace tarnhost::detail
-
-namespace tarnhost {
-
-TULEobject NewGraphics(int32_t width, int32_t height)
-{
-    return detail::MakeGraphics(detail::MakeSurface(width, height));
-}
-
-}  // namespace tarnhost
-
-namespace tarnhost::detail {
 namespace {
 
 HostClass* sPicture = nullptr;
@@ -348,6 +335,8 @@ void AddPictureServices(ServiceTable& table)
 namespace tarnhost {
 
 using namespace detail;
+
+TULEobject NewGraphics(int32_t width, int32_t height) { return MakeGraphics(MakeSurface(width, height)); }
 
 TULEobject NewPicture(int32_t width, int32_t height)
 {
