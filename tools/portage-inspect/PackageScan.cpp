@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -53,22 +54,16 @@ std::wstring DefaultScanCacheFile()
 std::vector<std::wstring> FindPackages(const std::wstring& folder)
 {
     std::vector<std::wstring> packages;
-    std::vector<std::wstring> folders = {folder};
-    while (!folders.empty()) {
-        const std::wstring current = std::move(folders.back());
-        folders.pop_back();
-        ListFolder(current, [&](const WIN32_FIND_DATAW& found, const std::wstring& path) {
-            const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            // The kind goes by the entry's name and what it is, whatever the form of the folders
-            // above it: the item is made without asking Windows about each of them.
-            const ItemPointer item(FolderItemImpWin32::ForLongPath(
-                EncodedString::CreateUTF16(path.c_str(), static_cast<uint32_t>(path.size()))));
-            if (PackageKindOf(item.get()) != PackageKind::kNotPackage)
-                packages.push_back(path);
-            else if (isFolder && !IsLinkedFolder(found))
-                folders.push_back(path);
-        });
-    }
+    WalkFolder(folder, SIZE_MAX, [&](const WIN32_FIND_DATAW&, const std::wstring& path) {
+        // The kind goes by the entry's name and what it is, whatever the form of the folders
+        // above it: the item is made without asking Windows about each of them.
+        const ItemPointer item(FolderItemImpWin32::ForLongPath(
+            EncodedString::CreateUTF16(path.c_str(), static_cast<uint32_t>(path.size()))));
+        if (PackageKindOf(item.get()) == PackageKind::kNotPackage)
+            return true;
+        packages.push_back(path);
+        return false;
+    });
     std::sort(packages.begin(), packages.end(), [](const std::wstring& a, const std::wstring& b) {
         return _wcsicmp(a.c_str(), b.c_str()) < 0;
     });

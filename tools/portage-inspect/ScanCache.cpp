@@ -50,20 +50,11 @@ std::string DigestOf(const std::wstring& location, bool folder)
     if (!folder)
         return AddFile(location, hash) ? hash.Hex() : std::string();
     std::vector<std::pair<std::wstring, int64_t>> files;  // relative name, size
-    std::vector<std::wstring> folders = {L""};
-    size_t visited = 0;
-    while (!folders.empty() && visited < kLongestWalk) {
-        const std::wstring relative = std::move(folders.back());
-        folders.pop_back();
-        ListFolder(location + relative, [&](const WIN32_FIND_DATAW& found, const std::wstring&) {
-            ++visited;
-            const std::wstring name = relative + L"\\" + found.cFileName;
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                files.push_back({name, SizeOf(found.nFileSizeHigh, found.nFileSizeLow)});
-            else if (!IsLinkedFolder(found))
-                folders.push_back(name);
-        });
-    }
+    WalkFolder(location, kLongestWalk, [&](const WIN32_FIND_DATAW& found, const std::wstring& path) {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back({path.substr(location.size()), SizeOf(found.nFileSizeHigh, found.nFileSizeLow)});
+        return true;
+    });
     std::sort(files.begin(), files.end());
     for (const auto& [name, size] : files) {
         const std::string utf8 = Utf8Of(name);
@@ -209,22 +200,13 @@ const ScanCache::Seen& ScanCache::SeenOf(const std::wstring& location, bool with
     if (added && found) {
         seen.modified = static_cast<int64_t>(Ticks(data.ftLastWriteTime));
         seen.size = folder ? 0 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
-        std::vector<std::wstring> folders;
         if (folder)
-            folders.push_back(location);
-        size_t visited = 0;
-        while (!folders.empty() && visited < kLongestWalk) {
-            const std::wstring inside = std::move(folders.back());
-            folders.pop_back();
-            ListFolder(inside, [&](const WIN32_FIND_DATAW& entry, const std::wstring& path) {
-                ++visited;
+            WalkFolder(location, kLongestWalk, [&](const WIN32_FIND_DATAW& entry, const std::wstring&) {
                 seen.modified = std::max(seen.modified, static_cast<int64_t>(Ticks(entry.ftLastWriteTime)));
                 if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                     seen.size += SizeOf(entry.nFileSizeHigh, entry.nFileSizeLow);
-                else if (!IsLinkedFolder(entry))
-                    folders.push_back(path);
+                return true;
             });
-        }
     }
     if (withDigest && found && seen.sha256.empty())
         seen.sha256 = DigestOf(location, folder);
